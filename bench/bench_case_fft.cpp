@@ -1,0 +1,69 @@
+#include "bench_case_fft.h"
+
+#include <complex>
+#include <cstdio>
+#include <fftw3.h>
+#include <random>
+#include <string>
+
+#include "bench_timer.h"
+#include "lib_fourier_transform.h"
+
+namespace {
+
+lib_iq_data_arr_t noise(size_t n)
+{
+    std::mt19937 rng(1);
+    std::normal_distribution<double> g;
+    lib_iq_data_arr_t x(n);
+    for (auto& z : x)
+        z = {g(rng), g(rng)};
+    return x;
+}
+
+double fftw_forward_ms(const lib_iq_data_arr_t& x, size_t n, int reps)
+{
+    auto* in = fftw_alloc_complex(n);
+    auto* out = fftw_alloc_complex(n);
+    fftw_plan plan = fftw_plan_dft_1d(static_cast<int>(n), in, out, FFTW_FORWARD, FFTW_ESTIMATE);
+    const double ms = bench_timer_t::median_ms(reps, [&] {
+        for (size_t i = 0; i < n; ++i) {
+            in[i][0] = i < x.size() ? x[i].real() : 0.0;
+            in[i][1] = i < x.size() ? x[i].imag() : 0.0;
+        }
+        fftw_execute(plan);
+    });
+    fftw_destroy_plan(plan);
+    fftw_free(in);
+    fftw_free(out);
+    return ms;
+}
+
+std::string ratio_text(double ours, double theirs)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "(fftw %.3f ms, ratio %.2f)", theirs, ours / theirs);
+    return buf;
+}
+
+}  // namespace
+
+double bench_case_fft_t::run()
+{
+    double total = 0.0;
+    for (size_t n : {size_t(4096), size_t(65536), size_t(4194304)}) {
+        const int reps = n > 100000 ? 5 : 50;
+        const auto x = noise(n);
+        lib_iq_data_arr_t out;
+        const double ours = bench_timer_t::median_ms(reps, [&] { lib_fourier_transform_t::fft(x, out); });
+        const double theirs = fftw_forward_ms(x, n, reps);
+        bench_timer_t::print_stage("fft_" + std::to_string(n), ours, ratio_text(ours, theirs));
+        total += ours;
+    }
+    const auto x = noise(3200000);
+    lib_iq_data_arr_t spec;
+    const double ours = bench_timer_t::median_ms(5, [&] { lib_fourier_transform_t::calc_spectrum(x, spec); });
+    const double theirs = fftw_forward_ms(x, 4194304, 5);
+    bench_timer_t::print_stage("spectrum_3200000", ours, ratio_text(ours, theirs));
+    return total + ours;
+}

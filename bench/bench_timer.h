@@ -1,0 +1,15 @@
+#pragma once
+// Wall-clock timing and the "stage <name> <ms> ms" output lines of tarvex-bench.
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+class bench_timer_t {
+public:
+    // Median of `reps` runs of fn, in milliseconds.
+    static double median_ms(int reps, const std::function<void()>& fn);
+    static double once_ms(const std::function<void()>& fn);
+    static void print_stage(const std::string& name, double ms, const std::string& extra = "");
+    static long peak_rss_kib();
+};

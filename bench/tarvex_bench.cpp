@@ -1,0 +1,38 @@
+// tarvex-bench: times the stages of the signal chain, one "stage <name> <ms> ms" line each,
+// ending with "stage total <ms> ms" and the peak resident memory.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "bench_case_fft.h"
+#include "bench_timer.h"
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr, "usage: tarvex-bench --case fft\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string which;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--case") == 0 && i + 1 < argc)
+            which = argv[++i];
+        else
+            return usage();
+    }
+    double total = 0.0;
+    if (which == "fft")
+        total = bench_case_fft_t::run();
+    else
+        return usage();
+    bench_timer_t::print_stage("total", total);
+    std::printf("peak_rss %ld KiB\n", bench_timer_t::peak_rss_kib());
+    return 0;
+}

@@ -1,0 +1,251 @@
+#include "lib_common.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "lib_report.h"
+#include "plib.h"
+
+namespace {
+const char* const EMPTY_TEXT = "An EMPTY data array is to normalize!";
+}
+
+int lib_common_t::get_constellation_point(int constellation_type)
+{
+    switch (constellation_type) {
+    case 0: case 1: case 2: case 7: case 24: case 25: return 2;
+    case 3: case 4: case 8: case 9: case 15: case 26: return 4;
+    case 5: case 10: case 11: case 16: case 27: return 8;
+    case 6: case 12: case 13: case 17: case 28: return 16;
+    case 14: case 18: return 32;
+    case 19: return 64;
+    case 20: return 128;
+    case 21: return 256;
+    case 22: return 512;
+    case 23: return 1024;
+    default:
+        lib_report_t::line("lib_common_t::get_constellation_point", "Error Constellation Type!");
+        return 0;
+    }
+}
+
+int lib_common_t::get_bits_per_symbol(int constellation_type, int custom_point_count)
+{
+    const int count = constellation_type == 29 ? custom_point_count
+                                               : get_constellation_point(constellation_type);
+    if (count < 1)
+        return 0;
+    return static_cast<int>(std::log2(static_cast<double>(count)));
+}
+
+bool lib_common_t::is_power_of_two(unsigned n)
+{
+    if (n == 0)
+        return false;
+    const double l = std::log2(static_cast<double>(n));
+    return std::fabs(l - std::round(l)) < SMALL;
+}
+
+bool lib_common_t::is_square_number(unsigned n)
+{
+    const double r = std::sqrt(static_cast<double>(n));
+    return std::fabs(r - std::round(r)) < SMALL;
+}
+
+unsigned lib_common_t::calc_fft_len(unsigned n)
+{
+    if (n <= 16)
+        return 16;
+    unsigned len = 16;
+    while (len < n)
+        len <<= 1;
+    return len;
+}
+
+double lib_common_t::get_cplx_mag(const lib_cplx_t& z)
+{
+    return std::sqrt(z.real() * z.real() + z.imag() * z.imag());
+}
+
+double lib_common_t::get_cplx_phase(const lib_cplx_t& z)
+{
+    return std::atan2(z.imag(), z.real());
+}
+
+double lib_common_t::wrap_phase(double angle)
+{
+    while (angle < -M_PI)
+        angle += 2.0 * M_PI;
+    while (angle >= M_PI)
+        angle -= 2.0 * M_PI;
+    return angle;
+}
+
+double lib_common_t::to_db(double a, double b)
+{
+    const double m = b > a ? b : a;
+    return 20.0 * std::log10(m);
+}
+
+double lib_common_t::get_cplx_db(const lib_cplx_t& z)
+{
+    return to_db(get_cplx_mag(z), 1e-6);
+}
+
+void lib_common_t::get_map_key_arr(const lib_constellation_map_t& map, std::vector<int>& out)
+{
+    out.clear();
+    for (const auto& entry : map)
+        out.push_back(static_cast<int>(entry.first));
+}
+
+void lib_common_t::get_map_value_arr(const lib_constellation_map_t& map, lib_iq_data_arr_t& out)
+{
+    out.clear();
+    for (const auto& entry : map)
+        out.push_back(entry.second);
+}
+
+void lib_common_t::set_map_value_arr(const lib_iq_data_arr_t& values, lib_constellation_map_t& map)
+{
+    if (values.size() != map.size()) {
+        lib_report_t::line("lib_common_t::set_map_value_arr",
+                           "Value Array size is NOT EQUAL to data map!");
+        return;
+    }
+    size_t i = 0;
+    for (auto& entry : map)
+        entry.second = values[i++];
+}
+
+void lib_common_t::real_to_cplx_arr(const lib_real_arr_t& in, lib_iq_data_arr_t& out)
+{
+    out.clear();
+    out.reserve(in.size());
+    for (double x : in)
+        out.emplace_back(x, 0.0);
+}
+
+void lib_common_t::zero_extend_arr(lib_iq_data_arr_t& data, size_t n)
+{
+    if (data.size() < n)
+        data.resize(n, lib_cplx_t(0.0, 0.0));
+}
+
+double lib_common_t::get_cplx_arr_max_mag(const lib_iq_data_arr_t& data)
+{
+    double m = 0.0;
+    for (const auto& z : data)
+        m = std::max(m, get_cplx_mag(z));
+    return m;
+}
+
+unsigned lib_common_t::pad_array_crc(lib_iq_data_arr_t& data, size_t n)
+{
+    if (data.empty()) {
+        lib_report_t::line("lib_common_t::pad_array_crc", "Empty Data Array!");
+        data.assign(n, lib_cplx_t(0.0, 0.0));
+        return static_cast<unsigned>(n);
+    }
+    const size_t len = data.size();
+    if (n <= len)
+        return static_cast<unsigned>(len);
+    const auto k = static_cast<size_t>(std::ceil(static_cast<double>(n) / static_cast<double>(len)));
+    if (k <= 1)
+        return static_cast<unsigned>(len);
+    data.reserve(k * len);
+    for (size_t copy = 1; copy < k; ++copy)
+        data.insert(data.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(len));
+    return static_cast<unsigned>(k * len);
+}
+
+bool lib_common_t::_check_divisor(const char* where, const char* what, double s)
+{
+    if (std::fabs(s) < SMALL) {
+        lib_report_t::line(where, std::string("Data array has a too small ") + what + ": " +
+                                      lib_report_t::str(s));
+        return false;
+    }
+    return true;
+}
+
+void lib_common_t::_divide(lib_iq_data_arr_t& data, double s)
+{
+    for (auto& z : data)
+        z = lib_cplx_t(z.real() / s, z.imag() / s);
+}
+
+void lib_common_t::filter_energy_normalize(lib_real_arr_t& data)
+{
+    const char* where = "lib_common_t::filter_energy_normalize";
+    if (data.empty())
+        return lib_report_t::line(where, EMPTY_TEXT);
+    double sum = 0.0;
+    for (double x : data)
+        sum += x * x;
+    const double s = std::sqrt(sum);
+    if (!_check_divisor(where, "erengy", s))
+        return;
+    for (double& x : data)
+        x /= s;
+}
+
+void lib_common_t::sum_normalize(lib_real_arr_t& data)
+{
+    const char* where = "lib_common_t::sum_normalize";
+    if (data.empty())
+        return lib_report_t::line(where, EMPTY_TEXT);
+    double s = 0.0;
+    for (double x : data)
+        s += x;
+    if (!_check_divisor(where, "sum", s))
+        return;
+    for (double& x : data)
+        x /= s;
+}
+
+void lib_common_t::sum_normalize(lib_iq_data_arr_t& data)
+{
+    const char* where = "lib_common_t::sum_normalize";
+    if (data.empty())
+        return lib_report_t::line(where, EMPTY_TEXT);
+    double s = 0.0;
+    for (const auto& z : data)
+        s += get_cplx_mag(z);
+    if (_check_divisor(where, "sum", s))
+        _divide(data, s);
+}
+
+void lib_common_t::max_normalize(lib_iq_data_arr_t& data)
+{
+    const char* where = "lib_common_t::max_normalize";
+    if (data.empty())
+        return lib_report_t::line(where, EMPTY_TEXT);
+    double s = -1.0;
+    for (const auto& z : data) {
+        s = std::max(s, std::fabs(z.real()));
+        s = std::max(s, std::fabs(z.imag()));
+    }
+    if (_check_divisor(where, "max_value", s))
+        _divide(data, s);
+}
+
+void lib_common_t::mag_normalize(lib_iq_data_arr_t& data)
+{
+    const char* where = "lib_common_t::mag_normalize";
+    if (data.empty())
+        return lib_report_t::line(where, EMPTY_TEXT);
+    const double s = get_cplx_arr_max_mag(data);
+    if (_check_divisor(where, "max_mag", s))
+        _divide(data, s);
+}
+
+void lib_common_t::rms_normalize(lib_iq_data_arr_t& data)
+{
+    const char* where = "lib_common_t::rms_normalize";
+    if (data.empty())
+        return lib_report_t::line(where, EMPTY_TEXT);
+    const double s = plib_t::get_cplx_arr_rms(data);
+    if (_check_divisor(where, "rms", s))
+        _divide(data, s);
+}

@@ -1,0 +1,167 @@
+#include "lib_fft_kernel.h"
+
+#include <vector>
+
+#include "lib_fft_twiddle.h"
+
+namespace {
+
+// Points of a block that runs all its small stages in the first-level cache.
+constexpr size_t L1_BLOCK = 2048;
+// Points of a block whose larger stages still run in the second-level cache.
+constexpr size_t L2_BLOCK = 32768;
+
+struct twiddles_t {
+    const lib_cplx_t* full;
+    size_t length;
+    bool inverse;
+
+    lib_cplx_t at(size_t half, size_t k) const
+    {
+        const lib_cplx_t w = full[k * (length / (2 * half))];
+        return inverse ? lib_cplx_t(w.real(), -w.imag()) : w;
+    }
+};
+
+// t = w*b written out (the finite-value result of the complex product), then a+t, a-t.
+inline void butterfly(lib_cplx_t& a, lib_cplx_t& b, const lib_cplx_t& w)
+{
+    const double wr = w.real(), wi = w.imag();
+    const double br = b.real(), bi = b.imag();
+    const double tr = wr * br - wi * bi;
+    const double ti = wr * bi + wi * br;
+    const double ar = a.real(), ai = a.imag();
+    b = lib_cplx_t(ar - tr, ai - ti);
+    a = lib_cplx_t(ar + tr, ai + ti);
+}
+
+// Stages h = 1 .. L1_BLOCK/2 of one block, with each stage's twiddles contiguous.
+void small_stages(lib_cplx_t* a, size_t len, const std::vector<lib_cplx_t>& compact)
+{
+    for (size_t half = 1; half < len; half *= 2) {
+        const lib_cplx_t* w = compact.data() + (half - 1);
+        for (size_t g = 0; g < len; g += 2 * half) {
+            lib_cplx_t* p = a + g;
+            for (size_t k = 0; k < half; ++k)
+                butterfly(p[k], p[k + half], w[k]);
+        }
+    }
+}
+
+// Stage h alone over a[0, len).
+void radix2_pass(lib_cplx_t* a, size_t len, size_t half, const twiddles_t& tw)
+{
+    for (size_t g = 0; g < len; g += 2 * half)
+        for (size_t k = 0; k < half; ++k)
+            butterfly(a[g + k], a[g + k + half], tw.at(half, k));
+}
+
+// Stages h and 2h over a[0, len): the four points of each pair of stages stay in registers.
+void radix4_pass(lib_cplx_t* a, size_t len, size_t half, const twiddles_t& tw)
+{
+    const size_t h = half;
+    for (size_t g = 0; g < len; g += 4 * h) {
+        lib_cplx_t* p = a + g;
+        for (size_t k = 0; k < h; ++k) {
+            const lib_cplx_t w1 = tw.at(h, k);
+            const lib_cplx_t w2a = tw.at(2 * h, k);
+            const lib_cplx_t w2b = tw.at(2 * h, k + h);
+            lib_cplx_t x0 = p[k], x1 = p[k + h], x2 = p[k + 2 * h], x3 = p[k + 3 * h];
+            butterfly(x0, x1, w1);
+            butterfly(x2, x3, w1);
+            butterfly(x0, x2, w2a);
+            butterfly(x1, x3, w2b);
+            p[k] = x0;
+            p[k + h] = x1;
+            p[k + 2 * h] = x2;
+            p[k + 3 * h] = x3;
+        }
+    }
+}
+
+// Stages from half = first while half < len, two at a time.
+void large_stages(lib_cplx_t* a, size_t len, size_t first, const twiddles_t& tw)
+{
+    size_t half = first;
+    while (half < len) {
+        if (4 * half <= len) {
+            radix4_pass(a, len, half, tw);
+            half *= 4;
+        } else {
+            radix2_pass(a, len, half, tw);
+            half *= 2;
+        }
+    }
+}
+
+size_t log2_of(size_t n)
+{
+    size_t b = 0;
+    while ((size_t(1) << b) < n)
+        ++b;
+    return b;
+}
+
+}  // namespace
+
+void lib_fft_kernel_t::gather_bit_reversed(const lib_cplx_t* in, size_t len, lib_cplx_t* out,
+                                           size_t n, const double* scale)
+{
+    const size_t bits = log2_of(n);
+    auto rev = [](size_t x, size_t nbits) {
+        size_t r = 0;
+        for (size_t i = 0; i < nbits; ++i, x >>= 1)
+            r = (r << 1) | (x & 1);
+        return r;
+    };
+    auto load = [&](size_t j) {
+        if (j >= len)
+            return lib_cplx_t(0.0, 0.0);
+        if (!scale)
+            return in[j];
+        const double v = *scale, re = in[j].real(), im = in[j].imag();
+        return lib_cplx_t(re * v - im * 0.0, re * 0.0 + im * v);
+    };
+    // Tiles of 32 x 32: index bits [top q | middle | bottom q] reverse to
+    // [rev(bottom) | rev(middle) | rev(top)], so reads and writes both touch whole lines.
+    constexpr size_t q = 5, t = size_t(1) << q;
+    if (bits < 2 * q + 1) {
+        for (size_t i = 0; i < n; ++i)
+            out[i] = load(rev(i, bits));
+        return;
+    }
+    const size_t mid_bits = bits - 2 * q, hi_shift = bits - q;
+    size_t rev_q[t];
+    for (size_t i = 0; i < t; ++i)
+        rev_q[i] = rev(i, q);
+    for (size_t mid = 0; mid < (size_t(1) << mid_bits); ++mid) {
+        const size_t rmid = rev(mid, mid_bits) << q;
+        for (size_t top = 0; top < t; ++top) {
+            lib_cplx_t* dst = out + ((top << hi_shift) | (mid << q));
+            const size_t src = rmid | rev_q[top];
+            for (size_t b = 0; b < t; ++b)
+                dst[b] = load((rev_q[b] << hi_shift) | src);
+        }
+    }
+}
+
+void lib_fft_kernel_t::run(lib_cplx_t* data, size_t n, bool inverse)
+{
+    const lib_fft_twiddle_t table = lib_fft_twiddle_t::get(n);
+    const twiddles_t tw{table.table->data(), table.length, inverse};
+
+    const size_t l1 = n < L1_BLOCK ? n : L1_BLOCK;
+    std::vector<lib_cplx_t> compact;
+    compact.reserve(l1);
+    for (size_t half = 1; half < l1; half *= 2)
+        for (size_t k = 0; k < half; ++k)
+            compact.push_back(tw.at(half, k));
+
+    const size_t l2 = n < L2_BLOCK ? n : L2_BLOCK;
+    for (size_t b2 = 0; b2 < n; b2 += l2) {
+        for (size_t b1 = 0; b1 < l2; b1 += l1)
+            small_stages(data + b2 + b1, l1, compact);
+        large_stages(data + b2, l2, l1, tw);
+    }
+    large_stages(data, n, l2, tw);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Twiddle factors of the radix-2 FFT, shared by every transform of the process.
+//
+// A stage with half-length h uses w_h[k] = cos(k*s_h) + i sin(k*s_h), s_h = -pi/h. Because
+// s_h = 2^j * s_n for the largest stage (h = n/2) and scaling by a power of two is exact,
+// k*s_h equals (k*2^j)*s_n bit for bit: every stage's values are entries of the largest
+// table. The table of the largest length seen so far is kept, so that the n/2 sin/cos pairs
+// are paid once per process instead of once per transform.
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "lib_types.h"
+
+class lib_fft_twiddle_t {
+public:
+    // Table of forward twiddles of some length m >= n (m/2 entries); stride() maps indices.
+    std::shared_ptr<const lib_iq_data_arr_t> table;
+    size_t length = 0;  // the m the table was built for
+
+    // Index of w_h[k] in the table: k * (length / (2h)).
+    size_t stride(size_t half) const { return length / (2 * half); }
+
+    static lib_fft_twiddle_t get(size_t n);
+
+private:
+    static std::mutex s_mutex;
+    static std::shared_ptr<const lib_iq_data_arr_t> s_table;
+    static size_t s_length;
+};

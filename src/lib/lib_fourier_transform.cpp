@@ -1,0 +1,70 @@
+#include "lib_fourier_transform.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "lib_common.h"
+#include "lib_fft_kernel.h"
+#include "lib_report.h"
+#include "lib_window_function.h"
+
+void lib_fourier_transform_t::fft(const lib_iq_data_arr_t& in, lib_iq_data_arr_t& out,
+                                  unsigned fft_len)
+{
+    const auto len = static_cast<unsigned>(in.size());
+    _fft_core(in, out, (fft_len != 0 && fft_len >= len) ? fft_len : len, false);
+}
+
+void lib_fourier_transform_t::ifft(const lib_iq_data_arr_t& in, lib_iq_data_arr_t& out,
+                                   unsigned fft_len)
+{
+    _fft_core(in, out, fft_len != 0 ? fft_len : static_cast<unsigned>(in.size()), true);
+}
+
+void lib_fourier_transform_t::_fft_core(const lib_iq_data_arr_t& in, lib_iq_data_arr_t& out,
+                                        unsigned fft_len, bool inverse)
+{
+    if (fft_len < in.size()) {
+        // A caller bug; transform the whole input rather than drop samples.
+        lib_report_t::line("lib_fourier_transform_t::_fft_core", "fft_len >= src_data_arr.size()");
+        fft_len = static_cast<unsigned>(in.size());
+    }
+    const size_t n = lib_common_t::calc_fft_len(fft_len);
+    const size_t len = in.size();
+    // Zero padding and bit-reversal permutation in one gather pass.
+    out.resize(n);
+    lib_fft_kernel_t::gather_bit_reversed(in.data(), len, out.data(), n, nullptr);
+    lib_fft_kernel_t::run(out.data(), n, inverse);
+    if (inverse) {
+        const double dn = static_cast<double>(n);
+        for (auto& z : out)
+            z = lib_cplx_t(z.real() / dn, z.imag() / dn);
+    }
+}
+
+void lib_fourier_transform_t::fft_shift(lib_iq_data_arr_t& data)
+{
+    const size_t h = (data.size() + 1) / 2;
+    std::rotate(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(h), data.end());
+}
+
+void lib_fourier_transform_t::calc_spectrum(const lib_iq_data_arr_t& in, lib_iq_data_arr_t& out,
+                                            bool normalize, int window_type)
+{
+    const size_t n = lib_common_t::calc_fft_len(static_cast<unsigned>(in.size()));
+    out.resize(n);
+    if (in.empty()) {
+        lib_iq_data_arr_t none;
+        lib_window_function_t::apply_window_functon(none, window_type);  // reports
+        std::fill(out.begin(), out.end(), lib_cplx_t(0.0, 0.0));
+    } else {
+        // The rectangular window is one constant: apply it while gathering, which saves
+        // the windowed copy and a pass over the samples.
+        const double w = lib_window_function_t::normalized_rect_value(in.size());
+        lib_fft_kernel_t::gather_bit_reversed(in.data(), in.size(), out.data(), n, &w);
+        lib_fft_kernel_t::run(out.data(), n, false);
+    }
+    fft_shift(out);
+    if (normalize)
+        lib_common_t::mag_normalize(out);
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The library's one FFT: in-place radix-2 on a power-of-two length of at least 16
+// (lib_common_t::calc_fft_len), its inverse, the half swap and the display spectrum.
+// Called by the convolution, the multitone generator and the waveform assembly.
+
+#include "lib_types.h"
+
+class lib_fourier_transform_t {
+public:
+    // Forward transform; a requested length >= in.size() is used, otherwise in.size().
+    static void fft(const lib_iq_data_arr_t& in, lib_iq_data_arr_t& out, unsigned fft_len = 0);
+    // Inverse transform (scaled by 1/n); a non-zero requested length is used as given.
+    static void ifft(const lib_iq_data_arr_t& in, lib_iq_data_arr_t& out, unsigned fft_len = 0);
+    // Moves the zero-frequency bin from index 0 to index N/2.
+    static void fft_shift(lib_iq_data_arr_t& data);
+    // Windowed, zero-padded, transformed, half-swapped and (optionally) peak-normalised.
+    static void calc_spectrum(const lib_iq_data_arr_t& in, lib_iq_data_arr_t& out,
+                              bool normalize = true, int window_type = 0);
+
+    static void _fft_core(const lib_iq_data_arr_t& in, lib_iq_data_arr_t& out, unsigned fft_len,
+                          bool inverse);
+};

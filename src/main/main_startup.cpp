@@ -1,0 +1,65 @@
+#include "main_startup.h"
+
+#include <QFile>
+#include <QFont>
+#include <QIcon>
+#include <QStringList>
+#include <QStyleFactory>
+#include <QtDebug>
+#include <clocale>
+#include <cstdlib>
+
+#include "dp_meta_types.h"
+#include "ui_application.h"
+#include "ui_main_window.h"
+
+void main_startup_t::_set_environment()
+{
+    qputenv("QT_DBL_CLICK_DIST", "25");
+    qputenv("QT_DBL_TAP_DIST", "25");
+}
+
+QString main_startup_t::_read_style_sheet()
+{
+    const QStringList files = {":/qss/windows_ui.qss"};
+    QString sheet;
+    for (const QString& name : files) {
+        QFile file(name);
+        if (file.open(QIODevice::ReadOnly))
+            sheet += QString::fromUtf8(file.readAll());
+    }
+    return sheet;
+}
+
+void main_startup_t::_apply_look()
+{
+    qApp->setStyleSheet(_read_style_sheet());
+    QFont font("Microsoft YaHei");
+    font.setItalic(false);
+    QApplication::setFont(font);
+    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    QApplication::setWindowIcon(QIcon(":/image/Title.ico"));
+}
+
+int main_startup_t::run(int& argc, char** argv,
+                        const std::function<void(QMainWindow*)>& before_exec)
+{
+    qDebug("> app started...\n");
+    _set_environment();
+    ui_application_t app(argc, argv);
+    // The library's text-to-number conversions assume the C decimal point.
+    std::setlocale(LC_NUMERIC, "C");
+    dp_meta_types_t::register_all();
+    _apply_look();
+
+    int code = 0;
+    {
+        ui_main_window_t window;
+        window.resize(1100, 700);
+        window.show();
+        if (before_exec)
+            before_exec(&window);
+        code = app.exec();
+    }
+    return code;
+}

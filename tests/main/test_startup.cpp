@@ -1,0 +1,33 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QTimer>
+
+#include "main_startup.h"
+
+TEST(startup, shows_the_main_window_and_exits_cleanly)
+{
+    int argc = 1;
+    char name[] = "tarvex";
+    char* argv[] = {name, nullptr};
+    QString title;
+    QSize size;
+    bool visible = false;
+    QString font;
+    const int code = main_startup_t::run(argc, argv, [&](QMainWindow* window) {
+        QTimer::singleShot(0, window, [&, window] {
+            title = window->windowTitle();
+            size = window->size();
+            visible = window->isVisible();
+            font = QApplication::font().family();
+            window->close();
+        });
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(title, "Tarvex");
+    EXPECT_EQ(size, QSize(1100, 700));
+    EXPECT_TRUE(visible);
+    EXPECT_EQ(qgetenv("QT_DBL_CLICK_DIST"), "25");
+    EXPECT_EQ(qgetenv("QT_DBL_TAP_DIST"), "25");
+}
