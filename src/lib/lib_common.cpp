@@ -74,6 +74,8 @@ double lib_common_t::get_cplx_phase(const lib_cplx_t& z)
 
 double lib_common_t::wrap_phase(double angle)
 {
+    if (!std::isfinite(angle))
+        return angle;  // folding an infinite angle would never end
     while (angle < -M_PI)
         angle += 2.0 * M_PI;
     while (angle >= M_PI)

@@ -9,6 +9,7 @@
 #include <clocale>
 #include <cstdlib>
 
+#include "dp_main.h"
 #include "dp_meta_types.h"
 #include "ui_application.h"
 #include "ui_main_window.h"
@@ -57,9 +58,11 @@ int main_startup_t::run(int& argc, char** argv,
         ui_main_window_t window;
         window.resize(1100, 700);
         window.show();
+        dp_main_t::start_thread();
         if (before_exec)
             before_exec(&window);
         code = app.exec();
     }
+    dp_main_t::stop_thread();
     return code;
 }

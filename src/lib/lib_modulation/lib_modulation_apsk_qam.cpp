@@ -6,6 +6,55 @@
 #include "lib_constellation_pr_ask.h"
 #include "lib_constellation_psk.h"
 #include "lib_constellation_qam.h"
+#include "lib_report.h"
+
+namespace {
+constexpr int32_t OQPSK = 4;
+constexpr int32_t HALF_SINE = 4;
+}  // namespace
+
+lib_modulation_apsk_qam_t::lib_modulation_apsk_qam_t() : lib_modulation_base_t(0)
+{
+    _set_constellation_inst();
+}
+
+void lib_modulation_apsk_qam_t::_set_constellation_inst()
+{
+    m_constellation = &m_ask;
+}
+
+bool lib_modulation_apsk_qam_t::set_constellation_type(int32_t type)
+{
+    _switch_constellation({&m_ask, &m_prAsk, &m_psk, &m_oqpsk, &m_dpsk, &m_hdpsk, &m_apsk, &m_qam}, type);
+    if (!_select_type_on_current(type))
+        return false;
+    _apply_oqpsk_rule();
+    return true;
+}
+
+void lib_modulation_apsk_qam_t::_apply_oqpsk_rule()
+{
+    if (static_cast<int32_t>(get_constellation_type()) == OQPSK && m_oversamplingRatio % 2 != 0)
+        set_oversampling_ratio(m_oversamplingRatio + 1);
+}
+
+bool lib_modulation_apsk_qam_t::set_filter_type(int32_t type)
+{
+    if (type == HALF_SINE && static_cast<int32_t>(get_constellation_type()) != OQPSK) {
+        lib_report_t::line("lib_modulation_apsk_qam_t::set_filter_type",
+                           "Current modulation type DON'T support half-sine filter!");
+        return false;
+    }
+    return lib_modulation_base_t::set_filter_type(type);
+}
+
+bool lib_modulation_apsk_qam_t::set_oversampling_ratio(uint32_t ratio)
+{
+    if (!lib_modulation_base_t::set_oversampling_ratio(ratio))
+        return false;
+    _apply_oqpsk_rule();
+    return true;
+}
 
 lib_constellation_map_t lib_modulation_apsk_qam_t::generate_default_constellation_map(int type, bool gray)
 {

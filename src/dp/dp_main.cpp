@@ -1,0 +1,139 @@
+#include "dp_main.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QThread>
+#include <QtDebug>
+#include <exception>
+
+#include "lib_fourier_transform.h"
+#include "lib_report.h"
+#include "plib_func.h"
+
+dp_main_t* dp_main_t::instance()
+{
+    static dp_main_t* worker = new dp_main_t();  // lives until process exit
+    return worker;
+}
+
+QThread* dp_main_t::thread_instance()
+{
+    static QThread* thread = new QThread();
+    return thread;
+}
+
+void dp_main_t::start_thread()
+{
+    QThread* thread = thread_instance();
+    if (thread->isRunning())
+        return;
+    instance()->moveToThread(thread);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, thread, &QThread::quit);
+    thread->start(QThread::InheritPriority);
+}
+
+void dp_main_t::stop_thread()
+{
+    QThread* thread = thread_instance();
+    thread->quit();
+    thread->wait();
+}
+
+bool dp_main_t::_transfer_modulation_config(const plib_modulation_config_t& in, lib_modulation_config_t& out)
+{
+    out.bit_arr.clear();
+    out.constellation_map.clear();
+    if (in.modulator_type == PLIB_MODULATOR_MULTITONE) {
+        lib_report_t::line("dp_main_t::_transfer_modulation_config", "Illegal modulatior type!");
+        return false;
+    }
+    out.modulator_type = plib_func_t::transfer_modulator_type(in.modulator_type);
+    out.symbol_rate = in.symbol_rate;
+    out.oversampling_ratio = in.oversampling_ratio;
+    out.constellation_type = plib_func_t::transfer_constellation_type(in.constellation_type);
+    out.fsk_deviation = in.fsk_deviation;
+    out.gray_enable = in.gray_enable;
+    if (out.constellation_type == LIB_CONST_CUSTOM)
+        out.constellation_map = in.constellation_map;
+    out.data_source_type = in.data_source_type;
+    out.symbol_length = in.symbol_length;
+    out.bit_arr = in.bit_arr;
+    out.filter = in.filter;
+    return true;
+}
+
+lib_multitone_config_t dp_main_t::_transfer_multitone_config(const plib_multitone_config_t& in)
+{
+    lib_multitone_config_t out;
+    const uint32_t n = in.tone_number;
+    out.sample_rate = in.sample_rate;
+    out.tone_number = n;
+    out.single_side = in.single_side;
+    out.notch_enable = in.notch_enable;
+    if (in.mode) {
+        out.start_freq = in.start_freq;
+        out.stop_freq = in.stop_freq;
+    } else {
+        out.start_freq = n > 0 ? in.freq_spacing / (2.0 * n) : 0.0;
+        out.stop_freq = in.freq_spacing * 0.5;
+    }
+    if (in.notch_enable && in.notch_stop_freq > in.notch_start_freq) {
+        // One tone sits at the start frequency: there is no step to divide.
+        const double step = n > 1 ? (out.stop_freq - out.start_freq) / (n - 1) : 0.0;
+        for (uint32_t k = 0; k < n; ++k) {
+            const double f = out.start_freq + k * step;
+            if (!(in.notch_start_freq <= f && f < in.notch_stop_freq))
+                out.tone_freq_arr.push_back(f);
+        }
+    }
+    return out;
+}
+
+void dp_main_t::_set_modulation_config(const plib_modulation_config_t& config)
+{
+    lib_modulation_config_t lib_config;
+    if (_transfer_modulation_config(config, lib_config))
+        m_iqWaveform.set_modulation_config(lib_config);
+}
+
+void dp_main_t::_set_multitone_config(const plib_multitone_config_t& config)
+{
+    m_multitone.set_config(_transfer_multitone_config(config));
+}
+
+void dp_main_t::_report_exception(int line, const char* what) const
+{
+    const QStringList pieces = {
+        "\x1b[0;31m", "[×] dp_main_t exec error:", "\n",
+        "\x1b[0;31m", "--> LINE:", "\x1b[0m", "\x1b[1;34m", QString::number(line), "\x1b[0m", "\n",
+        "\x1b[0;31m", "--> FUNC:", "\x1b[0m", "\x1b[1;34m", "update_waveform", "\x1b[0m", "\n",
+        "\x1b[0;31m", "--> exception:", "\x1b[0m", "\x1b[1;34m", QString::fromLocal8Bit(what), "\x1b[0m",
+    };
+    QMessageLogger(__FILE__, line, Q_FUNC_INFO).debug().noquote() << pieces.join(' ');
+}
+
+void dp_main_t::update_waveform(plib_modulation_config_t config)
+{
+    lib_iq_data_arr_t empty;
+    const lib_iq_data_arr_t* iq = &empty;
+    const lib_iq_data_arr_t* spectrum = &empty;
+    lib_iq_data_arr_t multitone_spectrum;
+    try {
+        if (config.modulator_type == PLIB_MODULATOR_MULTITONE) {
+            _set_multitone_config(config.multitone);
+            m_multitone.generate();
+            iq = &m_multitone.get_iq_data();
+            lib_fourier_transform_t::calc_spectrum(*iq, multitone_spectrum, true, 0);
+            spectrum = &multitone_spectrum;
+        } else {
+            _set_modulation_config(config);
+            m_iqWaveform.generate();
+            iq = &m_iqWaveform.get_iq_data();
+            spectrum = &m_iqWaveform.get_spectrum_data();
+        }
+    } catch (const std::exception& e) {
+        _report_exception(__LINE__, e.what());
+    }
+    // The queued connection copies both arrays into the event for the GUI thread.
+    emit sig_waveform_data_ready(*iq, *spectrum);
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The processing worker: a singleton living in its own thread that turns one configuration
+// into samples and a spectrum. Reached only through queued connections; every request gets
+// exactly one sig_waveform_data_ready, also when the library fails.
+
+#include <QObject>
+
+#include "dp_meta_types.h"
+#include "lib_iq_waveform.h"
+#include "lib_modulation_config.h"
+#include "lib_multitone.h"
+#include "plib_modulation_config.h"
+
+class QThread;
+
+class dp_main_t : public QObject {
+    Q_OBJECT
+public:
+    static dp_main_t* instance();
+    static QThread* thread_instance();
+    static void start_thread();
+    // Asks the worker thread to finish and waits for it (shutdown).
+    static void stop_thread();
+
+    static bool _transfer_modulation_config(const plib_modulation_config_t& in, lib_modulation_config_t& out);
+    static lib_multitone_config_t _transfer_multitone_config(const plib_multitone_config_t& in);
+
+public slots:
+    void update_waveform(plib_modulation_config_t config);
+
+signals:
+    // By reference: the queued connection makes the one copy of each array.
+    void sig_waveform_data_ready(const lib_iq_data_arr_t& iq_data_map, const lib_iq_data_arr_t& spectrum_data_map);
+
+private:
+    dp_main_t() = default;
+    void _set_modulation_config(const plib_modulation_config_t& config);
+    void _set_multitone_config(const plib_multitone_config_t& config);
+    void _report_exception(int line, const char* what) const;
+
+    lib_iq_waveform_t m_iqWaveform;
+    lib_multitone_t m_multitone;
+};

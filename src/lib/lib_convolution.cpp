@@ -1,0 +1,57 @@
+#include "lib_convolution.h"
+
+#include <algorithm>
+
+#include "lib_common.h"
+#include "lib_fourier_transform.h"
+#include "lib_report.h"
+
+void lib_convolution_t::deal_fft_convolution(const lib_iq_data_arr_t& x, const lib_iq_data_arr_t& h,
+                                             lib_iq_data_arr_t& out)
+{
+    if (h.size() < 2) {
+        lib_report_t::line("lib_convolution_t::deal_fft_convolution", "Filter data array is too short!");
+        out = x;
+        return;
+    }
+    const reader_t read = [&x](size_t j, size_t count, lib_cplx_t* dst) {
+        for (size_t i = 0; i < count; ++i)
+            dst[i] = j + i < x.size() ? x[j + i] : lib_cplx_t(0.0, 0.0);
+    };
+    _overlap_add(read, x.size(), h, out, 0, x.size() + h.size() - 1);
+}
+
+void lib_convolution_t::_overlap_add(const reader_t& read, size_t x_len, const lib_iq_data_arr_t& h,
+                                     lib_iq_data_arr_t& out, size_t out_begin, size_t out_len)
+{
+    const size_t m = h.size();
+    const size_t f = lib_common_t::calc_fft_len(static_cast<unsigned>(2 * m));
+    const size_t b = f / 2;
+    lib_iq_data_arr_t taps = h, spectrum_h;
+    lib_common_t::zero_extend_arr(taps, f);
+    lib_fourier_transform_t::fft(taps, spectrum_h, static_cast<unsigned>(f));
+
+    out.assign(out_len, lib_cplx_t(0.0, 0.0));
+    const size_t xe_len = x_len + f - 1;  // x followed by F-1 zeros
+    const size_t out_end = out_begin + out_len;
+    lib_iq_data_arr_t seg(f), spec, y;
+    lib_iq_data_arr_t carry(f - b, lib_cplx_t(0.0, 0.0));
+    for (size_t j = 0; j < xe_len && j < out_end; j += b) {
+        const size_t nb = std::min(b, xe_len - j);
+        const size_t from_x = j < x_len ? std::min(nb, x_len - j) : 0;
+        if (from_x > 0)
+            read(j, from_x, seg.data());
+        std::fill(seg.begin() + static_cast<std::ptrdiff_t>(from_x), seg.end(), lib_cplx_t(0.0, 0.0));
+        lib_fourier_transform_t::fft(seg, spec, static_cast<unsigned>(f));
+        for (size_t k = 0; k < f; ++k)
+            spec[k] = spectrum_h[k] * spec[k];
+        lib_fourier_transform_t::ifft(spec, y, static_cast<unsigned>(f));
+        for (size_t i = 0; i < nb; ++i) {
+            const size_t pos = j + i;
+            const lib_cplx_t value = y[i] + carry[i];
+            if (pos >= out_begin && pos < out_end)
+                out[pos - out_begin] = value;
+            carry[i] = y[i + b];
+        }
+    }
+}

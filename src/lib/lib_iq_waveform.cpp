@@ -1,0 +1,56 @@
+#include "lib_iq_waveform.h"
+
+#include "lib_fourier_transform.h"
+#include "lib_report.h"
+
+lib_iq_waveform_t::lib_iq_waveform_t() : m_current(&m_apskQam), m_generated(&m_apskQam) {}
+
+bool lib_iq_waveform_t::set_modulation_type(int32_t type)
+{
+    if (m_current->get_modulator_type() == type)
+        return true;
+    for (lib_modulation_base_t* candidate :
+         {static_cast<lib_modulation_base_t*>(&m_apskQam), static_cast<lib_modulation_base_t*>(&m_fsk),
+          static_cast<lib_modulation_base_t*>(&m_custom)}) {
+        if (candidate->get_modulator_type() == type) {
+            _copy_modulation_config(candidate);
+            m_current = candidate;
+            return true;
+        }
+    }
+    lib_report_t::line("lib_iq_waveform_t::set_modulation_type", "Illegal Modulation Type!");
+    return false;
+}
+
+void lib_iq_waveform_t::_copy_modulation_config(lib_modulation_base_t* target)
+{
+    if (target == nullptr) {
+        lib_report_t::line("lib_iq_waveform_t::_copy_modulation_config", "Null pointer dereference!");
+        return;
+    }
+    target->set_data_source_type(m_current->get_data_source_type());
+    target->set_symbol_length(m_current->get_symbol_length());
+    target->set_symbol_rate(m_current->get_symbol_rate());
+    if (m_current->get_data_source_type() == 10)
+        target->set_bit_arr(m_current->get_bit_arr());
+    target->set_gray_code_enable(m_current->get_gray_code_enable());
+    target->set_filter_type(m_current->get_filter_type());
+    target->set_filter_length(m_current->get_filter_length());
+    target->set_filter_alpha(m_current->get_filter_alpha());
+    target->set_oversampling_ratio(m_current->get_oversampling_ratio());
+}
+
+bool lib_iq_waveform_t::set_modulation_config(const lib_modulation_config_t& config)
+{
+    if (!set_modulation_type(config.modulator_type))
+        return false;
+    return m_current->set_modulation_config(config);
+}
+
+unsigned lib_iq_waveform_t::generate()
+{
+    m_current->generate();
+    m_generated = m_current;
+    lib_fourier_transform_t::calc_spectrum(get_iq_data(), m_spectrumData, true, 0);
+    return static_cast<unsigned>(m_spectrumData.size());
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Entry point of the worker into the signal library for every modulation except Multitone:
+// selects one of the three modulation objects, configures it, generates the samples and
+// their display spectrum.
+
+#include "lib_modulation_apsk_qam.h"
+#include "lib_modulation_config.h"
+#include "lib_modulation_custom.h"
+#include "lib_modulation_fsk.h"
+
+class lib_iq_waveform_t {
+public:
+    lib_iq_waveform_t();
+    lib_iq_waveform_t(const lib_iq_waveform_t&) = delete;
+    lib_iq_waveform_t& operator=(const lib_iq_waveform_t&) = delete;
+
+    bool set_modulation_config(const lib_modulation_config_t& config);
+    bool set_modulation_type(int32_t type);
+    // Returns the number of spectrum points.
+    unsigned generate();
+    // The output of the object that generated last (held there, not copied: the largest
+    // waveform is 51 MB).
+    const lib_iq_data_arr_t& get_iq_data() const { return m_generated->get_iq_data(); }
+    const lib_iq_data_arr_t& get_spectrum_data() const { return m_spectrumData; }
+    const lib_modulation_base_t& current() const { return *m_current; }
+
+private:
+    void _copy_modulation_config(lib_modulation_base_t* target);
+
+    lib_modulation_apsk_qam_t m_apskQam;
+    lib_modulation_fsk_t m_fsk;
+    lib_modulation_custom_t m_custom;
+    lib_modulation_base_t* m_current;
+    lib_modulation_base_t* m_generated;
+    lib_iq_data_arr_t m_spectrumData;
+};

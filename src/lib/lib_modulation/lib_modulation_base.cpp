@@ -1,0 +1,168 @@
+#include "lib_modulation_base.h"
+
+#include <cmath>
+
+#include "lib_common.h"
+#include "lib_report.h"
+
+lib_modulation_base_t::lib_modulation_base_t(int32_t modulator_type) : m_modulatorType(modulator_type) {}
+
+bool lib_modulation_base_t::_check_constellation_inst() const
+{
+    if (m_constellation == nullptr) {
+        lib_report_t::line("lib_modulation_base_t::_check_constellation_inst",
+                           "Null pointer Dereference Stopped!");
+        return false;
+    }
+    return true;
+}
+
+bool lib_modulation_base_t::_select_type_on_current(int32_t type)
+{
+    if (!_check_constellation_inst())
+        return false;
+    if (!m_constellation->set_constellation_type(static_cast<uint32_t>(type)))
+        return false;
+    m_symbolData.set_bits_per_symbol(m_constellation->get_bits_per_symbol());
+    return true;
+}
+
+bool lib_modulation_base_t::set_constellation_type(int32_t type)
+{
+    return _select_type_on_current(type);
+}
+
+void lib_modulation_base_t::_switch_constellation(const std::vector<lib_constellation_base_t*>& objects,
+                                                  int32_t type)
+{
+    const auto t = static_cast<uint32_t>(type);
+    if (!_check_constellation_inst() || m_constellation->is_constellation_type_supported(t))
+        return;
+    for (lib_constellation_base_t* candidate : objects) {
+        if (candidate->is_constellation_type_supported(t)) {
+            candidate->set_constellation_type(t);
+            candidate->set_gray_code_enable(m_constellation->get_gray_code_enable());
+            m_constellation = candidate;
+            return;
+        }
+    }
+}
+
+bool lib_modulation_base_t::set_gray_code_enable(bool enable)
+{
+    if (!_check_constellation_inst())
+        return false;
+    return m_constellation->set_gray_code_enable(enable);
+}
+
+bool lib_modulation_base_t::set_filter_type(int32_t type)
+{
+    return m_filter.set_filter_type(type);
+}
+
+bool lib_modulation_base_t::set_oversampling_ratio(uint32_t ratio)
+{
+    if (ratio < 2) {
+        lib_report_t::line("lib_modulation_base_t::set_oversampling_ratio",
+                           "Oversampling Ratio must be NOT samller than 2.");
+        return false;
+    }
+    m_oversamplingRatio = ratio;
+    return m_filter.set_oversampling_ratio(ratio);
+}
+
+bool lib_modulation_base_t::set_symbol_rate(uint32_t rate)
+{
+    m_symbolRate = rate;
+    return true;
+}
+
+bool lib_modulation_base_t::set_fsk_deviation(double deviation)
+{
+    if (!(deviation > 0.0) || std::fabs(deviation) <= 1e-12)
+        return false;
+    m_fskDeviation = deviation;
+    return true;
+}
+
+uint32_t lib_modulation_base_t::get_constellation_type() const
+{
+    return _check_constellation_inst() ? m_constellation->get_constellation_type() : 0;
+}
+
+bool lib_modulation_base_t::get_gray_code_enable() const
+{
+    return _check_constellation_inst() && m_constellation->get_gray_code_enable();
+}
+
+uint32_t lib_modulation_base_t::get_bits_per_symbol() const
+{
+    return _check_constellation_inst() ? m_constellation->get_bits_per_symbol() : 0;
+}
+
+bool lib_modulation_base_t::set_custom_constellation(const lib_constellation_map_t& map)
+{
+    if (!_check_constellation_inst() || !m_constellation->set_constellation(map, false))
+        return false;
+    m_symbolData.set_bits_per_symbol(m_constellation->get_bits_per_symbol());
+    return true;
+}
+
+const lib_constellation_map_t& lib_modulation_base_t::get_constellation_map() const
+{
+    static const lib_constellation_map_t empty;
+    return _check_constellation_inst() ? m_constellation->get_constellation_map() : empty;
+}
+
+bool lib_modulation_base_t::set_modulation_config(const lib_modulation_config_t& c)
+{
+    if (c.modulator_type != m_modulatorType) {
+        lib_report_t::line("lib_modulation_base_t::set_modulation_config",
+                           "Modulation Type Configuration Error!");
+        return false;
+    }
+    bool ok = set_symbol_rate(c.symbol_rate);
+    ok &= set_oversampling_ratio(c.oversampling_ratio);
+    ok &= m_symbolData.set_data_source_type(c.data_source_type);
+    ok &= m_symbolData.set_symbol_length(c.symbol_length);
+    if (c.data_source_type == 10)
+        ok &= m_symbolData.set_bit_arr(c.bit_arr);
+    ok &= set_constellation_type(c.constellation_type);
+    if (m_modulatorType == 0)
+        ok &= set_gray_code_enable(c.gray_enable);
+    if (m_modulatorType == 1)
+        ok &= set_fsk_deviation(static_cast<double>(c.fsk_deviation));
+    if (c.constellation_type == 29)
+        ok &= set_custom_constellation(c.constellation_map);
+    ok &= set_filter_type(c.filter.filter_type);
+    ok &= set_filter_alpha(c.filter.filter_alpha);
+    ok &= set_filter_length(c.filter.filter_length);
+    return ok;
+}
+
+void lib_modulation_base_t::_generate_filtered(lib_iq_data_arr_t& filtered)
+{
+    m_symbolData.generate_symbol_arr();
+    const lib_symbol_arr_t symbols = m_symbolData.get_symbol_arr();
+    m_constellation->generate_default_constellation();
+    m_constellation->get_symbol_iq_data(symbols, m_points);
+    m_constellation->get_sampled_iq_data(m_points, m_oversamplingRatio, m_sampled);
+    m_filter.generate_filter();
+    m_filter.deal_filter(m_sampled, filtered, true);
+}
+
+void lib_modulation_base_t::_scale_iq_data()
+{
+    lib_common_t::max_normalize(m_iqData);
+    for (auto& z : m_iqData)
+        z = lib_cplx_t(z.real() * LIB_FULL_SCALE, z.imag() * LIB_FULL_SCALE);
+}
+
+void lib_modulation_base_t::generate()
+{
+    m_iqData.clear();
+    if (!_check_constellation_inst())
+        return;
+    _generate_filtered(m_iqData);
+    _scale_iq_data();
+}

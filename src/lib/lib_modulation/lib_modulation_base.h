@@ -1,0 +1,76 @@
+#pragma once
+// One modulation family: turns a library configuration into the final sample array.
+// Owns the bit/symbol source, the family's constellation objects (one current), the
+// pulse-shaping filter and the output, and decides which settings go together.
+// Working arrays are members so that their memory is reused between waveforms.
+
+#include <vector>
+
+#include "lib_constellation_base.h"
+#include "lib_filter.h"
+#include "lib_modulation_config.h"
+#include "lib_symbol_data.h"
+
+class lib_modulation_base_t {
+public:
+    explicit lib_modulation_base_t(int32_t modulator_type);
+    lib_modulation_base_t(const lib_modulation_base_t&) = delete;
+    lib_modulation_base_t& operator=(const lib_modulation_base_t&) = delete;
+
+    // Virtual operations, in slot order.
+    virtual bool set_constellation_type(int32_t type);
+    virtual bool set_gray_code_enable(bool enable);
+    virtual bool set_filter_type(int32_t type);
+    virtual bool set_oversampling_ratio(uint32_t ratio);
+    virtual void generate();
+    virtual void _set_constellation_inst() = 0;
+
+    // Applies every step of the configuration, even after one failed; true when all succeeded.
+    bool set_modulation_config(const lib_modulation_config_t& config);
+
+    int32_t get_modulator_type() const { return m_modulatorType; }
+    bool set_data_source_type(int32_t code) { return m_symbolData.set_data_source_type(code); }
+    int32_t get_data_source_type() const { return m_symbolData.get_data_source_type(); }
+    bool set_symbol_length(uint32_t length) { return m_symbolData.set_symbol_length(length); }
+    uint32_t get_symbol_length() const { return m_symbolData.get_symbol_length(); }
+    bool set_bit_arr(const lib_bit_arr_t& bits) { return m_symbolData.set_bit_arr(bits); }
+    const lib_bit_arr_t& get_bit_arr() const { return m_symbolData.get_bit_arr(); }
+    bool set_symbol_rate(uint32_t rate);
+    uint32_t get_symbol_rate() const { return m_symbolRate; }
+    bool set_fsk_deviation(double deviation);
+    double get_fsk_deviation() const { return m_fskDeviation; }
+    int get_filter_type() const { return m_filter.get_filter_type(); }
+    bool set_filter_length(uint32_t length) { return m_filter.set_filter_length(length); }
+    uint32_t get_filter_length() const { return m_filter.get_filter_length(); }
+    bool set_filter_alpha(double alpha) { return m_filter.set_filter_alpha(alpha); }
+    double get_filter_alpha() const { return m_filter.get_filter_alpha(); }
+    uint32_t get_oversampling_ratio() const { return m_oversamplingRatio; }
+    uint32_t get_constellation_type() const;
+    bool get_gray_code_enable() const;
+    uint32_t get_bits_per_symbol() const;
+    bool set_custom_constellation(const lib_constellation_map_t& map);
+    const lib_constellation_map_t& get_constellation_map() const;
+    const lib_iq_data_arr_t& get_iq_data() const { return m_iqData; }
+    const lib_real_arr_t& get_filter_data() const { return m_filter.get_filter_data(); }
+
+protected:
+    bool _check_constellation_inst() const;
+    // Makes the first of `objects` that supports the type current (carrying the Gray flag).
+    void _switch_constellation(const std::vector<lib_constellation_base_t*>& objects, int32_t type);
+    // Selects the type on the current object and takes its bits per symbol.
+    bool _select_type_on_current(int32_t type);
+    // Symbols, points, oversampling and cyclic filtering into `filtered`.
+    void _generate_filtered(lib_iq_data_arr_t& filtered);
+    void _scale_iq_data();
+
+    int32_t m_modulatorType;
+    uint32_t m_oversamplingRatio = 2;
+    uint32_t m_symbolRate = 5000;
+    double m_fskDeviation = 100.0;
+    lib_symbol_data_t m_symbolData;
+    lib_constellation_base_t* m_constellation = nullptr;
+    lib_filter_t m_filter;
+    lib_iq_data_arr_t m_iqData;
+    lib_iq_data_arr_t m_points;   // reused between waveforms
+    lib_iq_data_arr_t m_sampled;  // reused between waveforms
+};

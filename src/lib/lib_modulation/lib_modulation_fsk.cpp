@@ -1,0 +1,91 @@
+#include "lib_modulation_fsk.h"
+
+#include <cmath>
+
+#include "lib_common.h"
+#include "lib_report.h"
+
+namespace {
+constexpr int32_t MSK = 25;
+constexpr int32_t GAUSSIAN = 3;
+constexpr int32_t HALF_SINE = 4;
+}  // namespace
+
+lib_modulation_fsk_t::lib_modulation_fsk_t() : lib_modulation_base_t(1)
+{
+    _set_constellation_inst();
+}
+
+void lib_modulation_fsk_t::_set_constellation_inst()
+{
+    m_constellation = &m_fsk;
+}
+
+bool lib_modulation_fsk_t::_is_msk() const
+{
+    return static_cast<int32_t>(get_constellation_type()) == MSK;
+}
+
+bool lib_modulation_fsk_t::set_constellation_type(int32_t type)
+{
+    _switch_constellation({&m_fsk, &m_msk}, type);
+    if (!_select_type_on_current(type))
+        return false;
+    if (type == MSK)
+        m_filter.set_filter_type(GAUSSIAN);
+    return true;
+}
+
+bool lib_modulation_fsk_t::set_gray_code_enable(bool enable)
+{
+    if (enable)
+        return false;
+    return lib_modulation_base_t::set_gray_code_enable(false);
+}
+
+bool lib_modulation_fsk_t::set_filter_type(int32_t type)
+{
+    if (type == HALF_SINE) {
+        lib_report_t::line("lib_modulation_fsk_t::set_filter_type", "FSK and MSK DON'T support half-sine filter!");
+        return false;
+    }
+    if (_is_msk() && type != GAUSSIAN) {
+        lib_report_t::line("lib_modulation_fsk_t::set_filter_type", "MSK only support GAUSSIAN Filter!");
+        return false;
+    }
+    return lib_modulation_base_t::set_filter_type(type);
+}
+
+void lib_modulation_fsk_t::generate()
+{
+    m_iqData.clear();
+    if (!_check_constellation_inst())
+        return;
+    _generate_filtered(m_frequency);
+    _integrate_phase(m_frequency, _is_msk() ? m_oversamplingRatio : 1);
+    _scale_iq_data();
+}
+
+void lib_modulation_fsk_t::_integrate_phase(const lib_iq_data_arr_t& x, uint32_t ratio_factor)
+{
+    const double f = _is_msk() ? m_symbolRate * 0.25 : m_fskDeviation;
+    // 64 bits: symbol rate times ratio can exceed 32 bits.
+    const uint64_t rate = static_cast<uint64_t>(m_symbolRate) * ratio_factor;
+    const double w = f * 2.0 * M_PI / static_cast<double>(rate);
+    const size_t n = x.size();
+    m_iqData.clear();
+    if (n == 0)
+        return;
+    double total = 0.0;
+    for (const auto& v : x)
+        total += v.real() * w;
+    total = lib_common_t::wrap_phase(total);
+    // Spread the folded total advance so the phase returns near its start at the seam.
+    const double c = n > 1 ? total / static_cast<double>(n - 1) : 0.0;
+    m_iqData.resize(n);
+    double phi = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        phi = lib_common_t::wrap_phase(phi + w * x[i].real() - c);
+        m_iqData[i] = lib_cplx_t(LIB_FULL_SCALE * std::cos(phi), LIB_FULL_SCALE * std::sin(phi));
+    }
+}

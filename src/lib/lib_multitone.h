@@ -1,0 +1,43 @@
+#pragma once
+// Multitone generator: one unit line of random phase per tone on the nearest bin of an
+// inverse FFT (8 192 to 65 536 points), so every tone is exactly periodic in the output,
+// which is scaled so that its largest |I| or |Q| is 1.
+
+#include "lib_multitone_config.h"
+#include "lib_types.h"
+
+class lib_multitone_t {
+public:
+    bool set_sample_rate(double fs);
+    bool set_start_freq(double f);
+    bool set_stop_freq(double f);
+    bool set_tone_number(uint32_t n);
+    bool set_single_side(bool single);
+    bool set_notch_enable(bool enable);
+    bool set_freq_list(const std::vector<double>& list);
+    bool set_config(const lib_multitone_config_t& config);
+    void generate();
+    const lib_iq_data_arr_t& get_iq_data() const { return m_output; }
+
+    std::vector<double> _get_tone_freqs() const;
+    size_t _calc_ifft_len() const;
+    double _calc_half_spacing() const;
+    bool _check_freq_list(const std::vector<double>& list) const;
+
+    double sample_rate() const { return m_sampleRate; }
+    double start_freq() const { return m_startFreq; }
+    double stop_freq() const { return m_stopFreq; }
+    uint32_t tone_number() const { return m_toneNumber; }
+
+private:
+    void _clamp_params();
+
+    double m_sampleRate = 2000000.0;
+    double m_startFreq = 0.0;
+    double m_stopFreq = 1000000.0;
+    uint32_t m_toneNumber = 2;
+    bool m_singleSide = false;
+    bool m_notchEnable = false;
+    std::vector<double> m_toneFreqArr;
+    lib_iq_data_arr_t m_output;
+};
