@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench_case_chain.h"
 #include "bench_case_fft.h"
 #include "bench_timer.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: tarvex-bench --case fft\n");
+    std::fprintf(stderr, "usage: tarvex-bench --case fft|preset|mid|largest\n");
     return 2;
 }
 
@@ -30,7 +31,7 @@ int main(int argc, char** argv)
     double total = 0.0;
     if (which == "fft")
         total = bench_case_fft_t::run();
-    else
+    else if (!bench_case_chain_t::run(which, total))
         return usage();
     bench_timer_t::print_stage("total", total);
     std::printf("peak_rss %ld KiB\n", bench_timer_t::peak_rss_kib());

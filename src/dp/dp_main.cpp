@@ -101,7 +101,7 @@ void dp_main_t::_set_multitone_config(const plib_multitone_config_t& config)
     m_multitone.set_config(_transfer_multitone_config(config));
 }
 
-void dp_main_t::_report_exception(int line, const char* what) const
+void dp_main_t::_report_exception(int line, const char* what)
 {
     const QStringList pieces = {
         "\x1b[0;31m", "[×] dp_main_t exec error:", "\n",

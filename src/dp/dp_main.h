@@ -24,6 +24,8 @@ public:
 
     static bool _transfer_modulation_config(const plib_modulation_config_t& in, lib_modulation_config_t& out);
     static lib_multitone_config_t _transfer_multitone_config(const plib_multitone_config_t& in);
+    // The coloured debug block written when a computation throws.
+    static void _report_exception(int line, const char* what);
 
 public slots:
     void update_waveform(plib_modulation_config_t config);
@@ -36,7 +38,6 @@ private:
     dp_main_t() = default;
     void _set_modulation_config(const plib_modulation_config_t& config);
     void _set_multitone_config(const plib_multitone_config_t& config);
-    void _report_exception(int line, const char* what) const;
 
     lib_iq_waveform_t m_iqWaveform;
     lib_multitone_t m_multitone;

@@ -1,0 +1,78 @@
+#include "bench_case_chain.h"
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+#include "bench_timer.h"
+#include "lib_common.h"
+#include "lib_constellation_qam.h"
+#include "lib_filter.h"
+#include "lib_fourier_transform.h"
+#include "lib_symbol_data.h"
+
+namespace {
+
+struct chain_case_t {
+    const char* name;
+    uint32_t constellation_type;
+    uint32_t symbols;
+    uint32_t ratio;
+};
+
+const chain_case_t CASES[] = {
+    {"preset", 17, 512, 2},
+    {"mid", 19, 10000, 8},
+    {"largest", 17, 100000, 32},
+};
+
+}  // namespace
+
+bool bench_case_chain_t::run(const std::string& name, double& total)
+{
+    const chain_case_t* c = nullptr;
+    for (const auto& candidate : CASES)
+        if (name == candidate.name)
+            c = &candidate;
+    if (c == nullptr)
+        return false;
+
+    lib_symbol_data_t data;
+    lib_constellation_qam_t qam(c->constellation_type);
+    lib_filter_t filter;
+    lib_symbol_arr_t symbols;
+    lib_iq_data_arr_t points, sampled, iq, spectrum;
+    auto stage = [&total](const char* stage_name, const std::function<void()>& fn) {
+        const double ms = bench_timer_t::once_ms(fn);
+        bench_timer_t::print_stage(stage_name, ms);
+        total += ms;
+    };
+    stage("bits_symbols", [&] {
+        data.set_data_source_type(1);
+        data.set_symbol_length(c->symbols);
+        data.set_bits_per_symbol(qam.get_bits_per_symbol());
+        data.generate_symbol_arr();
+        symbols = data.get_symbol_arr();
+    });
+    stage("map", [&] {
+        qam.generate_default_constellation();
+        qam.get_symbol_iq_data(symbols, points);
+    });
+    stage("oversample", [&] { qam.get_sampled_iq_data(points, c->ratio, sampled); });
+    stage("filter_design", [&] {
+        filter.set_filter_type(2);
+        filter.set_filter_alpha(0.5);
+        filter.set_filter_length(32);
+        filter.set_oversampling_ratio(c->ratio);
+        filter.generate_filter();
+    });
+    stage("filter", [&] { filter.deal_filter(sampled, iq, true); });
+    stage("scale", [&] {
+        lib_common_t::max_normalize(iq);
+        for (auto& z : iq)
+            z = lib_cplx_t(z.real() * LIB_FULL_SCALE, z.imag() * LIB_FULL_SCALE);
+    });
+    stage("spectrum", [&] { lib_fourier_transform_t::calc_spectrum(iq, spectrum, true, 0); });
+    std::printf("samples %zu spectrum %zu taps %zu\n", iq.size(), spectrum.size(), filter.get_filter_data().size());
+    return true;
+}

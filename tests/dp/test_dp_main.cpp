@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QThread>
+
+#include "dp_main.h"
+#include "report_capture_qt.h"
+
+namespace {
+
+plib_modulation_config_t qpsk_config()
+{
+    plib_modulation_config_t c;
+    c.modulator_type = PLIB_MODULATOR_APSK_QAM;
+    c.symbol_rate = 10000;
+    c.oversampling_ratio = 4;
+    c.data_source_type = 1;
+    c.symbol_length = 100;
+    c.constellation_type = PLIB_CONST_QPSK;
+    c.filter = {PLIB_FILTER_ROOT_COSINE, 0.5, 8};
+    return c;
+}
+
+plib_modulation_config_t multitone_config()
+{
+    plib_modulation_config_t c;
+    c.modulator_type = PLIB_MODULATOR_MULTITONE;
+    c.multitone.mode = true;
+    c.multitone.sample_rate = 1e6;
+    c.multitone.tone_number = 3;
+    c.multitone.start_freq = 100e3;
+    c.multitone.stop_freq = 200e3;
+    return c;
+}
+
+class dp_main_test : public ::testing::Test {
+protected:
+    void SetUp() override { dp_meta_types_t::register_all(); }
+    int argc = 1;
+    char name[8] = "tarvex";
+    char* argv[2] = {name, nullptr};
+    QCoreApplication app{argc, argv};
+};
+
+}  // namespace
+
+TEST(dp_transfer, multitone_settings)
+{
+    plib_multitone_config_t in;
+    in.mode = false;
+    in.freq_spacing = 5e6;
+    in.tone_number = 2;
+    auto out = dp_main_t::_transfer_multitone_config(in);
+    EXPECT_EQ(out.start_freq, 1.25e6);
+    EXPECT_EQ(out.stop_freq, 2.5e6);
+    EXPECT_TRUE(out.tone_freq_arr.empty());
+
+    in.mode = true;
+    in.start_freq = 1e6;
+    in.stop_freq = 2e6;
+    in.tone_number = 3;
+    in.notch_enable = true;
+    in.notch_start_freq = 1.5e6;
+    in.notch_stop_freq = 2e6;
+    out = dp_main_t::_transfer_multitone_config(in);
+    EXPECT_EQ(out.tone_freq_arr, (std::vector<double>{1e6, 2e6}));
+
+    in.tone_number = 1;  // a single tone sits at the start frequency
+    out = dp_main_t::_transfer_multitone_config(in);
+    EXPECT_EQ(out.tone_freq_arr, std::vector<double>{1e6});
+    in.notch_start_freq = 0.5e6;
+    out = dp_main_t::_transfer_multitone_config(in);
+    EXPECT_TRUE(out.tone_freq_arr.empty());
+
+    in.notch_start_freq = 2e6;  // stop not above start: no list
+    out = dp_main_t::_transfer_multitone_config(in);
+    EXPECT_TRUE(out.tone_freq_arr.empty());
+}
+
+TEST(dp_transfer, modulation_settings)
+{
+    auto c = qpsk_config();
+    c.fsk_deviation = 600000;
+    c.constellation_type = PLIB_CONST_CUSTOM;
+    c.modulator_type = PLIB_MODULATOR_CUSTOM;
+    c.constellation_map = {{0, {1, 0}}, {1, {-1, 0}}};
+    lib_modulation_config_t out;
+    ASSERT_TRUE(dp_main_t::_transfer_modulation_config(c, out));
+    EXPECT_EQ(out.modulator_type, LIB_MODULATOR_CUSTOM);
+    EXPECT_EQ(out.constellation_type, LIB_CONST_CUSTOM);
+    EXPECT_EQ(out.constellation_map, c.constellation_map);
+    EXPECT_EQ(out.fsk_deviation, 600000u);
+
+    c.constellation_type = PLIB_CONST_QPSK;
+    ASSERT_TRUE(dp_main_t::_transfer_modulation_config(c, out));
+    EXPECT_TRUE(out.constellation_map.empty());
+
+    c.modulator_type = PLIB_MODULATOR_MULTITONE;
+    EXPECT_EQ(capture_stdout([&] { EXPECT_FALSE(dp_main_t::_transfer_modulation_config(c, out)); }),
+              "dp_main_t::_transfer_modulation_config Report: Illegal modulatior type!\n");
+}
+
+TEST_F(dp_main_test, every_request_gets_exactly_one_result)
+{
+    dp_main_t* worker = dp_main_t::instance();
+    QSignalSpy spy(worker, &dp_main_t::sig_waveform_data_ready);
+
+    worker->update_waveform(qpsk_config());
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).value<lib_iq_data_arr_t>().size(), 400u);
+    EXPECT_EQ(spy.at(0).at(1).value<lib_iq_data_arr_t>().size(), 512u);
+
+    auto rejected = qpsk_config();
+    rejected.oversampling_ratio = 1;
+    rejected.filter.filter_type = PLIB_FILTER_HALF_SINE;
+    capture_stdout([&] { worker->update_waveform(rejected); });
+    ASSERT_EQ(spy.count(), 2);
+    EXPECT_EQ(spy.at(1).at(0).value<lib_iq_data_arr_t>().size(), 400u);  // previous ratio kept
+
+    capture_stdout([&] { worker->update_waveform(multitone_config()); });
+    ASSERT_EQ(spy.count(), 3);
+    EXPECT_EQ(spy.at(2).at(0).value<lib_iq_data_arr_t>().size(), 8192u);
+    EXPECT_EQ(spy.at(2).at(1).value<lib_iq_data_arr_t>().size(), 8192u);
+}
+
+TEST_F(dp_main_test, results_come_back_from_the_worker_thread)
+{
+    dp_main_t::start_thread();
+    dp_main_t* worker = dp_main_t::instance();
+    EXPECT_EQ(worker->thread(), dp_main_t::thread_instance());
+    EXPECT_NE(worker->thread(), QThread::currentThread());
+
+    QObject receiver;
+    std::vector<size_t> sizes;
+    QObject::connect(worker, &dp_main_t::sig_waveform_data_ready, &receiver,
+                     [&](const lib_iq_data_arr_t& iq, const lib_iq_data_arr_t&) { sizes.push_back(iq.size()); });
+    QSignalSpy spy(worker, &dp_main_t::sig_waveform_data_ready);
+    for (int i = 0; i < 3; ++i)
+        QMetaObject::invokeMethod(worker, "update_waveform", Qt::QueuedConnection,
+                                  Q_ARG(plib_modulation_config_t, qpsk_config()));
+    while (spy.count() < 3)
+        ASSERT_TRUE(spy.wait(10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sizes, (std::vector<size_t>{400, 400, 400}));
+    dp_main_t::stop_thread();
+}
+
+TEST(dp_report, exception_block_is_coloured_and_names_the_handler)
+{
+    const QString text = capture_qt_message([] { dp_main_t::_report_exception(42, "bad_alloc"); });
+    EXPECT_EQ(text.toStdString(),
+              "\x1b[0;31m [×] dp_main_t exec error: \n \x1b[0;31m --> LINE: \x1b[0m \x1b[1;34m 42 \x1b[0m \n "
+              "\x1b[0;31m --> FUNC: \x1b[0m \x1b[1;34m update_waveform \x1b[0m \n \x1b[0;31m --> exception: "
+              "\x1b[0m \x1b[1;34m bad_alloc \x1b[0m");
+}

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "lib_iq_waveform.h"
+#include "lib_modulation_apsk_qam.h"
+#include "lib_modulation_custom.h"
+#include "lib_modulation_fsk.h"
+#include "report_capture.h"
+
+namespace {
+
+lib_modulation_config_t config_of(int32_t modulator, int32_t type, uint32_t symbols = 100, uint32_t ratio = 8)
+{
+    lib_modulation_config_t c;
+    c.modulator_type = modulator;
+    c.symbol_rate = 10000;
+    c.oversampling_ratio = ratio;
+    c.data_source_type = 1;
+    c.symbol_length = symbols;
+    c.constellation_type = type;
+    c.fsk_deviation = 1000;
+    c.filter = {modulator == 1 && type == 25 ? PLIB_FILTER_GAUSSIAN : PLIB_FILTER_ROOT_COSINE, 0.5, 8};
+    return c;
+}
+
+double max_component(const lib_iq_data_arr_t& x)
+{
+    double m = 0;
+    for (const auto& z : x)
+        m = std::max({m, std::fabs(z.real()), std::fabs(z.imag())});
+    return m;
+}
+
+}  // namespace
+
+TEST(lib_modulation, configuration_rules_of_the_apsk_qam_family)
+{
+    lib_modulation_apsk_qam_t mod;
+    bool ok = true;
+    EXPECT_EQ(capture_stdout([&] { ok = mod.set_modulation_config(config_of(1, 24)); }),
+              "lib_modulation_base_t::set_modulation_config Report: Modulation Type Configuration Error!\n");
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(mod.get_symbol_rate(), 5000u);
+
+    mod.set_gray_code_enable(true);
+    EXPECT_TRUE(mod.set_constellation_type(9));
+    EXPECT_EQ(mod.get_constellation_type(), 9u);
+    EXPECT_TRUE(mod.get_gray_code_enable());
+    EXPECT_EQ(mod.get_bits_per_symbol(), 2u);
+
+    EXPECT_TRUE(mod.set_constellation_type(4));
+    EXPECT_TRUE(mod.set_oversampling_ratio(5));
+    EXPECT_EQ(mod.get_oversampling_ratio(), 6u);
+    mod.set_oversampling_ratio(7);
+    EXPECT_EQ(mod.get_oversampling_ratio(), 8u);
+    EXPECT_TRUE(mod.set_filter_type(4));
+    mod.set_constellation_type(3);
+    mod.set_oversampling_ratio(7);
+    EXPECT_EQ(mod.get_oversampling_ratio(), 7u);
+    EXPECT_EQ(capture_stdout([&] { ok = mod.set_filter_type(4); }),
+              "lib_modulation_apsk_qam_t::set_filter_type Report: Current modulation type DON'T support half-sine filter!\n");
+    EXPECT_FALSE(ok);
+    mod.set_oversampling_ratio(7);
+    mod.set_constellation_type(4);  // switching to OQPSK evens the ratio too
+    EXPECT_EQ(mod.get_oversampling_ratio(), 8u);
+
+    EXPECT_EQ(capture_stdout([&] { ok = mod.set_oversampling_ratio(1); }),
+              "lib_modulation_base_t::set_oversampling_ratio Report: Oversampling Ratio must be NOT samller than 2.\n");
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(capture_stdout([&] { ok = mod.set_constellation_type(24); }),
+              "lib_constellation_base_t::set_constellation_type Report: constellation Type 24 Not supported!\n");
+    EXPECT_FALSE(ok);
+}
+
+TEST(lib_modulation, configuration_rules_of_fsk_and_custom)
+{
+    lib_modulation_fsk_t fsk;
+    EXPECT_TRUE(fsk.set_constellation_type(25));
+    EXPECT_EQ(fsk.get_filter_type(), 3);
+    bool ok = true;
+    EXPECT_EQ(capture_stdout([&] { ok = fsk.set_filter_type(1); }),
+              "lib_modulation_fsk_t::set_filter_type Report: MSK only support GAUSSIAN Filter!\n");
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(capture_stdout([&] { ok = fsk.set_gray_code_enable(true); }), "");
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(capture_stdout([&] { ok = fsk.set_filter_type(4); }),
+              "lib_modulation_fsk_t::set_filter_type Report: FSK and MSK DON'T support half-sine filter!\n");
+
+    auto c = config_of(1, 26);
+    c.fsk_deviation = 0;
+    c.symbol_length = 321;
+    EXPECT_FALSE(fsk.set_modulation_config(c));
+    EXPECT_EQ(fsk.get_fsk_deviation(), 100.0);
+    EXPECT_EQ(fsk.get_symbol_length(), 321u);
+    EXPECT_EQ(fsk.get_constellation_type(), 26u);
+    EXPECT_EQ(fsk.get_filter_type(), 2);
+
+    lib_modulation_custom_t custom;
+    lib_constellation_map_t map;
+    for (uint32_t k = 0; k < 8; ++k)
+        map[k] = std::polar(1.0 + k % 2, k * M_PI / 4);
+    EXPECT_TRUE(custom.set_custom_constellation(map));
+    EXPECT_EQ(custom.get_bits_per_symbol(), 3u);
+    lib_constellation_map_t bad = map;
+    bad[8] = {5, 5};
+    capture_stdout([&] { EXPECT_FALSE(custom.set_custom_constellation(bad)); });
+    EXPECT_EQ(custom.get_constellation_map(), map);
+    EXPECT_EQ(capture_stdout([&] { ok = custom.set_filter_type(4); }),
+              "lib_modulation_custom_t::set_filter_type Report: Custom Modulation DON'T support half-sine filter!\n");
+    EXPECT_TRUE(custom.set_constellation_type(29));
+}
+
+TEST(lib_modulation, generated_waveform_is_scaled_to_full_scale)
+{
+    for (int32_t type : {3, 17, 4, 9}) {
+        lib_modulation_apsk_qam_t mod;
+        ASSERT_TRUE(mod.set_modulation_config(config_of(0, type)));
+        mod.generate();
+        EXPECT_EQ(mod.get_iq_data().size(), 800u);
+        EXPECT_EQ(max_component(mod.get_iq_data()), LIB_FULL_SCALE) << type;
+    }
+    lib_modulation_fsk_t fsk;
+    ASSERT_TRUE(fsk.set_modulation_config(config_of(1, 25)));
+    fsk.generate();
+    EXPECT_EQ(fsk.get_iq_data().size(), 800u);
+    EXPECT_EQ(max_component(fsk.get_iq_data()), LIB_FULL_SCALE);
+    for (const auto& z : fsk.get_iq_data())
+        ASSERT_NEAR(std::abs(z), LIB_FULL_SCALE, 1e-3);  // constant envelope
+}
+
+TEST(lib_iq_waveform, selection_copies_shared_settings)
+{
+    lib_iq_waveform_t wave;
+    auto c = config_of(0, 3, 100, 8);
+    c.symbol_length = 222;
+    ASSERT_TRUE(wave.set_modulation_config(c));
+    EXPECT_TRUE(wave.set_modulation_type(1));
+    EXPECT_EQ(wave.current().get_modulator_type(), 1);
+    EXPECT_EQ(wave.current().get_symbol_length(), 222u);
+    EXPECT_EQ(wave.current().get_oversampling_ratio(), 8u);
+    EXPECT_EQ(wave.current().get_symbol_rate(), 10000u);
+    EXPECT_TRUE(wave.set_modulation_type(1));
+
+    bool ok = true;
+    EXPECT_EQ(capture_stdout([&] { ok = wave.set_modulation_type(3); }),
+              "lib_iq_waveform_t::set_modulation_type Report: Illegal Modulation Type!\n");
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(wave.current().get_modulator_type(), 1);
+}
+
+TEST(lib_iq_waveform, sample_and_spectrum_sizes)
+{
+    lib_iq_waveform_t wave;
+    ASSERT_TRUE(wave.set_modulation_config(config_of(0, 3, 100, 8)));
+    EXPECT_EQ(wave.generate(), 1024u);
+    EXPECT_EQ(wave.get_iq_data().size(), 800u);
+    EXPECT_EQ(wave.get_spectrum_data().size(), 1024u);
+
+    auto tiny = config_of(0, 3, 2, 2);
+    tiny.filter.filter_length = 2;
+    ASSERT_TRUE(wave.set_modulation_config(tiny));
+    EXPECT_EQ(wave.generate(), 16u);
+    EXPECT_EQ(wave.get_iq_data().size(), 4u);
+}
+
+TEST(lib_iq_waveform, odd_configurations_end_with_a_result)
+{
+    lib_iq_waveform_t wave;
+    auto c = config_of(0, 17, 0, 8);  // zero symbols
+    capture_stdout([&] { wave.set_modulation_config(c); wave.generate(); });
+    EXPECT_TRUE(wave.get_iq_data().empty());
+    EXPECT_EQ(wave.get_spectrum_data().size(), 16u);
+
+    c = config_of(0, 17, 100, 1);  // ratio 1 refused, the old ratio stays
+    capture_stdout([&] { EXPECT_FALSE(wave.set_modulation_config(c)); wave.generate(); });
+    EXPECT_EQ(wave.get_iq_data().size(), 100u * wave.current().get_oversampling_ratio());
+
+    c = config_of(0, 17);
+    c.filter.filter_length = 1;  // refused, the old length stays
+    capture_stdout([&] { EXPECT_FALSE(wave.set_modulation_config(c)); wave.generate(); });
+    EXPECT_EQ(wave.get_iq_data().size(), 800u);
+
+    c = config_of(2, 29);  // empty custom map
+    std::string report = capture_stdout([&] { EXPECT_FALSE(wave.set_modulation_config(c)); wave.generate(); });
+    EXPECT_NE(report.find("Try to generate IQ signal with illegal custom constellation!"), std::string::npos);
+    EXPECT_TRUE(wave.get_iq_data().empty());
+
+    c = config_of(0, 17);
+    c.data_source_type = 10;  // user bits, none given
+    capture_stdout([&] { wave.set_modulation_config(c); wave.generate(); });
+    EXPECT_TRUE(wave.get_iq_data().empty());
+}

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "lib_common.h"
+#include "lib_fourier_transform.h"
+#include "lib_multitone.h"
+#include "report_capture.h"
+
+namespace {
+
+lib_multitone_config_t grid(double fs, double start, double stop, uint32_t tones, bool single)
+{
+    lib_multitone_config_t c;
+    c.sample_rate = fs;
+    c.start_freq = start;
+    c.stop_freq = stop;
+    c.tone_number = tones;
+    c.single_side = single;
+    return c;
+}
+
+// Bins of the half-swapped spectrum above -100 dB, as signed bin numbers (k - N/2).
+std::set<long> lines_of(const lib_iq_data_arr_t& x)
+{
+    lib_iq_data_arr_t spec;
+    lib_fourier_transform_t::calc_spectrum(x, spec, true, 0);
+    std::set<long> bins;
+    const long n = static_cast<long>(spec.size());
+    for (long k = 0; k < n; ++k)
+        if (lib_common_t::get_cplx_db(spec[k]) > -100.0)
+            bins.insert(k - n / 2);
+    return bins;
+}
+
+}  // namespace
+
+TEST(lib_multitone, clamps_and_transform_length)
+{
+    lib_multitone_t mt;
+    mt.set_sample_rate(500);
+    EXPECT_EQ(mt.sample_rate(), 1000.0);
+    mt.set_tone_number(0);
+    EXPECT_EQ(mt.tone_number(), 1u);
+    EXPECT_EQ(mt._get_tone_freqs(), std::vector<double>{(mt.start_freq() + mt.stop_freq()) / 2});
+
+    mt.set_sample_rate(1e6);
+    mt.set_stop_freq(500000);
+    EXPECT_NEAR(mt.stop_freq(), 1e6 / 2.4, 1e-6);
+    mt.set_start_freq(450000);
+    EXPECT_EQ(mt.stop_freq(), 450000.0);  // start above stop drags stop along
+
+    ASSERT_TRUE(mt.set_config(grid(10e6, 100e3, 1e6, 10, false)));
+    EXPECT_NEAR(mt._calc_half_spacing(), 45000, 1e-9);
+    EXPECT_EQ(mt._calc_ifft_len(), 8192u);
+    ASSERT_TRUE(mt.set_config(grid(10e6, 100e3, 200e3, 100, false)));
+    EXPECT_EQ(mt._calc_ifft_len(), 65536u);
+
+    auto notch = grid(1e6, 0, 0, 3, false);
+    notch.notch_enable = true;  // empty list: refused, output all zero
+    EXPECT_FALSE(mt.set_config(notch));
+    EXPECT_EQ(capture_stdout([&] { mt.generate(); }),
+              "lib_common_t::max_normalize Report: Data array has a too small max_value: 0\n");
+    EXPECT_EQ(mt.get_iq_data().size(), 65536u);  // zero spacing asks for the finest grid
+}
+
+TEST(lib_multitone, tones_sit_on_their_bins_and_nowhere_else)
+{
+    struct row { double fs, start, stop; uint32_t tones; bool single; };
+    const row rows[] = {
+        {1e6, 100e3, 200e3, 5, false},
+        {1e6, 100e3, 200e3, 5, true},
+        {8192e3, 10e3, 10e3, 1, false},  // one tone on bin 10
+        {1e6, 0, 300e3, 4, false},       // a tone at 0 Hz has no separate mirror
+    };
+    for (const auto& r : rows) {
+        lib_multitone_t mt;
+        capture_stdout([&] {
+            ASSERT_TRUE(mt.set_config(grid(r.fs, r.start, r.stop, r.tones, r.single)));
+            mt.generate();
+        });
+        const auto& x = mt.get_iq_data();
+        const size_t n = mt._calc_ifft_len();
+        ASSERT_EQ(x.size(), n);
+        double peak = 0;
+        for (const auto& z : x)
+            peak = std::max({peak, std::fabs(z.real()), std::fabs(z.imag())});
+        EXPECT_DOUBLE_EQ(peak, 1.0);
+
+        std::set<long> expect;
+        const double df = r.fs / n;
+        std::vector<double> freqs;
+        capture_stdout([&] { freqs = mt._get_tone_freqs(); });
+        for (double f : freqs) {
+            const long k = std::lround(f / df);
+            expect.insert(k);
+            if (!r.single)
+                expect.insert(-k);
+        }
+        const auto got = lines_of(x);
+        EXPECT_EQ(got, expect) << r.fs << " " << r.tones << " single " << r.single;
+        if (!r.single) {
+            for (long k : got)
+                EXPECT_TRUE(got.count(-k)) << "not symmetric about 0 Hz at bin " << k;
+        }
+    }
+}
