@@ -1,6 +1,8 @@
 #include "plib_func.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
@@ -236,4 +238,31 @@ lib_constellation_map_t plib_func_t::string_to_constellation_map(const std::stri
         map[static_cast<uint32_t>(key)] = parse_complex(pieces[i + 1]);
     }
     return map;
+}
+
+std::pair<double, double> plib_func_t::get_min_max(const double* data, size_t n)
+{
+    double lo = std::numeric_limits<double>::max();
+    double hi = -std::numeric_limits<double>::max();
+    for (size_t i = 0; i < n; ++i) {
+        lo = std::min(lo, data[i]);
+        hi = std::max(hi, data[i]);
+    }
+    return {lo, hi};
+}
+
+bool plib_func_t::find_bracket(const double* data, size_t n, double value, size_t& lower, size_t& upper)
+{
+    lower = upper = 0;
+    if (n == 0 || !(value >= data[0] && value <= data[n - 1]))
+        return false;
+    const double* it = std::lower_bound(data, data + n, value);
+    const size_t i = static_cast<size_t>(it - data);
+    if (*it == value) {
+        lower = upper = i;
+    } else {
+        lower = i - 1;
+        upper = i;
+    }
+    return true;
 }

@@ -32,6 +32,11 @@ public:
     static int to_int(const std::string& text, int default_value, int base = 10);
     static double to_double(const std::string& text, double default_value);
 
+    // (minimum, maximum) in one pass; (+max double, -max double) for an empty array.
+    static std::pair<double, double> get_min_max(const double* data, size_t n);
+    // Binary search in an ascending array: equal element -> both indices i; between -> i, i+1.
+    static bool find_bracket(const double* data, size_t n, double value, size_t& lower, size_t& upper);
+
     static lib_cplx_t parse_complex(const std::string& text);
     static std::string complex_to_string(const lib_cplx_t& value);
     static std::string constellation_map_to_string(const lib_constellation_map_t& map);

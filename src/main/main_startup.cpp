@@ -9,10 +9,18 @@
 #include <clocale>
 #include <cstdlib>
 
+#include "com_main.h"
 #include "dp_main.h"
 #include "dp_meta_types.h"
 #include "ui_application.h"
 #include "ui_main_window.h"
+#include "vm_main.h"
+
+// The resources live in a static library: register them explicitly so the linker keeps them.
+static void init_resources()
+{
+    Q_INIT_RESOURCE(resources);
+}
 
 void main_startup_t::_set_environment()
 {
@@ -48,6 +56,7 @@ int main_startup_t::run(int& argc, char** argv,
     qDebug("> app started...\n");
     _set_environment();
     ui_application_t app(argc, argv);
+    init_resources();
     // The library's text-to-number conversions assume the C decimal point.
     std::setlocale(LC_NUMERIC, "C");
     dp_meta_types_t::register_all();
@@ -59,10 +68,14 @@ int main_startup_t::run(int& argc, char** argv,
         window.resize(1100, 700);
         window.show();
         dp_main_t::start_thread();
+        com_main_t::start_thread();
+        vm_main_t::instance()->connect_worker();
+        vm_main_t::instance()->preset();
         if (before_exec)
             before_exec(&window);
         code = app.exec();
     }
     dp_main_t::stop_thread();
+    com_main_t::stop_thread();
     return code;
 }

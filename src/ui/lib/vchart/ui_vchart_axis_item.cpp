@@ -1,0 +1,169 @@
+#include "ui_vchart_axis_item.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QPainter>
+#include <cmath>
+
+#include "ui_value_format.h"
+#include "ui_vchart_view_box.h"
+
+ui_vchart_axis_item_t::ui_vchart_axis_item_t(Qt::Edge edge, ui_vchart_graphics_t* parent_item, QWidget* parent)
+    : ui_vchart_picture_t(parent_item, parent), m_edge(edge)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(12);
+    set_attribute("font", font);
+    set_attribute("text_color", QColor("#888"));
+    set_attribute("axis_color", QColor("#888"));
+    set_attribute("grid_color", QColor(48, 48, 48));
+    set_attribute("grid_line_style", static_cast<int>(Qt::DashLine));
+    if (is_horizontal())
+        setFixedHeight(30);
+    else
+        setFixedWidth(30);
+}
+
+void ui_vchart_axis_item_t::set_view_box(ui_vchart_view_box_t* vb)
+{
+    if (m_viewBox)
+        disconnect(m_viewBox, nullptr, this, nullptr);
+    m_viewBox = vb;
+    if (!vb)
+        return;
+    auto changed = is_horizontal() ? &ui_vchart_view_box_t::sig_x_range_changed : &ui_vchart_view_box_t::sig_y_range_changed;
+    connect(vb, changed, this, &ui_vchart_axis_item_t::linked_view_changed);
+    connect(vb, &ui_vchart_view_box_t::sig_vb_resized, this, &ui_vchart_axis_item_t::linked_view_changed);
+    v_clear_picture();
+}
+
+void ui_vchart_axis_item_t::linked_view_changed(ui_vchart_view_box_t*)
+{
+    v_clear_picture();
+}
+
+void ui_vchart_axis_item_t::set_label(const QString& text)
+{
+    m_label = text;
+    v_clear_picture();
+}
+
+int ui_vchart_axis_item_t::tick_count() const
+{
+    if (is_horizontal())
+        return m_tickCount;
+    const QFont font = get_attribute("font").value<QFont>();
+    const int h = font.pixelSize() > 0 ? font.pixelSize() : QFontMetrics(font).height();
+    if (h <= 0)
+        return m_tickCount;
+    return std::min(m_tickCount, height() / h);
+}
+
+QVector<double> ui_vchart_axis_item_t::tick_values() const
+{
+    QVector<double> ticks;
+    if (!m_viewBox)
+        return ticks;
+    const auto& r = m_viewBox->range();
+    const double lo = is_horizontal() ? r.x_min : r.y_min, hi = is_horizontal() ? r.x_max : r.y_max;
+    const int n = tick_count();
+    if (n == 1)
+        ticks.append(lo);
+    for (int i = 0; n > 1 && i < n; ++i)
+        ticks.append(lo + i * (hi - lo) / (n - 1));
+    return ticks;
+}
+
+QStringList ui_vchart_axis_item_t::tick_labels() const
+{
+    const QVector<double> ticks = tick_values();
+    QStringList labels;
+    if (is_horizontal()) {
+        for (double v : ticks) {
+            QString s = format_eng(v, static_cast<unsigned>(m_precision), false);
+            strip_trailing_zeros(s);
+            labels.append(s);
+        }
+        return labels;
+    }
+    double largest = 0;
+    for (double v : ticks)
+        largest = std::max(largest, std::fabs(v));
+    const int prefix = largest == 0 ? 8 : eng_prefix_index(largest);
+    const double scale = eng_prefix_scale(prefix);
+    const QString symbol = eng_prefix_symbol(prefix);
+    for (double v : ticks)
+        labels.append(format_significant(v * scale, 4) + (symbol.isEmpty() ? QString() : ' ' + symbol));
+    return labels;
+}
+
+void ui_vchart_axis_item_t::paint_grid(QPainter* painter, const QRect& view_rect) const
+{
+    if (!m_viewBox || width() == 0 || height() == 0)
+        return;
+    QPen pen(grid_color());
+    pen.setStyle(static_cast<Qt::PenStyle>(get_attribute("grid_line_style").toInt()));
+    painter->save();
+    painter->setPen(pen);
+    const ui_vchart_mapper_t map = m_viewBox->mapper();
+    for (double v : tick_values()) {
+        if (is_horizontal()) {
+            const double x = view_rect.left() + map.x_to_pixel(v);
+            painter->drawLine(QPointF(x, view_rect.top()), QPointF(x, view_rect.bottom()));
+        } else {
+            const double y = view_rect.top() + map.y_to_pixel(v);
+            painter->drawLine(QPointF(view_rect.left(), y), QPointF(view_rect.right(), y));
+        }
+    }
+    painter->restore();
+}
+
+void ui_vchart_axis_item_t::_draw_picture(QPainter* painter)
+{
+    if (!m_viewBox || width() == 0 || height() == 0)
+        return;
+    const QFont font = get_attribute("font").value<QFont>();
+    const QFontMetrics fm(font);
+    painter->setFont(font);
+    painter->setPen(axis_color());
+    const ui_vchart_mapper_t map = m_viewBox->mapper();
+    const QVector<double> ticks = tick_values();
+    const QStringList labels = tick_labels();
+    // The view box sits beside the axis: map along the shared edge with its offset.
+    const int offset = is_horizontal() ? m_viewBox->x() - x() : m_viewBox->y() - y();
+    switch (m_edge) {
+    case Qt::BottomEdge: painter->drawLine(offset, 0, offset + m_viewBox->width(), 0); break;
+    case Qt::TopEdge: painter->drawLine(offset, height() - 1, offset + m_viewBox->width(), height() - 1); break;
+    case Qt::LeftEdge: painter->drawLine(width() - 1, offset, width() - 1, offset + m_viewBox->height()); break;
+    case Qt::RightEdge: painter->drawLine(0, offset, 0, offset + m_viewBox->height()); break;
+    }
+    painter->setPen(text_color());
+    // The top and right axes only frame the plot; labels sit on the bottom and left.
+    const bool labelled = m_edge == Qt::BottomEdge || m_edge == Qt::LeftEdge;
+    for (int i = 0; labelled && i < ticks.size(); ++i) {
+        const QString& text = labels[i];
+        const int w = fm.horizontalAdvance(text);
+        if (is_horizontal()) {
+            double px = offset + map.x_to_pixel(ticks[i]) - w / 2.0;
+            px = std::max(0.0, std::min(px, double(width() - w)));
+            const int y = m_edge == Qt::BottomEdge ? fm.ascent() + 2 : height() - fm.descent() - 2;
+            painter->drawText(QPointF(px, y), text);
+        } else {
+            double py = offset + map.y_to_pixel(ticks[i]) + fm.ascent() / 2.0;
+            py = std::max(double(fm.ascent()), std::min(py, double(height() - fm.descent())));
+            const double px = m_edge == Qt::LeftEdge ? width() - w - 4 : 4;
+            painter->drawText(QPointF(px, py), text);
+        }
+    }
+    if (!m_label.isEmpty()) {
+        if (is_horizontal()) {
+            painter->drawText(QRect(0, 0, width() - 4, height() - 1), Qt::AlignRight | Qt::AlignBottom, m_label);
+        } else {
+            painter->save();
+            painter->translate(fm.height() - fm.descent(), offset + m_viewBox->height() / 2.0);
+            painter->rotate(-90);
+            painter->drawText(QPointF(-fm.horizontalAdvance(m_label) / 2.0, 0), m_label);
+            painter->restore();
+        }
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Axis on one edge of a plot: evenly spaced ticks over the linked view box's range,
+// engineering-prefix labels, a title, and the grid lines across the view box.
+
+#include <QColor>
+#include <QPointer>
+#include <QStringList>
+#include <QVector>
+
+#include "ui_vchart_picture.h"
+
+class ui_vchart_view_box_t;
+
+class ui_vchart_axis_item_t : public ui_vchart_picture_t {
+    Q_OBJECT
+    Q_PROPERTY(QColor axisColor READ axis_color WRITE set_axis_color)
+    Q_PROPERTY(QColor gridColor READ grid_color WRITE set_grid_color)
+    Q_PROPERTY(QColor textColor READ text_color WRITE set_text_color)
+public:
+    ui_vchart_axis_item_t(Qt::Edge edge, ui_vchart_graphics_t* parent_item = nullptr, QWidget* parent = nullptr);
+
+    Qt::Edge edge() const { return m_edge; }
+    bool is_horizontal() const { return m_edge == Qt::TopEdge || m_edge == Qt::BottomEdge; }
+    void set_view_box(ui_vchart_view_box_t* vb);
+    void set_label(const QString& text);
+    const QString& label() const { return m_label; }
+    int tick_count() const;
+    QVector<double> tick_values() const;
+    QStringList tick_labels() const;
+    // Grid lines across the view box, drawn in the plot item's coordinates.
+    void paint_grid(QPainter* painter, const QRect& view_rect) const;
+
+    QColor axis_color() const { return get_attribute("axis_color").value<QColor>(); }
+    void set_axis_color(const QColor& c) { set_attribute("axis_color", c); }
+    QColor grid_color() const { return get_attribute("grid_color").value<QColor>(); }
+    void set_grid_color(const QColor& c) { set_attribute("grid_color", c); }
+    QColor text_color() const { return get_attribute("text_color").value<QColor>(); }
+    void set_text_color(const QColor& c) { set_attribute("text_color", c); }
+
+public slots:
+    void linked_view_changed(ui_vchart_view_box_t* vb);
+
+protected:
+    void _draw_picture(QPainter* painter) override;
+
+private:
+    Qt::Edge m_edge;
+    QPointer<ui_vchart_view_box_t> m_viewBox;
+    int m_tickCount = 11;
+    int m_precision = 2;
+    QString m_label;
+};

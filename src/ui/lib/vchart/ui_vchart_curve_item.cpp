@@ -1,0 +1,121 @@
+#include "ui_vchart_curve_item.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <limits>
+
+#include "plib_func.h"
+#include "ui_vchart_view_box.h"
+
+ui_vchart_curve_item_t::ui_vchart_curve_item_t(ui_vchart_graphics_t* parent_item, QWidget* parent)
+    : ui_vchart_data_item_t(parent_item, parent)
+{
+    set_attribute("pen_color", QColor(255, 255, 0));
+    set_attribute("pen_width", 1);
+    connect(this, &ui_vchart_graphics_t::sig_attribute_changed, this, [this] { request_update(); });
+}
+
+void ui_vchart_curve_item_t::set_reduce_enabled(bool enabled)
+{
+    m_reduce = enabled;
+    m_pathValid = false;
+}
+
+void ui_vchart_curve_item_t::_data_changed()
+{
+    m_pathValid = false;
+    m_fullPath = QPainterPath();
+}
+
+void ui_vchart_curve_item_t::_apply_pen(QPainter* painter) const
+{
+    QPen pen(get_attribute("pen_color").value<QColor>());
+    pen.setWidth(get_attribute("pen_width").toInt());
+    painter->setPen(pen);
+}
+
+std::vector<QPointF> ui_vchart_curve_item_t::reduce(const QVector<double>& xs, const QVector<double>& ys,
+                                                    double view_x_min, double view_x_max, double pixel_width)
+{
+    std::vector<QPointF> out;
+    const size_t n = static_cast<size_t>(xs.size());
+    if (n == 0)
+        return out;
+    // Visible slice, keeping one sample beyond each edge so the line reaches the border.
+    size_t first = 0, last = n - 1, lo = 0, hi = 0;
+    if (plib_func_t::find_bracket(xs.constData(), n, view_x_min, lo, hi))
+        first = lo;
+    if (plib_func_t::find_bracket(xs.constData(), n, view_x_max, lo, hi))
+        last = hi;
+    if (last < first)
+        return out;
+    const size_t count = last - first + 1;
+    const double fx = xs[static_cast<int>(first)], lx = xs[static_cast<int>(last)];
+    const double view_span = view_x_max - view_x_min;
+    long columns = view_span > 0 ? static_cast<long>((lx - fx) * pixel_width / view_span) : 0;
+    const size_t m = static_cast<size_t>(std::max(columns, 2L));
+    if (m >= count) {
+        for (size_t i = first; i <= last; ++i)
+            out.emplace_back(xs[static_cast<int>(i)], ys[static_cast<int>(i)]);
+        return out;
+    }
+    const double step = (lx - fx) / static_cast<double>(m - 1);
+    const double big = std::numeric_limits<double>::max();
+    out.reserve(2 * m);
+    size_t i = first;
+    for (size_t k = 0; k < m; ++k) {
+        const double centre = fx + static_cast<double>(k) * step;
+        double y_max = -big, y_min = big;
+        bool any = false;
+        while (i <= last && (xs[static_cast<int>(i)] < centre + step / 2 || k + 1 == m)) {
+            y_max = std::max(y_max, ys[static_cast<int>(i)]);
+            y_min = std::min(y_min, ys[static_cast<int>(i)]);
+            any = true;
+            ++i;
+        }
+        out.emplace_back(centre, any ? y_max : -big);
+        out.emplace_back(centre, any ? y_min : big);
+    }
+    return out;
+}
+
+QPainterPath ui_vchart_curve_item_t::path_for(const ui_vchart_range_t& range, double width, double height)
+{
+    const ui_vchart_mapper_t map(range, width, height);
+    QPainterPath path;
+    auto add = [&](double x, double y, bool first) {
+        const QPointF p = map.to_pixel(x, y);
+        if (first)
+            path.moveTo(p);
+        else
+            path.lineTo(p);
+    };
+    if (m_reduce) {
+        const auto points = reduce(x_data(), y_data(), range.x_min, range.x_max, width);
+        for (size_t i = 0; i < points.size(); ++i)
+            add(points[i].x(), points[i].y(), i == 0);
+    } else {
+        const auto& xs = x_data();
+        const auto& ys = y_data();
+        for (int i = 0; i < xs.size(); ++i)
+            add(xs[i], ys[i], i == 0);
+    }
+    return path;
+}
+
+void ui_vchart_curve_item_t::_draw(QPainter* painter)
+{
+    ui_vchart_view_box_t* vb = view_box();
+    if (!vb || is_empty())
+        return;
+    const QSizeF size(vb->width(), vb->height());
+    if (!m_pathValid || m_pathRange != vb->range() || m_pathSize != size) {
+        m_screenPath = path_for(vb->range(), size.width(), size.height());
+        m_pathRange = vb->range();
+        m_pathSize = size;
+        m_pathValid = true;
+    }
+    _apply_pen(painter);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPath(m_screenPath);
+}

@@ -1,0 +1,36 @@
+#pragma once
+// A polyline of the data. With reduction on, only the visible slice is scanned and each
+// pixel column becomes two vertices (its maximum and minimum), so millions of samples
+// draw in O(width) without losing a peak.
+
+#include <QPainterPath>
+#include <vector>
+
+#include "ui_vchart_data_item.h"
+#include "ui_vchart_mapper.h"
+
+class ui_vchart_curve_item_t : public ui_vchart_data_item_t {
+    Q_OBJECT
+public:
+    explicit ui_vchart_curve_item_t(ui_vchart_graphics_t* parent_item = nullptr, QWidget* parent = nullptr);
+
+    void set_reduce_enabled(bool enabled);
+    bool reduce_enabled() const { return m_reduce; }
+    // The points the path is built from for a view (data coordinates).
+    static std::vector<QPointF> reduce(const QVector<double>& x, const QVector<double>& y, double view_x_min,
+                                       double view_x_max, double pixel_width);
+    QPainterPath path_for(const ui_vchart_range_t& range, double width, double height);
+
+protected:
+    void _draw(QPainter* painter) override;
+    void _data_changed() override;
+    void _apply_pen(QPainter* painter) const override;
+
+private:
+    bool m_reduce = false;
+    QPainterPath m_fullPath;
+    QPainterPath m_screenPath;
+    ui_vchart_range_t m_pathRange;
+    QSizeF m_pathSize;
+    bool m_pathValid = false;
+};

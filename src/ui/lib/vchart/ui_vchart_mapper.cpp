@@ -1,0 +1,41 @@
+#include "ui_vchart_mapper.h"
+
+#include <cmath>
+
+namespace {
+constexpr double TINY_SPAN = 1e-16;
+}
+
+ui_vchart_mapper_t::ui_vchart_mapper_t(const ui_vchart_range_t& range, double width, double height)
+    : m_range(range), m_width(width), m_height(height)
+{
+}
+
+double ui_vchart_mapper_t::x_to_pixel(double x) const
+{
+    const double span = m_range.x_max - m_range.x_min;
+    if (std::fabs(span) < TINY_SPAN)
+        return m_width / 2;
+    return m_width * (x - m_range.x_min) / span;
+}
+
+double ui_vchart_mapper_t::y_to_pixel(double y) const
+{
+    const double span = m_range.y_max - m_range.y_min;
+    if (std::fabs(span) < TINY_SPAN)
+        return m_height / 2;
+    return m_height - m_height * (y - m_range.y_min) / span;
+}
+
+QPointF ui_vchart_mapper_t::to_pixel(double x, double y) const
+{
+    return {x_to_pixel(x), y_to_pixel(y)};
+}
+
+QPointF ui_vchart_mapper_t::to_data(const QPointF& pixel) const
+{
+    const double x = m_width > 0 ? m_range.x_min + pixel.x() * (m_range.x_max - m_range.x_min) / m_width : m_range.x_min;
+    const double y = m_height > 0 ? m_range.y_min + (m_height - pixel.y()) * (m_range.y_max - m_range.y_min) / m_height
+                                  : m_range.y_min;
+    return {x, y};
+}

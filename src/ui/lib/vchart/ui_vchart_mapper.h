@@ -1,0 +1,29 @@
+#pragma once
+// Value-to-pixel mapping of a view box: pure arithmetic, testable without a window.
+
+#include <QPointF>
+#include <QRectF>
+
+struct ui_vchart_range_t {
+    double x_min = 0, x_max = 0, y_min = 0, y_max = 0;
+    bool operator==(const ui_vchart_range_t& o) const
+    {
+        return x_min == o.x_min && x_max == o.x_max && y_min == o.y_min && y_max == o.y_max;
+    }
+    bool operator!=(const ui_vchart_range_t& o) const { return !(*this == o); }
+};
+
+class ui_vchart_mapper_t {
+public:
+    ui_vchart_mapper_t(const ui_vchart_range_t& range, double width, double height);
+
+    QPointF to_pixel(double x, double y) const;
+    double x_to_pixel(double x) const;
+    double y_to_pixel(double y) const;
+    QPointF to_data(const QPointF& pixel) const;
+
+private:
+    ui_vchart_range_t m_range;
+    double m_width;
+    double m_height;
+};

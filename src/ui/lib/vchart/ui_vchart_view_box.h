@@ -1,0 +1,81 @@
+#pragma once
+// The data viewport of a chart: owns the visible x/y range, fits it to the data (auto
+// range), pans with the left button, zooms with the right button and the wheel, and can
+// follow the range of another view box.
+
+#include <QColor>
+#include <QPoint>
+#include <QPointer>
+
+#include "ui_vchart_graphics.h"
+#include "ui_vchart_mapper.h"
+
+class ui_vchart_data_item_t;
+
+class ui_vchart_view_box_t : public ui_vchart_graphics_t {
+    Q_OBJECT
+    Q_PROPERTY(QColor background READ background WRITE set_background)
+public:
+    static constexpr int LINK_X = 1;
+    static constexpr int LINK_Y = 2;
+
+    explicit ui_vchart_view_box_t(ui_vchart_graphics_t* parent_item = nullptr, QWidget* parent = nullptr);
+
+    bool set_x_range(double min, double max);
+    bool set_y_range(double min, double max);
+    bool set_range(double x_min, double x_max, double y_min, double y_max);
+    bool set_x_range_manually(double min, double max);
+    bool set_y_range_manually(double min, double max);
+    bool set_range_manually(double x_min, double x_max, double y_min, double y_max);
+    const ui_vchart_range_t& range() const { return m_range; }
+
+    void set_auto_range_x(bool on);
+    void set_auto_range_y(bool on);
+    bool auto_range_x() const { return m_autoX; }
+    bool auto_range_y() const { return m_autoY; }
+    void auto_range();
+    void set_mouse_enabled_x(bool on) { m_mouseX = on; }
+    void set_mouse_enabled_y(bool on) { m_mouseY = on; }
+    void link_view(ui_vchart_view_box_t* other, int flags);
+    // Zooms about the data point c by factor f per axis (1 keeps an axis).
+    void zoom_about(const QPointF& c, double fx, double fy);
+
+    ui_vchart_mapper_t mapper() const;
+    QList<ui_vchart_data_item_t*> data_items() const;
+    QColor background() const { return get_attribute("background").value<QColor>(); }
+    void set_background(const QColor& color) { set_attribute("background", color); }
+
+signals:
+    void sig_x_range_changed(ui_vchart_view_box_t* vb);
+    void sig_y_range_changed(ui_vchart_view_box_t* vb);
+    void sig_status_changed();
+    void sig_vb_resized(ui_vchart_view_box_t* vb);
+    void sig_range_changed_manually(ui_vchart_view_box_t* vb);
+
+public slots:
+    void linked_view_changed(ui_vchart_view_box_t* vb);
+
+protected:
+    void _draw(QPainter* painter) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void _status_changed();
+    int _left_axis_tick_count() const;
+
+    ui_vchart_range_t m_range;
+    bool m_autoX = true;
+    bool m_autoY = true;
+    bool m_mouseX = true;
+    bool m_mouseY = true;
+    QPointer<ui_vchart_view_box_t> m_linkX;
+    QPointer<ui_vchart_view_box_t> m_linkY;
+    QPoint m_pressPos;
+    ui_vchart_range_t m_pressRange;
+    bool m_pressed = false;
+};

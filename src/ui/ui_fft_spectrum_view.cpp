@@ -1,0 +1,57 @@
+#include "ui_fft_spectrum_view.h"
+
+#include <QVector>
+
+#include "lib_common.h"
+#include "ui_vchart_axis_item.h"
+#include "ui_vchart_curve_item.h"
+#include "ui_vchart_plot_item.h"
+#include "ui_vchart_plot_widget.h"
+#include "ui_vchart_view_box.h"
+#include "vm_main.h"
+
+ui_fft_spectrum_view_t::ui_fft_spectrum_view_t(QWidget* parent)
+    : QFrame(parent), m_plot(new ui_vchart_plot_widget_t(this)), m_curve(new ui_vchart_curve_item_t)
+{
+    ui_vchart_plot_item_t* plot = m_plot->plot_item();
+    m_curve->set_reduce_enabled(true);
+    plot->get_axis(Qt::BottomEdge)->setFixedHeight(32);
+    plot->get_axis(Qt::BottomEdge)->set_label("Frequency(Hz)");
+    plot->get_axis(Qt::LeftEdge)->setFixedWidth(64);
+    plot->get_axis(Qt::LeftEdge)->set_label("Magnitude(dB)");
+    plot->get_axis(Qt::TopEdge)->setFixedHeight(0);
+    plot->add_item(m_curve);
+    connect(vm_main_t::instance(), &vm_main_t::sig_update_waveform_data, this, &ui_fft_spectrum_view_t::refresh);
+}
+
+void ui_fft_spectrum_view_t::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    m_plot->setGeometry(rect());
+}
+
+double ui_fft_spectrum_view_t::bin_frequency(size_t k, size_t n, double fs)
+{
+    // After the half swap bin k holds (k - N/2) * fs / N.
+    return (static_cast<double>(k) - static_cast<double>(n / 2)) * fs / static_cast<double>(n);
+}
+
+void ui_fft_spectrum_view_t::show_spectrum(const lib_iq_data_arr_t& spectrum, double fs)
+{
+    const size_t n = spectrum.size();
+    QVector<double> x(static_cast<int>(n)), y(static_cast<int>(n));
+    for (size_t k = 0; k < n; ++k) {
+        x[static_cast<int>(k)] = bin_frequency(k, n, fs);
+        y[static_cast<int>(k)] = lib_common_t::get_cplx_db(spectrum[k]);
+    }
+    m_curve->update_data(x, y);
+    ui_vchart_view_box_t* vb = m_plot->plot_item()->get_view_box();
+    vb->set_auto_range_x(true);
+    vb->set_auto_range_y(true);
+}
+
+void ui_fft_spectrum_view_t::refresh()
+{
+    const vm_main_t* vm = vm_main_t::instance();
+    show_spectrum(vm->m_spectrumData, vm->get_sample_rate());
+}

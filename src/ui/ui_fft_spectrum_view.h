@@ -1,0 +1,31 @@
+#pragma once
+// The "FFT Spectrum" tab: the latest spectrum in dB against frequency.
+
+#include <QFrame>
+
+#include "lib_types.h"
+
+class ui_vchart_curve_item_t;
+class ui_vchart_plot_widget_t;
+
+class ui_fft_spectrum_view_t : public QFrame {
+    Q_OBJECT
+public:
+    explicit ui_fft_spectrum_view_t(QWidget* parent = nullptr);
+
+    // Frequency of half-swapped bin k of an n-point spectrum at sample rate fs.
+    static double bin_frequency(size_t k, size_t n, double fs);
+    void show_spectrum(const lib_iq_data_arr_t& spectrum, double fs);
+    ui_vchart_plot_widget_t* plot_widget() const { return m_plot; }
+    ui_vchart_curve_item_t* curve() const { return m_curve; }
+
+public slots:
+    void refresh();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    ui_vchart_plot_widget_t* m_plot;
+    ui_vchart_curve_item_t* m_curve;
+};

@@ -1,0 +1,68 @@
+#include "ui_iq_waveform_view.h"
+
+#include <QVBoxLayout>
+#include <QVector>
+
+#include "ui_vchart_axis_item.h"
+#include "ui_vchart_curve_item.h"
+#include "ui_vchart_plot_item.h"
+#include "ui_vchart_plot_widget.h"
+#include "ui_vchart_view_box.h"
+#include "vm_main.h"
+
+ui_iq_waveform_view_t::ui_iq_waveform_view_t(QWidget* parent)
+    : QFrame(parent),
+      m_iPlot(new ui_vchart_plot_widget_t(this)),
+      m_qPlot(new ui_vchart_plot_widget_t(this)),
+      m_iCurve(new ui_vchart_curve_item_t),
+      m_qCurve(new ui_vchart_curve_item_t)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(m_iPlot);
+    layout->addWidget(m_qPlot);
+    m_iCurve->set_attribute("pen_color", QColor("#599A39"));
+    _set_up(m_iPlot, m_iCurve, "I");
+    _set_up(m_qPlot, m_qCurve, "Q");
+    ui_vchart_view_box_t* vb_i = m_iPlot->plot_item()->get_view_box();
+    ui_vchart_view_box_t* vb_q = m_qPlot->plot_item()->get_view_box();
+    vb_i->link_view(vb_q, ui_vchart_view_box_t::LINK_X);
+    vb_q->link_view(vb_i, ui_vchart_view_box_t::LINK_X);
+    connect(vm_main_t::instance(), &vm_main_t::sig_update_waveform_data, this, &ui_iq_waveform_view_t::refresh);
+}
+
+void ui_iq_waveform_view_t::_set_up(ui_vchart_plot_widget_t* plot, ui_vchart_curve_item_t* curve, const QString& title)
+{
+    ui_vchart_plot_item_t* item = plot->plot_item();
+    item->get_view_box()->set_mouse_enabled_y(false);
+    curve->set_reduce_enabled(true);
+    item->get_axis(Qt::LeftEdge)->setFixedWidth(64);
+    item->get_axis(Qt::LeftEdge)->set_label(title);
+    item->get_axis(Qt::TopEdge)->setFixedHeight(0);
+    item->get_axis(Qt::BottomEdge)->setFixedHeight(16);
+    item->add_item(curve);
+}
+
+void ui_iq_waveform_view_t::show_samples(const lib_iq_data_arr_t& samples)
+{
+    const int n = static_cast<int>(samples.size());
+    QVector<double> x(n), i_data(n), q_data(n);
+    for (int k = 0; k < n; ++k) {
+        x[k] = k;
+        i_data[k] = samples[static_cast<size_t>(k)].real();
+        q_data[k] = samples[static_cast<size_t>(k)].imag();
+    }
+    m_iCurve->update_data(x, i_data);
+    m_qCurve->update_data(x, q_data);
+    for (auto* plot : {m_iPlot, m_qPlot}) {
+        ui_vchart_view_box_t* vb = plot->plot_item()->get_view_box();
+        vb->set_auto_range_x(true);
+        vb->set_auto_range_y(true);
+    }
+}
+
+void ui_iq_waveform_view_t::refresh()
+{
+    show_samples(vm_main_t::instance()->m_iqData);
+}

@@ -1,0 +1,125 @@
+#pragma once
+// The single source of truth for every user setting and the last computed waveform.
+// Panels change it only through its setters, which clamp values, apply the dependencies
+// between settings and mark the design out of date; Update packs the settings into a
+// configuration record and posts it to the processing worker.
+
+#include <QObject>
+#include <QString>
+
+#include "dp_meta_types.h"
+#include "lib_types.h"
+#include "plib_modulation_config.h"
+#include "vm_range.h"
+
+class vm_main_t : public QObject {
+    Q_OBJECT
+public:
+    static vm_main_t* instance();
+    void connect_worker();
+    void preset();
+    void update();
+    plib_modulation_config_t build_config() const;
+
+    const lib_constellation_map_t& get_constellation_map() const;
+    double get_sample_rate() const;
+    void set_blink(bool state);
+    void update_ui();
+
+    void set_data_source_type(int type);
+    void set_custom_bits(const QString& bits);
+    void set_symbol_length(uint32_t length);
+    void set_symbol_rate(uint64_t rate);
+    void set_modulation_type(int family);
+    void set_apsk_qam_modulation(int type);
+    void set_gray_enable(bool enable);
+    void set_mfsk_modulation(int type);
+    void set_fsk_deviation(double deviation);
+    void set_multitone_mode(bool mode);
+    void set_multitone_sample_rate(double rate);
+    void set_multitone_freq_spacing(double spacing);
+    void set_multitone_start_freq(double freq);
+    void set_multitone_stop_freq(double freq);
+    void set_multitone_number(uint32_t number);
+    void set_multitone_single_side(bool single);
+    void set_multitone_notch_enable(bool enable);
+    void set_multitone_notch_start_freq(double freq);
+    void set_multitone_notch_stop_freq(double freq);
+    void set_custom_constellation(const lib_constellation_map_t& map);
+    void set_custom_constellation_name(const QString& name);
+    void set_show_constellation_symbol(bool show);
+    void set_filter_type(int type);
+    void set_filter_alpha(double alpha);
+    void set_filter_length(uint32_t length);
+    void set_oversampling(uint32_t ratio);
+
+    bool m_blinkState = false;
+    lib_iq_data_arr_t m_iqData;
+    lib_iq_data_arr_t m_spectrumData;
+    int m_selectedDataSourceType = 0;
+    vm_range_t<uint32_t> m_symbolLength{100, 100000, 100, true};
+    vm_range_t<uint64_t> m_symbolRate{250, 4000000000ULL, 250, true};
+    QString m_customBits;
+    uint32_t m_bitsPerSymbol = 0;
+    int m_modulationType = 0;
+    int m_selectedApskQamModulation = 0;
+    bool m_grayEnable = false;
+    int m_selectedMfskModulation = 24;
+    vm_range_t<double> m_fskDeviation{0, 400, 400, true};
+    lib_constellation_map_t m_fskDevTable;
+    bool m_multitoneMode = false;
+    vm_range_t<double> m_multitoneSampleRate{500, 4e9, 500, true};
+    vm_range_t<double> m_multitoneFreqSpacing{0, 0, 0, true};
+    vm_range_t<double> m_multitoneStartFreq{0, 0, 0, true};
+    vm_range_t<double> m_multitoneStopFreq{0, 0, 0, true};
+    vm_range_t<uint32_t> m_multitoneNumber{1, 10000, 2, true};
+    bool m_multitoneSingleSide = false;
+    bool m_multitoneNotchEnable = false;
+    vm_range_t<double> m_multitoneNotchStartFreq{0, 1e200, 0, true};
+    vm_range_t<double> m_multitoneNotchStopFreq{0, 1e200, 0, true};
+    lib_constellation_map_t m_constellationMap;
+    lib_constellation_map_t m_customConstellationData;
+    QString m_customConstellationName = "NewCustom";
+    bool m_showConstellationSymbol = false;
+    int m_filterType = 0;
+    vm_range_t<double> m_filterAlpha{0.01, 1.0, 0.01, true};
+    vm_range_t<uint32_t> m_filterLength{1, 512, 1, true};
+    vm_range_t<uint32_t> m_oversampling{2, 32, 2, true};
+
+signals:
+    void sig_update_ui();
+    void sig_update_constellation();
+    void sig_update_waveform_data();
+    void sig_update_fsk_dev_table_data();
+    void sig_blink(bool state);
+    void sig_start_calc_and_update_waveform(const plib_modulation_config_t& config);
+
+public slots:
+    void _update_waveform_data(const lib_iq_data_arr_t& iqDataMap, const lib_iq_data_arr_t& spectrumDataMap);
+
+protected:
+    vm_main_t();
+
+private:
+    void _mark_change();
+    // Stores a clamped value; false (and only a panel refresh) when it would not change.
+    template <typename T>
+    bool _store(vm_range_t<T>& range, T value);
+    bool _is_oqpsk() const;
+    bool _is_msk_selected() const;
+
+    void _rule_fsk_deviation_range();
+    void _rule_filter_alpha_range();
+    void _rule_filter_length_range();
+    void _rule_oversampling_range();
+    void _rule_symbol_rate_range();
+    void _rule_multitone_ranges();
+    void _rule_notch_start_range();
+    void _rule_notch_stop_range();
+    void _rule_bits_per_symbol();
+    void _rebuild_fsk_dev_table();
+    void _rebuild_constellation_map();
+    void _rule_msk_filter();
+    void _store_filter_type(int type);
+    void _show_waiting_box();
+};
