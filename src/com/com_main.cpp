@@ -20,7 +20,8 @@ void com_main_t::start_thread()
     QThread* thread = thread_instance();
     if (thread->isRunning())
         return;
-    instance()->moveToThread(thread);
+    if (instance()->thread() != thread)
+        instance()->moveToThread(thread);
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, thread, &QThread::quit);
     thread->start(QThread::InheritPriority);
 }

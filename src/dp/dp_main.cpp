@@ -27,7 +27,8 @@ void dp_main_t::start_thread()
     QThread* thread = thread_instance();
     if (thread->isRunning())
         return;
-    instance()->moveToThread(thread);
+    if (instance()->thread() != thread)
+        instance()->moveToThread(thread);
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, thread, &QThread::quit);
     thread->start(QThread::InheritPriority);
 }

@@ -34,14 +34,7 @@ plib_modulation_config_t multitone_config()
     return c;
 }
 
-class dp_main_test : public ::testing::Test {
-protected:
-    void SetUp() override { dp_meta_types_t::register_all(); }
-    int argc = 1;
-    char name[8] = "tarvex";
-    char* argv[2] = {name, nullptr};
-    QCoreApplication app{argc, argv};
-};
+class dp_main_test : public ::testing::Test {};
 
 }  // namespace
 

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+#include <cmath>
+#include <limits>
+
+#include "dp_main.h"
+#include "vm_main.h"
+
+namespace {
+
+// A fresh view model per test (the program uses the singleton).
+struct test_vm_t : vm_main_t {
+    test_vm_t() = default;
+};
+
+// Records the order in which the view model's signals fire.
+struct signal_log_t {
+    QStringList entries;
+    explicit signal_log_t(vm_main_t* vm)
+    {
+        QObject::connect(vm, &vm_main_t::sig_update_ui, [this] { entries.append("ui"); });
+        QObject::connect(vm, &vm_main_t::sig_blink, [this](bool s) { entries.append(s ? "blink" : "blink-off"); });
+        QObject::connect(vm, &vm_main_t::sig_update_constellation, [this] { entries.append("constellation"); });
+        QObject::connect(vm, &vm_main_t::sig_update_fsk_dev_table_data, [this] { entries.append("fsk"); });
+    }
+    QStringList names() const { return entries; }
+    void clear() { entries.clear(); }
+};
+
+}  // namespace
+
+TEST(vm_main, constructor_values)
+{
+    test_vm_t vm;
+    EXPECT_EQ(vm.m_symbolLength.value, 100u);
+    EXPECT_EQ(vm.m_symbolRate.max, 4000000000ULL);
+    EXPECT_EQ(vm.m_oversampling.value, 2u);
+    EXPECT_EQ(vm.m_oversampling.max, 32u);
+    EXPECT_EQ(vm.m_fskDeviation.value, 400.0);
+    EXPECT_EQ(vm.m_customConstellationName, "NewCustom");
+    EXPECT_FALSE(vm.m_blinkState);
+}
+
+TEST(vm_main, clamping_and_change_marks)
+{
+    test_vm_t vm;
+    signal_log_t log(&vm);
+    vm.set_symbol_length(50);
+    EXPECT_EQ(vm.m_symbolLength.value, 100u);
+    EXPECT_TRUE(log.names().contains("ui"));
+    EXPECT_FALSE(log.names().contains("blink"));  // clamped to the value it had: nothing changed
+    log.clear();
+    vm.set_symbol_length(200000);
+    EXPECT_EQ(vm.m_symbolLength.value, 100000u);
+    ASSERT_GE(log.entries.size(), 2);
+    EXPECT_EQ(log.names().mid(0, 2), (QStringList{"blink", "ui"}));
+    EXPECT_TRUE(vm.m_blinkState);
+    log.clear();
+    vm.set_symbol_length(100000);
+    EXPECT_TRUE(log.entries.isEmpty());  // equal value: nothing at all
+
+    vm.set_filter_type(2);
+    vm.set_filter_alpha(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(vm.m_filterAlpha.value, 0.01);
+    vm.set_filter_alpha(std::numeric_limits<double>::infinity());
+    EXPECT_EQ(vm.m_filterAlpha.value, 1.0);
+    vm.set_fsk_deviation(-std::numeric_limits<double>::infinity());
+    EXPECT_EQ(vm.m_fskDeviation.value, 0.0);
+}
+
+TEST(vm_main, symbol_rate_and_oversampling_ranges)
+{
+    test_vm_t vm;
+    EXPECT_EQ(vm.m_symbolRate.min, 250u);
+    vm.set_symbol_rate(4000000000ULL);
+    EXPECT_EQ(vm.m_symbolRate.value, 4000000000ULL);
+    vm.set_oversampling(32);
+    EXPECT_EQ(vm.m_symbolRate.max, 250000000u);
+    EXPECT_EQ(vm.m_symbolRate.value, 250000000u);
+
+    vm.set_symbol_rate(1000000);
+    vm.set_oversampling(2);
+    EXPECT_EQ(vm.m_fskDeviation.max, 1600000.0);
+    EXPECT_FALSE(vm.m_fskDeviation.enabled);  // family 0
+}
+
+TEST(vm_main, filter_rules)
+{
+    test_vm_t vm;
+    signal_log_t log(&vm);
+    vm.set_filter_type(4);  // Half Sine refused outside OQPSK
+    EXPECT_EQ(vm.m_filterType, 0);
+    EXPECT_EQ(log.names(), QStringList{"ui"});
+
+    vm.set_apsk_qam_modulation(4);  // OQPSK
+    vm.set_oversampling(3);          // odd refused
+    EXPECT_EQ(vm.m_oversampling.value, 2u);
+    vm.set_filter_type(4);
+    EXPECT_EQ(vm.m_filterType, 4);
+    EXPECT_EQ(vm.m_oversampling.min, 8u);
+    EXPECT_EQ(vm.m_oversampling.value, 8u);
+    EXPECT_FALSE(vm.m_filterAlpha.enabled);
+    EXPECT_FALSE(vm.m_filterLength.enabled);
+
+    vm.set_filter_type(3);
+    EXPECT_TRUE(vm.m_filterAlpha.enabled);
+    EXPECT_EQ(vm.m_filterAlpha.min, 0.1);
+    EXPECT_EQ(vm.m_filterAlpha.max, 5.0);
+    EXPECT_EQ(vm.m_filterAlpha.value, 0.1);
+    vm.set_symbol_length(300);
+    EXPECT_EQ(vm.m_filterLength.max, 300u);
+    vm.set_filter_length(600);
+    EXPECT_EQ(vm.m_filterLength.value, 300u);
+}
+
+TEST(vm_main, msk_forces_gaussian_and_disables_the_deviation)
+{
+    test_vm_t vm;
+    vm.set_filter_type(2);
+    vm.set_modulation_type(1);
+    EXPECT_TRUE(vm.m_fskDeviation.enabled);
+    EXPECT_EQ(vm.m_bitsPerSymbol, 1u);
+    vm.set_mfsk_modulation(25);
+    EXPECT_EQ(vm.m_filterType, 3);
+    EXPECT_EQ(vm.m_filterAlpha.min, 0.1);
+    EXPECT_FALSE(vm.m_fskDeviation.enabled);
+    vm.set_filter_type(1);
+    EXPECT_EQ(vm.m_filterType, 3);
+    vm.set_mfsk_modulation(26);
+    EXPECT_EQ(vm.m_bitsPerSymbol, 2u);
+    EXPECT_EQ(vm.m_fskDevTable.size(), 4u);
+    EXPECT_EQ(vm.m_fskDevTable.at(2).real(), 1.0);
+}
+
+TEST(vm_main, multitone_ranges_and_dragging)
+{
+    test_vm_t vm;
+    vm.set_multitone_sample_rate(10e6);
+    EXPECT_EQ(vm.m_multitoneStartFreq.max, 10e6 / 2.56);
+    EXPECT_EQ(vm.m_multitoneFreqSpacing.max, 10e6 / 1.28);
+    vm.set_multitone_stop_freq(1e6);
+    vm.set_multitone_start_freq(2e6);
+    EXPECT_EQ(vm.m_multitoneStopFreq.value, 2e6);
+    vm.set_multitone_stop_freq(0.5e6);
+    EXPECT_EQ(vm.m_multitoneStartFreq.value, 0.5e6);
+    vm.set_multitone_start_freq(9e6);  // beyond its range
+    EXPECT_EQ(vm.m_multitoneStartFreq.value, 10e6 / 2.56);
+    EXPECT_EQ(vm.m_multitoneStopFreq.value, 10e6 / 2.56);
+
+    EXPECT_EQ(vm.m_multitoneNotchStopFreq.max, 5e6);
+    vm.set_multitone_notch_stop_freq(1e6);
+    vm.set_multitone_notch_start_freq(3e6);
+    EXPECT_EQ(vm.m_multitoneNotchStopFreq.value, 3e6);
+    vm.set_multitone_sample_rate(2e6);  // notch range shrinks to 1 MHz
+    EXPECT_EQ(vm.m_multitoneNotchStopFreq.value, 1e6);
+    EXPECT_LE(vm.m_multitoneNotchStartFreq.value, vm.m_multitoneNotchStopFreq.value);
+}
+
+TEST(vm_main, custom_constellation_and_name)
+{
+    test_vm_t vm;
+    const lib_constellation_map_t map = {{0, {1, 0}}, {1, {-1, 0}}, {2, {0, 1}}, {3, {0, -1}}};
+    vm.set_custom_constellation(map);
+    vm.set_modulation_type(3);
+    EXPECT_EQ(vm.m_bitsPerSymbol, 2u);
+    EXPECT_EQ(vm.get_constellation_map(), map);
+    signal_log_t log(&vm);
+    vm.set_custom_constellation(map);
+    EXPECT_TRUE(log.entries.isEmpty());
+    vm.set_custom_constellation_name("My, new, map");
+    EXPECT_EQ(vm.m_customConstellationName, "My new map");
+    EXPECT_EQ(log.names(), QStringList{"ui"});
+    EXPECT_EQ(vm.build_config().constellation_type, PLIB_CONST_CUSTOM);
+    EXPECT_EQ(vm.build_config().constellation_map, map);
+}
+
+TEST(vm_main, preset_then_update_delivers_one_result_through_the_worker_thread)
+{
+    dp_main_t::start_thread();
+    test_vm_t vm;
+    vm.connect_worker();
+    QSignalSpy result(&vm, &vm_main_t::sig_update_waveform_data);
+    QSignalSpy blink(&vm, &vm_main_t::sig_blink);
+    vm.preset();
+    EXPECT_FALSE(vm.m_blinkState);
+    EXPECT_FALSE(blink.last().at(0).toBool());
+    const plib_modulation_config_t c = vm.build_config();
+    EXPECT_EQ(c.constellation_type, PLIB_CONST_16QAM);
+    EXPECT_EQ(c.symbol_rate, 1000000u);
+    EXPECT_EQ(c.filter.filter_type, PLIB_FILTER_ROOT_COSINE);
+    EXPECT_EQ(c.filter.filter_length, 32u);
+    EXPECT_EQ(c.data_source_type, 1);
+    ASSERT_TRUE(result.wait(10000));
+    QTest::qWait(50);
+    EXPECT_EQ(result.count(), 1);
+    EXPECT_EQ(vm.m_iqData.size(), 1024u);
+    EXPECT_EQ(vm.m_spectrumData.size(), 1024u);
+    EXPECT_EQ(vm.get_sample_rate(), 2e6);
+    dp_main_t::stop_thread();
+}
