@@ -7,13 +7,16 @@
 
 #include "bench_case_chain.h"
 #include "bench_case_fft.h"
+#ifdef TARVEX_BENCH_VIEWS
+#include "bench_case_views.h"
+#endif
 #include "bench_timer.h"
 
 namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: tarvex-bench --case fft|preset|mid|largest\n");
+    std::fprintf(stderr, "usage: tarvex-bench --case fft|preset|mid|largest|views\n");
     return 2;
 }
 
@@ -31,6 +34,10 @@ int main(int argc, char** argv)
     double total = 0.0;
     if (which == "fft")
         total = bench_case_fft_t::run();
+#ifdef TARVEX_BENCH_VIEWS
+    else if (which == "views")
+        total = bench_case_views_t::run(argc, argv);
+#endif
     else if (!bench_case_chain_t::run(which, total))
         return usage();
     bench_timer_t::print_stage("total", total);

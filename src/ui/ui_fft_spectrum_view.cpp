@@ -39,12 +39,16 @@ double ui_fft_spectrum_view_t::bin_frequency(size_t k, size_t n, double fs)
 void ui_fft_spectrum_view_t::show_spectrum(const lib_iq_data_arr_t& spectrum, double fs)
 {
     const size_t n = spectrum.size();
-    QVector<double> x(static_cast<int>(n)), y(static_cast<int>(n));
-    for (size_t k = 0; k < n; ++k) {
-        x[static_cast<int>(k)] = bin_frequency(k, n, fs);
-        y[static_cast<int>(k)] = lib_common_t::get_cplx_db(spectrum[k]);
+    if (static_cast<size_t>(m_x.size()) != n || m_xRate != fs) {
+        m_x = QVector<double>(static_cast<int>(n));
+        for (size_t k = 0; k < n; ++k)
+            m_x[static_cast<int>(k)] = bin_frequency(k, n, fs);
+        m_xRate = fs;
     }
-    m_curve->update_data(x, y);
+    QVector<double> y(static_cast<int>(n));
+    for (size_t k = 0; k < n; ++k)
+        y[static_cast<int>(k)] = lib_common_t::get_cplx_db(spectrum[k]);
+    m_curve->update_data(m_x, y);
     ui_vchart_view_box_t* vb = m_plot->plot_item()->get_view_box();
     vb->set_auto_range_x(true);
     vb->set_auto_range_y(true);

@@ -2,6 +2,7 @@
 // The "FFT Spectrum" tab: the latest spectrum in dB against frequency.
 
 #include <QFrame>
+#include <QVector>
 
 #include "lib_types.h"
 
@@ -28,4 +29,7 @@ protected:
 private:
     ui_vchart_plot_widget_t* m_plot;
     ui_vchart_curve_item_t* m_curve;
+    // The frequency axis of the last refresh, shared with the curve while N and fs hold.
+    QVector<double> m_x;
+    double m_xRate = 0.0;
 };

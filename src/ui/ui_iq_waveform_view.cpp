@@ -47,14 +47,18 @@ void ui_iq_waveform_view_t::_set_up(ui_vchart_plot_widget_t* plot, ui_vchart_cur
 void ui_iq_waveform_view_t::show_samples(const lib_iq_data_arr_t& samples)
 {
     const int n = static_cast<int>(samples.size());
-    QVector<double> x(n), i_data(n), q_data(n);
+    if (m_x.size() != n) {
+        m_x = QVector<double>(n);
+        for (int k = 0; k < n; ++k)
+            m_x[k] = k;
+    }
+    QVector<double> i_data(n), q_data(n);
     for (int k = 0; k < n; ++k) {
-        x[k] = k;
         i_data[k] = samples[static_cast<size_t>(k)].real();
         q_data[k] = samples[static_cast<size_t>(k)].imag();
     }
-    m_iCurve->update_data(x, i_data);
-    m_qCurve->update_data(x, q_data);
+    m_iCurve->update_data(m_x, i_data);
+    m_qCurve->update_data(m_x, q_data);
     for (auto* plot : {m_iPlot, m_qPlot}) {
         ui_vchart_view_box_t* vb = plot->plot_item()->get_view_box();
         vb->set_auto_range_x(true);

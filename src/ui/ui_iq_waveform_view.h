@@ -2,6 +2,7 @@
 // The "IQ Waveform" tab: I above Q against the sample index, time axes linked.
 
 #include <QFrame>
+#include <QVector>
 
 #include "lib_types.h"
 
@@ -29,4 +30,5 @@ private:
     ui_vchart_plot_widget_t* m_qPlot;
     ui_vchart_curve_item_t* m_iCurve;
     ui_vchart_curve_item_t* m_qCurve;
+    QVector<double> m_x;  // sample indices, shared by both curves
 };

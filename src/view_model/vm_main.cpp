@@ -34,7 +34,10 @@ void vm_main_t::connect_worker()
 {
     connect(this, &vm_main_t::sig_start_calc_and_update_waveform, dp_main_t::instance(),
             &dp_main_t::update_waveform);
-    connect(dp_main_t::instance(), &dp_main_t::sig_waveform_data_ready, this, &vm_main_t::_update_waveform_data);
+    // Queued (as it is across the threads anyway): the slot then owns the event's copy of
+    // the arrays and takes them over instead of copying them once more.
+    connect(dp_main_t::instance(), &dp_main_t::sig_waveform_data_ready, this, &vm_main_t::_update_waveform_data,
+            Qt::QueuedConnection);
 }
 
 void vm_main_t::_mark_change()
@@ -523,8 +526,9 @@ void vm_main_t::_show_waiting_box()
     if (window == nullptr)
         return;  // no window (command line, tests): nothing to cover
     auto* box = ui_dialog_waiting_box_t::create("Updating Waveform, please wait...", window, 100, 1000);
-    connect(dp_main_t::instance(), &dp_main_t::sig_waveform_data_ready, box,
-            &ui_dialog_waiting_box_t::request_close);
+    // Closed when the result has been stored: a queued connection to the worker's signal
+    // itself would copy both arrays (up to 118 MB) once more just to close the box.
+    connect(this, &vm_main_t::sig_update_waveform_data, box, &ui_dialog_waiting_box_t::request_close);
 }
 
 void vm_main_t::update()
@@ -538,8 +542,9 @@ void vm_main_t::update()
 
 void vm_main_t::_update_waveform_data(const lib_iq_data_arr_t& iqDataMap, const lib_iq_data_arr_t& spectrumDataMap)
 {
-    m_iqData = iqDataMap;
-    m_spectrumData = spectrumDataMap;
+    // The arrays are this queued call's own copies (see connect_worker): take them over.
+    m_iqData = std::move(const_cast<lib_iq_data_arr_t&>(iqDataMap));
+    m_spectrumData = std::move(const_cast<lib_iq_data_arr_t&>(spectrumDataMap));
     emit sig_update_waveform_data();
 }
 

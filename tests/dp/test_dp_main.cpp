@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTest>
 #include <QThread>
 
 #include "dp_main.h"
@@ -128,13 +129,12 @@ TEST_F(dp_main_test, results_come_back_from_the_worker_thread)
     std::vector<size_t> sizes;
     QObject::connect(worker, &dp_main_t::sig_waveform_data_ready, &receiver,
                      [&](const lib_iq_data_arr_t& iq, const lib_iq_data_arr_t&) { sizes.push_back(iq.size()); });
-    QSignalSpy spy(worker, &dp_main_t::sig_waveform_data_ready);
     for (int i = 0; i < 3; ++i)
         QMetaObject::invokeMethod(worker, "update_waveform", Qt::QueuedConnection,
                                   Q_ARG(plib_modulation_config_t, qpsk_config()));
-    while (spy.count() < 3)
-        ASSERT_TRUE(spy.wait(10000));
-    QCoreApplication::processEvents();
+    // Results arrive queued in this thread, one per request.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sizes.size() >= 3; }, 10000));
+    QTest::qWait(50);
     EXPECT_EQ(sizes, (std::vector<size_t>{400, 400, 400}));
     dp_main_t::stop_thread();
 }

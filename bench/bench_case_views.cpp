@@ -1,0 +1,105 @@
+#include "bench_case_views.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <cmath>
+
+#include "bench_timer.h"
+#include "dp_main.h"
+#include "dp_meta_types.h"
+#include "lib_iq_waveform.h"
+#include "ui_fft_spectrum_view.h"
+#include "ui_iq_waveform_view.h"
+#include "ui_main_window.h"
+#include "ui_vchart_plot_item.h"
+#include "ui_vchart_plot_widget.h"
+#include "ui_vchart_view_box.h"
+#include "ui_tab_widget.h"
+#include "vm_main.h"
+
+namespace {
+
+lib_modulation_config_t largest_config()
+{
+    lib_modulation_config_t c;
+    c.modulator_type = 0;
+    c.symbol_rate = 1000000;
+    c.oversampling_ratio = 32;
+    c.data_source_type = 1;
+    c.symbol_length = 100000;
+    c.constellation_type = 17;
+    c.filter = {PLIB_FILTER_ROOT_COSINE, 0.5, 32};
+    return c;
+}
+
+double update_to_screen_ms(ui_main_window_t& window)
+{
+    vm_main_t* vm = vm_main_t::instance();
+    bool arrived = false;
+    auto connection = QObject::connect(vm, &vm_main_t::sig_update_waveform_data, [&] { arrived = true; });
+    QElapsedTimer t;
+    t.start();
+    vm->update();
+    while (!arrived)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    window.repaint();
+    const double ms = t.nsecsElapsed() / 1e6;
+    QObject::disconnect(connection);
+    QTest::qWait(1100);  // let the waiting box's minimum time pass
+    return ms;
+}
+
+}  // namespace
+
+double bench_case_views_t::run(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    dp_meta_types_t::register_all();
+    double total = 0;
+    auto stage = [&total](const char* name, double ms) {
+        bench_timer_t::print_stage(name, ms);
+        total += ms;
+    };
+
+    lib_iq_waveform_t wave;
+    wave.set_modulation_config(largest_config());
+    wave.generate();
+    ui_fft_spectrum_view_t spectrum;
+    ui_iq_waveform_view_t iq;
+    spectrum.resize(1100, 700);
+    iq.resize(1100, 700);
+    spectrum.show();
+    iq.show();
+    QApplication::processEvents();
+    stage("refresh_spectrum", bench_timer_t::once_ms([&] { spectrum.show_spectrum(wave.get_spectrum_data(), 32e6); }));
+    stage("refresh_iq", bench_timer_t::once_ms([&] { iq.show_samples(wave.get_iq_data()); }));
+    // Each repaint follows a range change, so the reduced paths are rebuilt from all points.
+    ui_vchart_view_box_t* vb_spec = spectrum.plot_widget()->plot_item()->get_view_box();
+    ui_vchart_view_box_t* vb_i = iq.i_plot()->plot_item()->get_view_box();
+    int flip = 0;
+    stage("paint_spectrum", bench_timer_t::median_ms(5, [&] {
+        vb_spec->set_x_range_manually(-16e6 + (++flip % 2), 16e6);
+        spectrum.repaint();
+    }));
+    stage("paint_iq", bench_timer_t::median_ms(5, [&] {
+        vb_i->set_x_range_manually(++flip % 2, 3199999);
+        iq.repaint();
+    }));
+
+    dp_main_t::start_thread();
+    ui_main_window_t window;
+    window.resize(1100, 700);
+    window.show();
+    vm_main_t* vm = vm_main_t::instance();
+    vm->connect_worker();
+    vm->preset();
+    QTest::qWait(1500);
+    stage("update_preset", update_to_screen_ms(window));
+    vm->set_symbol_length(100000);
+    vm->set_oversampling(32);
+    stage("update_largest", update_to_screen_ms(window));
+    dp_main_t::stop_thread();
+    return total;
+}
