@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "bench_timer.h"
+#include "bench_write.h"
 #include "lib_common.h"
 #include "lib_constellation_qam.h"
 #include "lib_filter.h"
@@ -73,6 +74,14 @@ bool bench_case_chain_t::run(const std::string& name, double& total)
             z = lib_cplx_t(z.real() * LIB_FULL_SCALE, z.imag() * LIB_FULL_SCALE);
     });
     stage("spectrum", [&] { lib_fourier_transform_t::calc_spectrum(iq, spectrum, true, 0); });
+    const std::string path = "/tmp/tarvex-bench-" + std::string(c->name) + ".ARB";
+    bool written = false;
+    const double write_ms = bench_timer_t::once_ms([&] { written = bench_write_t::write_waveform(iq, path); });
+    if (written) {
+        bench_timer_t::print_stage("write", write_ms);
+        total += write_ms;
+        std::remove(path.c_str());
+    }
     std::printf("samples %zu spectrum %zu taps %zu\n", iq.size(), spectrum.size(), filter.get_filter_data().size());
     return true;
 }

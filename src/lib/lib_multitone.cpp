@@ -8,6 +8,7 @@
 
 #include "lib_common.h"
 #include "lib_fourier_transform.h"
+#include "lib_report.h"
 
 void lib_multitone_t::_clamp_params()
 {
@@ -114,7 +115,7 @@ std::vector<double> lib_multitone_t::_get_tone_freqs() const
         return m_toneFreqArr;
     if (m_toneNumber < 2)
         return {(m_startFreq + m_stopFreq) / 2.0};
-    std::cout << "startFreq=" << m_startFreq << ", stopFreq=" << m_stopFreq << "\n" << std::flush;
+    lib_report_t::raw("startFreq=" + lib_report_t::str(m_startFreq) + ", stopFreq=" + lib_report_t::str(m_stopFreq) + "\n");
     std::vector<double> freqs;
     freqs.reserve(m_toneNumber);
     for (uint32_t i = 0; i < m_toneNumber; ++i)

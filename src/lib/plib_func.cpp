@@ -133,8 +133,7 @@ lib_bit_arr_t plib_func_t::bit_string_to_arr(const std::string& text)
 
 void plib_func_t::_report_conversion(const char* op, const char* kind, const std::string& text)
 {
-    std::printf("[%s] catch => %s (%s)\n", op, kind, text.c_str());
-    std::fflush(stdout);
+    lib_report_t::raw(std::string("[") + op + "] catch => " + kind + " (" + text + ")\n");
 }
 
 int plib_func_t::to_int(const std::string& text, int default_value, int base)

@@ -10,6 +10,7 @@
 #include "lib_modulation_apsk_qam.h"
 #include "plib_func.h"
 #include "ui_dialog_waiting_box.h"
+#include "vm_file_util.h"
 
 namespace {
 constexpr int OQPSK = 4;
@@ -518,11 +519,7 @@ plib_modulation_config_t vm_main_t::build_config() const
 
 void vm_main_t::_show_waiting_box()
 {
-    QMainWindow* window = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if ((window = qobject_cast<QMainWindow*>(w)) != nullptr)
-            break;
-    }
+    QWidget* window = vm_file_util_t::main_window();
     if (window == nullptr)
         return;  // no window (command line, tests): nothing to cover
     auto* box = ui_dialog_waiting_box_t::create("Updating Waveform, please wait...", window, 100, 1000);

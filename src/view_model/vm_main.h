@@ -22,6 +22,19 @@ public:
     plib_modulation_config_t build_config() const;
 
     const lib_constellation_map_t& get_constellation_map() const;
+    QString get_modulation_name() const;
+
+    // File commands (with their dialogs) and the parts that take a path.
+    QString build_waveform_header(const QString& file_name) const;
+    QByteArray build_waveform_file(const QString& file_name) const;
+    void export_waveform_data();
+    bool export_waveform_data_to(const QString& path);
+    void import_waveform_file(const QString& path);
+    void save_app_state();
+    bool save_app_state_to(const QString& path);
+    void recall_app_state();
+    void recall_app_state_from(const QString& path);
+    static bool is_waveform_suffix(const QString& path);
     double get_sample_rate() const;
     void set_blink(bool state);
     void update_ui();
@@ -93,6 +106,7 @@ signals:
     void sig_update_fsk_dev_table_data();
     void sig_blink(bool state);
     void sig_start_calc_and_update_waveform(const plib_modulation_config_t& config);
+
 
 public slots:
     void _update_waveform_data(const lib_iq_data_arr_t& iqDataMap, const lib_iq_data_arr_t& spectrumDataMap);

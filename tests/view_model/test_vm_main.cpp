@@ -7,13 +7,9 @@
 
 #include "dp_main.h"
 #include "vm_main.h"
+#include "vm_test_util.h"
 
 namespace {
-
-// A fresh view model per test (the program uses the singleton).
-struct test_vm_t : vm_main_t {
-    test_vm_t() = default;
-};
 
 // Records the order in which the view model's signals fire.
 struct signal_log_t {

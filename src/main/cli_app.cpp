@@ -1,0 +1,251 @@
+#include "cli_app.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+#include <cmath>
+#include <cstring>
+#include <iostream>
+
+#include "dp_main.h"
+#include "lib_common.h"
+#include "lib_report.h"
+#include "plib.h"
+#include "plib_func.h"
+#include "vm_file_util.h"
+#include "vm_main.h"
+#include "vm_state_file.h"
+
+namespace {
+
+// The view model without a window: constructed directly, no waiting box, no worker thread.
+struct cli_view_model_t : vm_main_t {
+};
+
+void progress(const QString& text)
+{
+    std::cerr << "tarvex-cli: " << text.toStdString() << std::endl;
+}
+
+QString suffix_of(const QString& path)
+{
+    return path.endsWith(".sigmf-data", Qt::CaseInsensitive) ? "sigmf" : QFileInfo(path).suffix().toLower();
+}
+
+}  // namespace
+
+QString cli_app_t::usage()
+{
+    return "usage: tarvex-cli [--state FILE.ini] [--set KEY=VALUE ...] --output FILE [--spectrum FILE.csv]\n"
+           "\n"
+           "Computes a waveform with the same engine and rules as the Tarvex window.\n"
+           "The preset is applied first, then the state file (as File > Recall applies it),\n"
+           "then each --set in order; KEY is a state-file key such as m_symbolLength,\n"
+           "m_selectedApskQamModulation, m_oversampling or m_filterAlpha.\n"
+           "\n"
+           "  --state FILE.ini    settings saved by File > Save As...\n"
+           "  --set KEY=VALUE     one setting, applied through the same rules as the window\n"
+           "  --output FILE       .ARB, .wav or .bin: waveform file (header + 16-bit I/Q);\n"
+           "                      .sigmf-data: SigMF recording (cf32_le + .sigmf-meta)\n"
+           "  --spectrum FILE     CSV of frequency (Hz) and level (dB) per spectrum point\n"
+           "  --help              this text\n"
+           "\n"
+           "Exit codes: 0 done, 1 failed (reason on standard error), 2 bad usage.\n"
+           "Standard output gets one summary line; progress and errors go to standard error.\n";
+}
+
+int cli_app_t::_parse(const QStringList& args, options_t& options, QString& error)
+{
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == "--help" || a == "-h")
+            return -1;
+        const bool has_value = i + 1 < args.size();
+        if (a == "--state" && has_value) {
+            options.state = args[++i];
+        } else if (a == "--set" && has_value) {
+            const QString kv = args[++i];
+            const int eq = kv.indexOf('=');
+            if (eq <= 0) {
+                error = "--set needs KEY=VALUE, got '" + kv + "'";
+                return BAD_USAGE;
+            }
+            options.sets.emplace_back(kv.left(eq), kv.mid(eq + 1));
+        } else if (a == "--output" && has_value) {
+            options.output = args[++i];
+        } else if (a == "--spectrum" && has_value) {
+            options.spectrum = args[++i];
+        } else {
+            error = has_value || !a.startsWith("--") ? "unknown argument '" + a + "'" : a + " needs a value";
+            return BAD_USAGE;
+        }
+    }
+    if (options.output.isEmpty() && options.spectrum.isEmpty()) {
+        error = "nothing to write: give --output and/or --spectrum";
+        return BAD_USAGE;
+    }
+    const QString suffix = suffix_of(options.output);
+    if (!options.output.isEmpty() && suffix != "sigmf" && !vm_main_t::is_waveform_suffix(options.output)) {
+        error = "--output must end in .ARB, .wav, .bin or .sigmf-data";
+        return BAD_USAGE;
+    }
+    return OK;
+}
+
+bool cli_app_t::_compute(vm_main_t& vm, QString& error)
+{
+    // The worker's slot runs in this thread; the result lands in the view model as in the window.
+    dp_main_t* worker = dp_main_t::instance();
+    bool arrived = false;
+    auto connection = QObject::connect(worker, &dp_main_t::sig_waveform_data_ready,
+                                       [&](const lib_iq_data_arr_t& iq, const lib_iq_data_arr_t& spectrum) {
+                                           vm.m_iqData = iq;
+                                           vm.m_spectrumData = spectrum;
+                                           arrived = true;
+                                       });
+    worker->update_waveform(vm.build_config());
+    QObject::disconnect(connection);
+    if (!arrived || vm.m_iqData.empty()) {
+        error = "the engine produced no samples (see the report lines above)";
+        return false;
+    }
+    return true;
+}
+
+int cli_app_t::run(const QStringList& args)
+{
+    lib_report_t::set_stream(&std::cerr);
+    options_t options;
+    QString error;
+    const int parsed = _parse(args, options, error);
+    if (parsed == -1) {
+        std::cout << usage().toStdString();
+        return OK;
+    }
+    if (parsed != OK) {
+        std::cerr << "tarvex-cli: " << error.toStdString() << "\n\n" << usage().toStdString();
+        return BAD_USAGE;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    cli_view_model_t vm;
+    vm.preset();
+    if (!options.state.isEmpty()) {
+        if (!QFileInfo(options.state).isFile()) {
+            progress("cannot read state file " + options.state + ": no such file");
+            return FAILED;
+        }
+        progress("recalling " + options.state);
+        vm.recall_app_state_from(options.state);
+    }
+    for (const auto& [key, value] : options.sets) {
+        if (!vm_state_file_t::apply_key(vm, key, value)) {
+            std::cerr << "tarvex-cli: unknown key '" << key.toStdString() << "'\n\n" << usage().toStdString();
+            return BAD_USAGE;
+        }
+    }
+    progress("computing " + vm.get_modulation_name() + ", " + QString::number(vm.m_symbolLength.value) + " symbols");
+    if (!_compute(vm, error) || (!options.output.isEmpty() && !_write_output(vm, options.output, error)) ||
+        (!options.spectrum.isEmpty() && !_write_spectrum(vm, options.spectrum, error))) {
+        progress(error);
+        return FAILED;
+    }
+    std::cout << _summary(vm, timer.nsecsElapsed() / 1e9).toStdString() << std::endl;
+    return OK;
+}
+
+bool cli_app_t::_write_output(const vm_main_t& vm, const QString& path, QString& error)
+{
+    if (suffix_of(path) == "sigmf")
+        return _write_sigmf(vm, path, error);
+    progress("writing " + path);
+    if (!vm_file_util_t::write_file(path, vm.build_waveform_file(QFileInfo(path).fileName()), &error)) {
+        error = "cannot write " + path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+bool cli_app_t::_write_sigmf(const vm_main_t& vm, const QString& path, QString& error)
+{
+    QByteArray data(static_cast<int>(vm.m_iqData.size() * 8), '\0');
+    char* p = data.data();
+    for (const auto& z : vm.m_iqData) {
+        for (double part : {z.real(), z.imag()}) {
+            const float f = static_cast<float>(part);
+            uint32_t bits = 0;
+            std::memcpy(&bits, &f, 4);
+            for (int b = 0; b < 4; ++b)
+                *p++ = static_cast<char>((bits >> (8 * b)) & 0xFF);  // little-endian
+        }
+    }
+    QJsonObject global{
+        {"core:datatype", "cf32_le"},
+        {"core:sample_rate", vm.get_sample_rate()},
+        {"core:version", "1.0.0"},
+        {"core:description", "Tarvex " + vm.get_modulation_name() + " waveform"},
+        {"core:recorder", "tarvex-cli"},
+        {"core:extensions", QJsonArray{QJsonObject{{"name", "tarvex"}, {"version", "1.0.0"}, {"optional", true}}}},
+        {"tarvex:modulation", vm.get_modulation_name()},
+        {"tarvex:data_source", QString::fromStdString(plib_func_t::get_data_source_name(vm.m_selectedDataSourceType))},
+        {"tarvex:symbol_rate", static_cast<double>(vm.m_symbolRate.value)},
+        {"tarvex:symbol_length", static_cast<double>(vm.m_symbolLength.value)},
+        {"tarvex:oversampling", static_cast<double>(vm.m_oversampling.value)},
+        {"tarvex:gray", vm.m_grayEnable},
+        {"tarvex:filter", QString::fromStdString(plib_func_t::get_filter_name(vm.m_filterType))},
+        {"tarvex:filter_alpha", vm.m_filterAlpha.value},
+        {"tarvex:filter_length", static_cast<double>(vm.m_filterLength.value)},
+        {"tarvex:header", vm.build_waveform_header(QFileInfo(path).fileName())},
+    };
+    if (vm.m_modulationType == PLIB_MODULATOR_MFSK)
+        global.insert("tarvex:fsk_deviation", vm.m_fskDeviation.value);
+    const QJsonObject meta{
+        {"global", global},
+        {"captures", QJsonArray{QJsonObject{{"core:sample_start", 0}}}},
+        {"annotations", QJsonArray{}},
+    };
+    QString meta_path = path;
+    meta_path.replace(meta_path.size() - 5, 5, "-meta");  // name.sigmf-data -> name.sigmf-meta
+    progress("writing " + path + " and " + meta_path);
+    if (!vm_file_util_t::write_file(path, data, &error) ||
+        !vm_file_util_t::write_file(meta_path, QJsonDocument(meta).toJson(), &error)) {
+        error = "cannot write the SigMF recording " + path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+bool cli_app_t::_write_spectrum(const vm_main_t& vm, const QString& path, QString& error)
+{
+    QByteArray text = "frequency_hz,level_db\n";
+    const size_t n = vm.m_spectrumData.size();
+    const double fs = vm.get_sample_rate();
+    for (size_t k = 0; k < n; ++k) {
+        const double f = (static_cast<double>(k) - static_cast<double>(n / 2)) * fs / static_cast<double>(n);
+        text += QByteArray::number(f, 'f', 3) + ',' +
+                QByteArray::number(lib_common_t::get_cplx_db(vm.m_spectrumData[k]), 'f', 3) + '\n';
+    }
+    progress("writing " + path);
+    if (!vm_file_util_t::write_file(path, text, &error)) {
+        error = "cannot write " + path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+QString cli_app_t::_summary(const vm_main_t& vm, double seconds)
+{
+    const double rms = plib_t::get_cplx_arr_rms(vm.m_iqData);
+    const double peak = lib_common_t::get_cplx_arr_max_mag(vm.m_iqData);
+    const double crest = rms > 0 ? 20.0 * std::log10(peak / rms) : 0.0;
+    return QString("samples %1 sample_rate %2 rms %3 peak %4 crest_db %5 time_s %6")
+        .arg(vm.m_iqData.size())
+        .arg(vm.get_sample_rate(), 0, 'f', 3)
+        .arg(rms, 0, 'f', 6)
+        .arg(peak, 0, 'f', 6)
+        .arg(crest, 0, 'f', 3)
+        .arg(seconds, 0, 'f', 3);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// tarvex-cli: the window's waveform engine for scripts and test benches. Builds the same
+// view model without a window, applies the preset, an optional state file and single
+// settings, runs the engine and writes a waveform file, a SigMF recording and/or a
+// spectrum table.
+
+#include <QString>
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+class vm_main_t;
+
+class cli_app_t {
+public:
+    static constexpr int OK = 0;
+    static constexpr int FAILED = 1;
+    static constexpr int BAD_USAGE = 2;
+
+    // Runs the tool with the arguments after the program name; returns the exit code.
+    static int run(const QStringList& args);
+    static QString usage();
+
+private:
+    struct options_t {
+        QString state;
+        std::vector<std::pair<QString, QString>> sets;
+        QString output;
+        QString spectrum;
+    };
+    static int _parse(const QStringList& args, options_t& options, QString& error);
+    static bool _compute(vm_main_t& vm, QString& error);
+    static bool _write_output(const vm_main_t& vm, const QString& path, QString& error);
+    static bool _write_sigmf(const vm_main_t& vm, const QString& path, QString& error);
+    static bool _write_spectrum(const vm_main_t& vm, const QString& path, QString& error);
+    static QString _summary(const vm_main_t& vm, double seconds);
+};

@@ -1,0 +1,16 @@
+// tarvex-cli: the Tarvex waveform engine without a window.
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <clocale>
+
+#include "cli_app.h"
+#include "dp_meta_types.h"
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    dp_meta_types_t::register_all();
+    return cli_app_t::run(app.arguments().mid(1));
+}

@@ -1,0 +1,94 @@
+// vm_main_t's file commands: thin wrappers over the waveform and state file formats.
+
+#include <QFileInfo>
+
+#include "plib_func.h"
+#include "vm_file_util.h"
+#include "vm_main.h"
+#include "vm_state_file.h"
+#include "vm_waveform_file.h"
+
+namespace {
+const char* const STATE_FILTER =
+    "App State Files (*.ini);;Waveform Files (*.ARB);;Waveform Files (*.wav);;Waveform Files (*.bin)";
+}
+
+QString vm_main_t::get_modulation_name() const
+{
+    switch (m_modulationType) {
+    case PLIB_MODULATOR_APSK_QAM: return QString::fromStdString(plib_func_t::get_constellation_name(m_selectedApskQamModulation));
+    case PLIB_MODULATOR_MFSK: return QString::fromStdString(plib_func_t::get_constellation_name(m_selectedMfskModulation));
+    case PLIB_MODULATOR_MULTITONE: return QString::fromStdString(plib_func_t::get_constellation_name(PLIB_CONST_MULTITONE));
+    case PLIB_MODULATOR_CUSTOM: return m_customConstellationName;
+    default: return QString();
+    }
+}
+
+QString vm_main_t::build_waveform_header(const QString& file_name) const
+{
+    return vm_waveform_file_t::build_header(*this, file_name);
+}
+
+QByteArray vm_main_t::build_waveform_file(const QString& file_name) const
+{
+    return vm_waveform_file_t::build_file(*this, file_name);
+}
+
+bool vm_main_t::is_waveform_suffix(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix();
+    for (const char* s : {"ARB", "wav", "bin"})
+        if (suffix.compare(s, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void vm_main_t::export_waveform_data()
+{
+    const QString path = vm_file_util_t::get_save_file_name(
+        "Export Waveform Data", QString(), "Waveform Files (*.ARB);;Waveform Files (*.wav);;Waveform Files (*.bin)");
+    if (!path.isEmpty())
+        export_waveform_data_to(path);
+}
+
+bool vm_main_t::export_waveform_data_to(const QString& path)
+{
+    return vm_file_util_t::write_file(path, build_waveform_file(QFileInfo(path).fileName()));
+}
+
+void vm_main_t::import_waveform_file(const QString& path)
+{
+    vm_waveform_file_t::import_bytes(*this, vm_file_util_t::read_file(path));
+}
+
+void vm_main_t::save_app_state()
+{
+    const QString path = vm_file_util_t::get_save_file_name("Save", QString(), STATE_FILTER);
+    if (!path.isEmpty())
+        save_app_state_to(path);
+}
+
+bool vm_main_t::save_app_state_to(const QString& path)
+{
+    if (is_waveform_suffix(path))
+        return export_waveform_data_to(path);
+    // Written like a waveform file: a failed save shows the warning instead of passing unnoticed.
+    return vm_state_file_t::save(*this, path);
+}
+
+void vm_main_t::recall_app_state()
+{
+    const QString path = vm_file_util_t::get_open_file_name("Recall", QString(), STATE_FILTER);
+    if (!path.isEmpty() && QFileInfo(path).isFile())
+        recall_app_state_from(path);
+}
+
+void vm_main_t::recall_app_state_from(const QString& path)
+{
+    if (is_waveform_suffix(path)) {
+        import_waveform_file(path);
+        return;
+    }
+    vm_state_file_t::load(*this, path);
+    update();
+}

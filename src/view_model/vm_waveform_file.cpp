@@ -1,0 +1,164 @@
+#include "vm_waveform_file.h"
+
+#include <QStringList>
+#include <cmath>
+
+#include "plib.h"
+#include "plib_func.h"
+#include "vm_main.h"
+
+namespace {
+
+QString g6(double v)
+{
+    return QString::number(v, 'g', 6);
+}
+
+uint32_t to_u32(const QString& text)
+{
+    bool ok = false;
+    const uint value = text.toUInt(&ok);
+    return ok ? value : 0;
+}
+
+int32_t name_value(bool (*find)(const std::string&, int32_t&), const QString& text)
+{
+    int32_t value = 0;
+    return find(text.toStdString(), value) ? value : 0;
+}
+
+}  // namespace
+
+QString vm_waveform_file_t::build_header(const vm_main_t& vm, const QString& file_name)
+{
+    QStringList items = {
+        "FileType", "IQ",
+        "Version", "2.0",
+        // Commas would shift every later key when the file is read back.
+        "FileName", QString(file_name).remove(','),
+        "DataSourceType", QString::fromStdString(plib_func_t::get_data_source_name(vm.m_selectedDataSourceType)),
+        "SymbolLength", QString::number(vm.m_symbolLength.value),
+        "SymbolRate", QString::number(vm.m_symbolRate.value),
+        "ModulationType", vm.get_modulation_name(),
+    };
+    if (vm.m_modulationType == PLIB_MODULATOR_MFSK)
+        items << "FskDeviation" << g6(vm.m_fskDeviation.value);
+    const double sample_rate = vm.m_modulationType == PLIB_MODULATOR_MULTITONE
+                                   ? vm.m_multitoneSampleRate.value
+                                   : static_cast<double>(vm.m_symbolRate.value) * vm.m_oversampling.value;
+    const double rms = vm.m_iqData.empty() ? 0.0 : plib_t::get_cplx_arr_rms(vm.m_iqData);
+    items << "FilterType" << QString::fromStdString(plib_func_t::get_filter_name(vm.m_filterType))
+          << "FilterBandwidth" << "0"
+          << "FilterAlpha" << g6(vm.m_filterAlpha.value)
+          << "FilterLength" << QString::number(vm.m_filterLength.value)
+          << "OverSampling" << QString::number(vm.m_oversampling.value)
+          << "ActualSampleLength" << QString::number(vm.m_symbolLength.value)
+          << "SampleRate" << QString::number(sample_rate, 'f', 6)
+          << "RMS" << QString::number(rms, 'f', 15)
+          << "DataLength" << QString::number(vm.m_iqData.size())
+          << "IQData";
+    return items.join(',') + ',';
+}
+
+int16_t vm_waveform_file_t::encode_component(double x)
+{
+    if (std::isnan(x))
+        x = 0.0;
+    const double v = x * 32768.0;
+    if (v >= 32768.0)
+        return 32767;
+    if (v <= -32768.0)
+        return -32768;
+    return static_cast<int16_t>(qRound(v) - 1);
+}
+
+QByteArray vm_waveform_file_t::encode_samples(const lib_iq_data_arr_t& samples)
+{
+    QByteArray bytes(static_cast<int>(samples.size() * 4), '\0');
+    char* p = bytes.data();
+    for (const auto& z : samples) {
+        for (double part : {z.real(), z.imag()}) {
+            const auto n = static_cast<uint16_t>(encode_component(part));
+            *p++ = static_cast<char>(n & 0xFF);
+            *p++ = static_cast<char>(n >> 8);
+        }
+    }
+    return bytes;
+}
+
+QByteArray vm_waveform_file_t::build_file(const vm_main_t& vm, const QString& file_name)
+{
+    return build_header(vm, file_name).toLatin1() + encode_samples(vm.m_iqData);
+}
+
+int vm_waveform_file_t::header_end(const QByteArray& bytes)
+{
+    static const QByteArray marker = "IQData,";
+    const int at = bytes.indexOf(marker);
+    return at < 0 ? -1 : at + marker.size() - 1;
+}
+
+lib_iq_data_arr_t vm_waveform_file_t::decode_samples(const QByteArray& bytes, int offset)
+{
+    lib_iq_data_arr_t samples;
+    const int n = bytes.size() - offset;
+    samples.reserve(static_cast<size_t>((n + 3) / 4));
+    for (int i = offset; i < bytes.size(); i += 4) {
+        uint8_t b[4] = {0, 0, 0, 0};  // a short last group reads its missing bytes as zero
+        for (int k = 0; k < 4 && i + k < bytes.size(); ++k)
+            b[k] = static_cast<uint8_t>(bytes[i + k]);
+        const auto re = static_cast<int16_t>(b[0] | (b[1] << 8));
+        const auto im = static_cast<int16_t>(b[2] | (b[3] << 8));
+        samples.emplace_back(decode_component(re), decode_component(im));
+    }
+    return samples;
+}
+
+void vm_waveform_file_t::import_bytes(vm_main_t& vm, const QByteArray& bytes)
+{
+    const int end = header_end(bytes);
+    if (end > 0) {
+        const QList<QByteArray> pieces = bytes.left(end).split(',');
+        for (int i = 0; i + 1 < pieces.size(); i += 2) {
+            auto text = [](const QByteArray& piece) {
+                const int zero = piece.indexOf('\0');
+                return QString::fromLatin1(zero < 0 ? piece : piece.left(zero));
+            };
+            _apply_key(vm, text(pieces[i]), text(pieces[i + 1]));
+        }
+    }
+    // Without "IQData," the file has no header: samples start at byte 0.
+    vm.m_iqData = decode_samples(bytes, end < 0 ? 0 : end + 1);
+    emit vm.sig_update_waveform_data();
+}
+
+void vm_waveform_file_t::_apply_key(vm_main_t& vm, const QString& key, const QString& value)
+{
+    if (key == "DataSourceType") {
+        vm.set_data_source_type(name_value(&plib_func_t::find_data_source_value, value));
+    } else if (key == "SymbolLength") {
+        vm.set_symbol_length(to_u32(value));
+    } else if (key == "SymbolRate") {
+        vm.set_symbol_rate(to_u32(value));
+    } else if (key == "ModulationType") {
+        const int32_t t = name_value(&plib_func_t::find_constellation_value, value);
+        const int32_t family = plib_func_t::get_modulator_type(t);
+        vm.set_modulation_type(family);
+        if (family == PLIB_MODULATOR_APSK_QAM)
+            vm.set_apsk_qam_modulation(t);
+        else if (family == PLIB_MODULATOR_MFSK)
+            vm.set_mfsk_modulation(t);
+    } else if (key == "FskDeviation") {
+        vm.set_fsk_deviation(value.toDouble());
+    } else if (key == "FilterType") {
+        vm.set_filter_type(name_value(&plib_func_t::find_filter_value, value));
+    } else if (key == "FilterAlpha") {
+        vm.set_filter_alpha(value.toDouble());
+    } else if (key == "FilterLength") {
+        vm.set_filter_length(to_u32(value));
+    } else if (key == "OverSampling") {
+        vm.set_oversampling(to_u32(value));
+    } else if (key == "SampleRate" && vm.m_modulationType == PLIB_MODULATOR_MULTITONE) {
+        vm.set_multitone_sample_rate(value.toDouble());
+    }
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The waveform file: a Latin-1 header of comma-separated keys and values ending in
+// "IQData,", then little-endian signed 16-bit I/Q pairs. The same bytes are the download
+// payload. Building reads the view model; importing applies the header through its setters.
+
+#include <QByteArray>
+#include <QString>
+
+#include "lib_types.h"
+
+class vm_main_t;
+
+class vm_waveform_file_t {
+public:
+    static QString build_header(const vm_main_t& vm, const QString& file_name);
+    static QByteArray build_file(const vm_main_t& vm, const QString& file_name);
+    static void import_bytes(vm_main_t& vm, const QByteArray& bytes);
+
+    // qRound(x * 32768) - 1, saturated to 16 bits; NaN codes as 0.0.
+    static int16_t encode_component(double x);
+    static double decode_component(int16_t n) { return (n + 1) / 32768.0; }
+    static QByteArray encode_samples(const lib_iq_data_arr_t& samples);
+    static lib_iq_data_arr_t decode_samples(const QByteArray& bytes, int offset);
+    // Position of the "," that ends "IQData", or -1 when the file has no header.
+    static int header_end(const QByteArray& bytes);
+
+private:
+    static void _apply_key(vm_main_t& vm, const QString& key, const QString& value);
+};

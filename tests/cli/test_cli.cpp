@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstring>
+
+#include "../view_model/vm_test_util.h"
+
+namespace {
+
+struct run_t {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+run_t run_cli(const QStringList& args)
+{
+    QProcess p;
+    p.start(TARVEX_CLI_PATH, args);
+    p.waitForFinished(120000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+QByteArray read_all(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+}  // namespace
+
+TEST(cli, usage_and_failures)
+{
+    const run_t help = run_cli({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_TRUE(help.out.startsWith("usage: tarvex-cli"));
+
+    for (const QStringList& args : {QStringList{}, QStringList{"--bogus"}, QStringList{"--output"},
+                                    QStringList{"--output", "x.txt"}, QStringList{"--set", "noequals", "--output", "a.ARB"},
+                                    QStringList{"--set", "m_nothing=1", "--output", "a.ARB"}}) {
+        const run_t r = run_cli(args);
+        EXPECT_EQ(r.code, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains("usage: tarvex-cli")) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+
+    QTemporaryDir dir;
+    const run_t missing = run_cli({"--state", dir.filePath("none.ini"), "--output", dir.filePath("a.ARB")});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_TRUE(missing.err.contains("none.ini"));
+    const run_t unwritable = run_cli({"--output", dir.filePath("no_dir/a.ARB")});
+    EXPECT_EQ(unwritable.code, 1);
+    EXPECT_TRUE(unwritable.err.contains("cannot write"));
+}
+
+TEST(cli, state_file_gives_the_same_bytes_as_the_window)
+{
+    QTemporaryDir dir;
+    test_vm_t vm;
+    vm.preset();
+    vm.set_apsk_qam_modulation(19);
+    vm.set_symbol_length(1234);
+    vm.set_oversampling(4);
+    vm.set_filter_alpha(0.35);
+    vm.set_data_source_type(2);  // PN15
+    compute(vm);
+    ASSERT_TRUE(vm.save_app_state_to(dir.filePath("s.ini")));
+    const QString out = dir.filePath("same.ARB");
+    const run_t r = run_cli({"--state", dir.filePath("s.ini"), "--output", out, "--spectrum", dir.filePath("s.csv")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(read_all(out), vm.build_waveform_file("same.ARB"));
+    EXPECT_TRUE(r.out.startsWith("samples 4936 sample_rate 4000000.000 rms "));
+    EXPECT_EQ(r.out.count('\n'), 1);
+
+    const QList<QByteArray> lines = read_all(dir.filePath("s.csv")).split('\n');
+    EXPECT_EQ(lines.first(), "frequency_hz,level_db");
+    EXPECT_EQ(lines.size(), 8192 + 2);  // header, points, final empty piece
+    EXPECT_TRUE(lines.at(1).startsWith("-2000000.000,"));
+
+    // --set applies through the same rules: an odd ratio for OQPSK is refused.
+    const run_t set = run_cli({"--set", "m_selectedApskQamModulation=4", "--set", "m_oversampling=5", "--output",
+                               dir.filePath("o.bin")});
+    ASSERT_EQ(set.code, 0);
+    EXPECT_TRUE(read_all(dir.filePath("o.bin")).contains(",ModulationType,OQPSK,"));
+    EXPECT_TRUE(read_all(dir.filePath("o.bin")).contains(",OverSampling,2,"));
+}
+
+TEST(cli, sigmf_recording_matches_the_engine)
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath("rec.sigmf-data");
+    const run_t r = run_cli({"--set", "m_modulationType=1", "--set", "m_selectedMfskModulation=26", "--output", data});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    QJsonParseError error;
+    const QJsonDocument meta = QJsonDocument::fromJson(read_all(dir.filePath("rec.sigmf-meta")), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError);
+    const QJsonObject global = meta.object().value("global").toObject();
+    EXPECT_EQ(global.value("core:datatype").toString(), "cf32_le");
+    EXPECT_EQ(global.value("core:version").toString(), "1.0.0");
+    EXPECT_TRUE(global.value("core:description").toString().contains("4FSK"));
+    EXPECT_EQ(global.value("tarvex:modulation").toString(), "4FSK");
+    EXPECT_EQ(meta.object().value("captures").toArray().at(0).toObject().value("core:sample_start").toInt(-1), 0);
+
+    test_vm_t vm;
+    vm.preset();
+    vm.set_modulation_type(1);
+    vm.set_mfsk_modulation(26);
+    compute(vm);
+    const double fs = global.value("core:sample_rate").toDouble();
+    EXPECT_EQ(fs, vm.get_sample_rate());
+    const QByteArray bytes = read_all(data);
+    const double duration = vm.m_symbolLength.value / static_cast<double>(vm.m_symbolRate.value);
+    ASSERT_EQ(bytes.size() / 8, qRound64(fs * duration));
+    ASSERT_EQ(static_cast<size_t>(bytes.size() / 8), vm.m_iqData.size());
+    for (size_t i = 0; i < vm.m_iqData.size(); ++i) {
+        float iq[2];
+        std::memcpy(iq, bytes.constData() + 8 * i, 8);
+        ASSERT_EQ(iq[0], static_cast<float>(vm.m_iqData[i].real())) << i;
+        ASSERT_EQ(iq[1], static_cast<float>(vm.m_iqData[i].imag())) << i;
+    }
+}

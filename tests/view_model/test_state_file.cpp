@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <functional>
+
+#include "vm_state_file.h"
+#include "vm_test_util.h"
+#include "vm_waveform_file.h"
+
+namespace {
+
+QString read_text(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll());
+}
+
+void write_text(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(text);
+}
+
+void expect_same_settings(const vm_main_t& a, const vm_main_t& b, const char* name)
+{
+    EXPECT_EQ(b.m_selectedDataSourceType, a.m_selectedDataSourceType) << name;
+    EXPECT_EQ(b.m_symbolLength.value, a.m_symbolLength.value) << name;
+    EXPECT_EQ(b.m_symbolRate.value, a.m_symbolRate.value) << name;
+    EXPECT_EQ(b.m_customBits, a.m_customBits) << name;
+    EXPECT_EQ(b.m_modulationType, a.m_modulationType) << name;
+    EXPECT_EQ(b.m_selectedApskQamModulation, a.m_selectedApskQamModulation) << name;
+    EXPECT_EQ(b.m_grayEnable, a.m_grayEnable) << name;
+    EXPECT_EQ(b.m_selectedMfskModulation, a.m_selectedMfskModulation) << name;
+    EXPECT_EQ(b.m_fskDeviation.value, a.m_fskDeviation.value) << name;
+    EXPECT_EQ(b.m_multitoneMode, a.m_multitoneMode) << name;
+    EXPECT_EQ(b.m_multitoneSampleRate.value, a.m_multitoneSampleRate.value) << name;
+    EXPECT_EQ(b.m_multitoneFreqSpacing.value, a.m_multitoneFreqSpacing.value) << name;
+    EXPECT_EQ(b.m_multitoneStartFreq.value, a.m_multitoneStartFreq.value) << name;
+    EXPECT_EQ(b.m_multitoneStopFreq.value, a.m_multitoneStopFreq.value) << name;
+    EXPECT_EQ(b.m_multitoneNumber.value, a.m_multitoneNumber.value) << name;
+    EXPECT_EQ(b.m_multitoneSingleSide, a.m_multitoneSingleSide) << name;
+    EXPECT_EQ(b.m_multitoneNotchEnable, a.m_multitoneNotchEnable) << name;
+    EXPECT_EQ(b.m_multitoneNotchStartFreq.value, a.m_multitoneNotchStartFreq.value) << name;
+    EXPECT_EQ(b.m_multitoneNotchStopFreq.value, a.m_multitoneNotchStopFreq.value) << name;
+    EXPECT_EQ(b.m_customConstellationData, a.m_customConstellationData) << name;
+    EXPECT_EQ(b.m_customConstellationName, a.m_customConstellationName) << name;
+    EXPECT_EQ(b.m_showConstellationSymbol, a.m_showConstellationSymbol) << name;
+    EXPECT_EQ(b.m_bitsPerSymbol, a.m_bitsPerSymbol) << name;
+    EXPECT_EQ(b.m_filterType, a.m_filterType) << name;
+    EXPECT_EQ(b.m_filterAlpha.value, a.m_filterAlpha.value) << name;
+    EXPECT_EQ(b.m_filterLength.value, a.m_filterLength.value) << name;
+    EXPECT_EQ(b.m_oversampling.value, a.m_oversampling.value) << name;
+}
+
+}  // namespace
+
+TEST(state_file, layout_groups_and_key_order)
+{
+    QTemporaryDir dir;
+    test_vm_t vm;
+    vm.preset();
+    vm.set_custom_constellation({{0, {1, 0}}, {1, {-1, 0}}});
+    const QString path = dir.filePath("s.ini");
+    ASSERT_TRUE(vm.save_app_state_to(path));
+    const QString text = read_text(path);
+    const QStringList keys = {"[DataSource]", "m_selectedDataSourceType=1", "m_symbolLength=512",
+                              "m_symbolRate=1000000", "m_customBits=", "m_bitsPerSymbol=4", "[Modulation]",
+                              "m_modulationType=0", "m_selectedApskQamModulation=17", "m_grayEnable=false",
+                              "m_selectedMfskModulation=24", "m_fskDeviation=600000", "m_multitoneMode=false",
+                              "m_multitoneSampleRate=1e+07", "m_multitoneFreqSpacing=5e+06",
+                              "m_multitoneStartFreq=2e+06", "m_multitoneStopFreq=2e+06", "m_multitoneNumber=2",
+                              "m_multitoneSingleSide=false", "m_multitoneNotchEnable=false",
+                              "m_multitoneNotchStartFreq=0", "m_multitoneNotchStopFreq=0",
+                              "m_customConstellationData=\"0,1+0j,1,-1+0j\"", "m_customConstellationName=NewCustom",
+                              "m_showConstellationSymbol=false", "[Filter]", "m_filterType=2", "m_filterAlpha=0.5",
+                              "m_filterLength=32", "m_oversampling=2"};
+    int at = 0;
+    for (const QString& key : keys) {
+        const int found = text.indexOf(key + "\n", at);
+        ASSERT_GE(found, at) << key.toStdString() << "\n" << text.toStdString();
+        at = found + key.size();
+    }
+}
+
+TEST(state_file, round_trips_per_family)
+{
+    struct row { const char* name; std::function<void(vm_main_t&)> design; };
+    const lib_constellation_map_t user = {{0, {0.25, -1.5}}, {1, {-1e-3, 2}}, {2, {3, 0}}, {3, {-0.5, -0.5}}};
+    const row rows[] = {
+        {"qam", [](vm_main_t& vm) { vm.set_apsk_qam_modulation(22); vm.set_gray_enable(true); vm.set_oversampling(8); }},
+        {"fsk", [](vm_main_t& vm) { vm.set_modulation_type(1); vm.set_mfsk_modulation(28); vm.set_fsk_deviation(12345.5); }},
+        {"msk", [](vm_main_t& vm) { vm.set_modulation_type(1); vm.set_mfsk_modulation(25); vm.set_filter_alpha(0.3); }},
+        {"multitone", [](vm_main_t& vm) {
+             vm.set_modulation_type(2);
+             vm.set_multitone_mode(true);
+             vm.set_multitone_start_freq(1e6);
+             vm.set_multitone_stop_freq(3e6);
+             vm.set_multitone_number(17);
+             vm.set_multitone_notch_enable(true);
+             vm.set_multitone_notch_stop_freq(2.5e6);
+             vm.set_multitone_notch_start_freq(1.5e6);
+             vm.set_multitone_single_side(true);
+         }},
+        {"custom", [&user](vm_main_t& vm) {
+             vm.set_custom_constellation(user);
+             vm.set_custom_constellation_name("User \"map\"; \u00e9t\u00e9 = \\ 1");
+             vm.set_modulation_type(3);
+             vm.set_show_constellation_symbol(true);
+             vm.set_data_source_type(6);
+             vm.set_custom_bits("0110100111");
+         }},
+    };
+    for (const auto& r : rows) {
+        QTemporaryDir dir;
+        test_vm_t a;
+        a.preset();
+        r.design(a);
+        ASSERT_TRUE(a.save_app_state_to(dir.filePath("s.ini")));
+        test_vm_t b;  // constructor values, not the preset
+        b.recall_app_state_from(dir.filePath("s.ini"));
+        expect_same_settings(a, b, r.name);
+        EXPECT_FALSE(b.m_blinkState) << r.name;  // recall ends with an Update
+    }
+}
+
+TEST(state_file, waveform_suffixes_and_clamped_recall)
+{
+    QTemporaryDir dir;
+    test_vm_t vm;
+    vm.preset();
+    compute(vm);
+    ASSERT_TRUE(vm.save_app_state_to(dir.filePath("w.BIN")));
+    QFile f(dir.filePath("w.BIN"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("FileType,IQ,Version,2.0,FileName,w.BIN,"));
+
+    // Oversampling 2 allows 3 GHz; the recalling model still has 8, which caps it at 1 GHz.
+    write_text(dir.filePath("fast.ini"), "[DataSource]\nm_symbolRate=3000000000\n[Filter]\nm_oversampling=2\nm_filterType=2\n");
+    test_vm_t fast;
+    fast.set_oversampling(8);
+    fast.recall_app_state_from(dir.filePath("fast.ini"));
+    EXPECT_EQ(fast.m_symbolRate.value, 1000000000u);
+    EXPECT_EQ(fast.m_oversampling.value, 2u);
+}
+
+TEST(state_file, foreign_and_odd_ini_files)
+{
+    QTemporaryDir dir;
+    write_text(dir.filePath("foreign.ini"), "[Other]\nkey=value\n");
+    test_vm_t vm;
+    vm.preset();
+    vm.recall_app_state_from(dir.filePath("foreign.ini"));
+    EXPECT_EQ(vm.m_symbolLength.value, 100u);
+    EXPECT_EQ(vm.m_symbolRate.value, 250u);
+    EXPECT_EQ(vm.m_selectedDataSourceType, 0);
+    EXPECT_EQ(vm.m_filterType, 0);
+
+    write_text(dir.filePath("odd.ini"),
+               "[DataSource]\nm_symbolLength=lots\n[Modulation]\nm_fskDeviation=nan\nm_multitoneSampleRate=inf\n"
+               "m_customConstellationData=0,1+0j,1,-1+0j\n[Filter]\nm_filterType=2\nm_filterAlpha=-inf\n");
+    test_vm_t odd;
+    odd.preset();
+    odd.recall_app_state_from(dir.filePath("odd.ini"));
+    EXPECT_EQ(odd.m_symbolLength.value, 100u);
+    EXPECT_EQ(odd.m_fskDeviation.value, 400.0);  // capped by the recalled rate 250; NaN itself is refused
+    EXPECT_EQ(odd.m_multitoneSampleRate.value, 4e9);
+    EXPECT_EQ(odd.m_filterAlpha.value, 0.01);
+    EXPECT_EQ(odd.m_customConstellationData.size(), 2u);  // unquoted commas still read as one text
+
+    // An INI that cannot be written is reported, not lost silently.
+    EXPECT_FALSE(odd.save_app_state_to(dir.filePath("missing_dir/s.ini")));
+}
