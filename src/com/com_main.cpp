@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include "dp_worker_thread.h"
+
 com_main_t* com_main_t::instance()
 {
     static com_main_t* worker = new com_main_t();  // lives until process exit
@@ -17,18 +19,10 @@ QThread* com_main_t::thread_instance()
 
 void com_main_t::start_thread()
 {
-    QThread* thread = thread_instance();
-    if (thread->isRunning())
-        return;
-    if (instance()->thread() != thread)
-        instance()->moveToThread(thread);
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, thread, &QThread::quit);
-    thread->start(QThread::InheritPriority);
+    dp_worker_thread_t::start(instance(), thread_instance());
 }
 
 void com_main_t::stop_thread()
 {
-    QThread* thread = thread_instance();
-    thread->quit();
-    thread->wait();
+    dp_worker_thread_t::stop(thread_instance());
 }

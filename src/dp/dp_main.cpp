@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QStringList>
 #include <QThread>
+
+#include "dp_worker_thread.h"
 #include <QtDebug>
 #include <exception>
 
@@ -24,20 +26,12 @@ QThread* dp_main_t::thread_instance()
 
 void dp_main_t::start_thread()
 {
-    QThread* thread = thread_instance();
-    if (thread->isRunning())
-        return;
-    if (instance()->thread() != thread)
-        instance()->moveToThread(thread);
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, thread, &QThread::quit);
-    thread->start(QThread::InheritPriority);
+    dp_worker_thread_t::start(instance(), thread_instance());
 }
 
 void dp_main_t::stop_thread()
 {
-    QThread* thread = thread_instance();
-    thread->quit();
-    thread->wait();
+    dp_worker_thread_t::stop(thread_instance());
 }
 
 bool dp_main_t::_transfer_modulation_config(const plib_modulation_config_t& in, lib_modulation_config_t& out)

@@ -1,0 +1,20 @@
+#include "dp_worker_thread.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+void dp_worker_thread_t::start(QObject* worker, QThread* thread)
+{
+    if (thread->isRunning())
+        return;
+    if (worker->thread() != thread)
+        worker->moveToThread(thread);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, thread, &QThread::quit, Qt::UniqueConnection);
+    thread->start(QThread::InheritPriority);
+}
+
+void dp_worker_thread_t::stop(QThread* thread)
+{
+    thread->quit();
+    thread->wait();
+}
