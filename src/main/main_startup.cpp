@@ -43,6 +43,9 @@ QString main_startup_t::_read_style_sheet()
 void main_startup_t::_apply_look()
 {
     qApp->setStyleSheet(_read_style_sheet());
+    // The sheet's font is a Windows system font: map it to what the desktop has.
+    QFont::insertSubstitutions("Microsoft YaHei", {"Noto Sans CJK SC", "WenQuanYi Micro Hei", "Noto Sans",
+                                                   "DejaVu Sans", "Liberation Sans"});
     QFont font("Microsoft YaHei");
     font.setItalic(false);
     QApplication::setFont(font);

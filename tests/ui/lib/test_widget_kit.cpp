@@ -15,6 +15,10 @@
 #include "ui_spin_box.h"
 #include "ui_tab_bar.h"
 #include "ui_tab_widget.h"
+#include "ui_table_view.h"
+
+#include <QHeaderView>
+#include <QStandardItemModel>
 
 namespace {
 
@@ -141,4 +145,21 @@ TEST(widget_kit, waiting_box_stays_its_minimum_time_and_blocks_input)
 
     QTest::keyClicks(edit, "abc");
     EXPECT_EQ(edit->text(), "abc");
+}
+
+TEST(widget_kit, table_press_on_empty_space_clears_the_selection)
+{
+    QStandardItemModel model(2, 2);
+    ui_table_view_t table;
+    table.setModel(&model);
+    table.resize(400, 300);
+    table.show();
+    QApplication::processEvents();
+    table.selectRow(0);
+    table.setCurrentIndex(model.index(0, 1));
+    ASSERT_TRUE(table.selectionModel()->hasSelection());
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(390, 290));
+    EXPECT_FALSE(table.selectionModel()->hasSelection());
+    EXPECT_FALSE(table.selectionModel()->currentIndex().isValid());
+    EXPECT_EQ(table.horizontalHeader()->objectName(), "Horizontal");
 }
