@@ -7,7 +7,7 @@
 namespace {
 
 // Points of a block that runs all its small stages in the first-level cache.
-constexpr size_t L1_BLOCK = 2048;
+constexpr size_t L1_BLOCK = lib_fft_twiddle_t::COMPACT_BLOCK;
 // Points of a block whose larger stages still run in the second-level cache.
 constexpr size_t L2_BLOCK = 32768;
 
@@ -35,16 +35,36 @@ inline void butterfly(lib_cplx_t& a, lib_cplx_t& b, const lib_cplx_t& w)
     a = lib_cplx_t(ar + tr, ai + ti);
 }
 
-// Stages h = 1 .. L1_BLOCK/2 of one block, with each stage's twiddles contiguous.
-void small_stages(lib_cplx_t* a, size_t len, const std::vector<lib_cplx_t>& compact)
+// Stages h = 1 .. len/2 of one cache block, two at a time, each stage's twiddles contiguous
+// (compact holds the stage of half h at offset h - 1).
+void small_stages(lib_cplx_t* a, size_t len, const lib_iq_data_arr_t& compact)
 {
-    for (size_t half = 1; half < len; half *= 2) {
-        const lib_cplx_t* w = compact.data() + (half - 1);
-        for (size_t g = 0; g < len; g += 2 * half) {
-            lib_cplx_t* p = a + g;
-            for (size_t k = 0; k < half; ++k)
-                butterfly(p[k], p[k + half], w[k]);
+    size_t half = 1;
+    while (half < len) {
+        const lib_cplx_t* w1 = compact.data() + (half - 1);
+        if (4 * half > len) {
+            for (size_t g = 0; g < len; g += 2 * half)
+                for (size_t k = 0; k < half; ++k)
+                    butterfly(a[g + k], a[g + k + half], w1[k]);
+            half *= 2;
+            continue;
         }
+        const lib_cplx_t* w2 = compact.data() + (2 * half - 1);
+        for (size_t g = 0; g < len; g += 4 * half) {
+            lib_cplx_t* p = a + g;
+            for (size_t k = 0; k < half; ++k) {
+                lib_cplx_t x0 = p[k], x1 = p[k + half], x2 = p[k + 2 * half], x3 = p[k + 3 * half];
+                butterfly(x0, x1, w1[k]);
+                butterfly(x2, x3, w1[k]);
+                butterfly(x0, x2, w2[k]);
+                butterfly(x1, x3, w2[k + half]);
+                p[k] = x0;
+                p[k + half] = x1;
+                p[k + 2 * half] = x2;
+                p[k + 3 * half] = x3;
+            }
+        }
+        half *= 4;
     }
 }
 
@@ -151,11 +171,7 @@ void lib_fft_kernel_t::run(lib_cplx_t* data, size_t n, bool inverse)
     const twiddles_t tw{table.table->data(), table.length, inverse};
 
     const size_t l1 = n < L1_BLOCK ? n : L1_BLOCK;
-    std::vector<lib_cplx_t> compact;
-    compact.reserve(l1);
-    for (size_t half = 1; half < l1; half *= 2)
-        for (size_t k = 0; k < half; ++k)
-            compact.push_back(tw.at(half, k));
+    const lib_iq_data_arr_t& compact = inverse ? *table.compact_inverse : *table.compact_forward;
 
     const size_t l2 = n < L2_BLOCK ? n : L2_BLOCK;
     for (size_t b2 = 0; b2 < n; b2 += l2) {

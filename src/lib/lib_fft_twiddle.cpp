@@ -4,23 +4,42 @@
 
 std::mutex lib_fft_twiddle_t::s_mutex;
 std::shared_ptr<const lib_iq_data_arr_t> lib_fft_twiddle_t::s_table;
+std::shared_ptr<const lib_iq_data_arr_t> lib_fft_twiddle_t::s_compactForward;
+std::shared_ptr<const lib_iq_data_arr_t> lib_fft_twiddle_t::s_compactInverse;
 size_t lib_fft_twiddle_t::s_length = 0;
+
+void lib_fft_twiddle_t::_build(size_t n)
+{
+    auto tw = std::make_shared<lib_iq_data_arr_t>(n / 2);
+    const double step = -M_PI / static_cast<double>(n / 2);
+    for (size_t k = 0; k < n / 2; ++k) {
+        const double theta = static_cast<double>(k) * step;
+        (*tw)[k] = lib_cplx_t(std::cos(theta), std::sin(theta));
+    }
+    auto forward = std::make_shared<lib_iq_data_arr_t>();
+    auto inverse = std::make_shared<lib_iq_data_arr_t>();
+    for (size_t half = 1; half < COMPACT_BLOCK && half < n; half *= 2) {
+        for (size_t k = 0; k < half; ++k) {
+            const lib_cplx_t w = (*tw)[k * (n / (2 * half))];
+            forward->push_back(w);
+            inverse->push_back(lib_cplx_t(w.real(), -w.imag()));  // cos even, sin odd
+        }
+    }
+    s_table = std::move(tw);
+    s_compactForward = std::move(forward);
+    s_compactInverse = std::move(inverse);
+    s_length = n;
+}
 
 lib_fft_twiddle_t lib_fft_twiddle_t::get(size_t n)
 {
     std::lock_guard<std::mutex> lock(s_mutex);
-    if (!s_table || s_length < n) {
-        auto tw = std::make_shared<lib_iq_data_arr_t>(n / 2);
-        const double step = -M_PI / static_cast<double>(n / 2);
-        for (size_t k = 0; k < n / 2; ++k) {
-            const double theta = static_cast<double>(k) * step;
-            (*tw)[k] = lib_cplx_t(std::cos(theta), std::sin(theta));
-        }
-        s_table = std::move(tw);
-        s_length = n;
-    }
+    if (!s_table || s_length < n)
+        _build(n);
     lib_fft_twiddle_t result;
     result.table = s_table;
     result.length = s_length;
+    result.compact_forward = s_compactForward;
+    result.compact_inverse = s_compactInverse;
     return result;
 }

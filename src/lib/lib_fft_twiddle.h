@@ -15,9 +15,16 @@
 
 class lib_fft_twiddle_t {
 public:
+    // Stages with half-length below this also get a contiguous copy of their twiddles.
+    static constexpr size_t COMPACT_BLOCK = 2048;
+
     // Table of forward twiddles of some length m >= n (m/2 entries); stride() maps indices.
     std::shared_ptr<const lib_iq_data_arr_t> table;
     size_t length = 0;  // the m the table was built for
+    // Stage h (h = 1, 2, 4 .. < COMPACT_BLOCK, and h < length) at offset h - 1, forward and
+    // conjugated for the inverse.
+    std::shared_ptr<const lib_iq_data_arr_t> compact_forward;
+    std::shared_ptr<const lib_iq_data_arr_t> compact_inverse;
 
     // Index of w_h[k] in the table: k * (length / (2h)).
     size_t stride(size_t half) const { return length / (2 * half); }
@@ -26,6 +33,10 @@ public:
 
 private:
     static std::mutex s_mutex;
+    static void _build(size_t n);
+
     static std::shared_ptr<const lib_iq_data_arr_t> s_table;
+    static std::shared_ptr<const lib_iq_data_arr_t> s_compactForward;
+    static std::shared_ptr<const lib_iq_data_arr_t> s_compactInverse;
     static size_t s_length;
 };
