@@ -4,6 +4,7 @@
 
 #include "lib_common.h"
 #include "lib_fourier_transform.h"
+#include "lib_memory.h"
 #include "lib_report.h"
 
 void lib_convolution_t::deal_fft_convolution(const lib_iq_data_arr_t& x, const lib_iq_data_arr_t& h,
@@ -31,6 +32,7 @@ void lib_convolution_t::_overlap_add(const reader_t& read, size_t x_len, const l
     lib_common_t::zero_extend_arr(taps, f);
     lib_fourier_transform_t::fft(taps, spectrum_h, static_cast<unsigned>(f));
 
+    lib_memory_t::reserve(out, out_len);
     out.assign(out_len, lib_cplx_t(0.0, 0.0));
     const size_t xe_len = x_len + f - 1;  // x followed by F-1 zeros
     const size_t out_end = out_begin + out_len;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "lib_memory.h"
+
 std::mutex lib_fft_twiddle_t::s_mutex;
 std::shared_ptr<const lib_iq_data_arr_t> lib_fft_twiddle_t::s_table;
 std::shared_ptr<const lib_iq_data_arr_t> lib_fft_twiddle_t::s_compactForward;
@@ -10,7 +12,9 @@ size_t lib_fft_twiddle_t::s_length = 0;
 
 void lib_fft_twiddle_t::_build(size_t n)
 {
-    auto tw = std::make_shared<lib_iq_data_arr_t>(n / 2);
+    auto tw = std::make_shared<lib_iq_data_arr_t>();
+    lib_memory_t::reserve(*tw, n / 2);
+    tw->resize(n / 2);
     const double step = -M_PI / static_cast<double>(n / 2);
     for (size_t k = 0; k < n / 2; ++k) {
         const double theta = static_cast<double>(k) * step;

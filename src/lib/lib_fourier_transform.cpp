@@ -5,6 +5,7 @@
 
 #include "lib_common.h"
 #include "lib_fft_kernel.h"
+#include "lib_memory.h"
 #include "lib_report.h"
 #include "lib_window_function.h"
 
@@ -32,6 +33,7 @@ void lib_fourier_transform_t::_fft_core(const lib_iq_data_arr_t& in, lib_iq_data
     const size_t n = lib_common_t::calc_fft_len(fft_len);
     const size_t len = in.size();
     // Zero padding and bit-reversal permutation in one gather pass.
+    lib_memory_t::reserve(out, n);
     out.resize(n);
     lib_fft_kernel_t::gather_bit_reversed(in.data(), len, out.data(), n, nullptr);
     lib_fft_kernel_t::run(out.data(), n, inverse);
@@ -52,6 +54,7 @@ void lib_fourier_transform_t::calc_spectrum(const lib_iq_data_arr_t& in, lib_iq_
                                             bool normalize, int window_type)
 {
     const size_t n = lib_common_t::calc_fft_len(static_cast<unsigned>(in.size()));
+    lib_memory_t::reserve(out, n);
     out.resize(n);
     if (in.empty()) {
         lib_iq_data_arr_t none;

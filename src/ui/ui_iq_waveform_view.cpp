@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 #include <QVector>
 
+#include "ui_fft_spectrum_view.h"
 #include "ui_vchart_axis_item.h"
 #include "ui_vchart_curve_item.h"
 #include "ui_vchart_plot_item.h"
@@ -48,11 +49,12 @@ void ui_iq_waveform_view_t::show_samples(const lib_iq_data_arr_t& samples)
 {
     const int n = static_cast<int>(samples.size());
     if (m_x.size() != n) {
-        m_x = QVector<double>(n);
+        m_x = ui_fft_spectrum_view_t::large_vector(static_cast<size_t>(n));
         for (int k = 0; k < n; ++k)
             m_x[k] = k;
     }
-    QVector<double> i_data(n), q_data(n);
+    QVector<double> i_data = ui_fft_spectrum_view_t::large_vector(static_cast<size_t>(n));
+    QVector<double> q_data = ui_fft_spectrum_view_t::large_vector(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k) {
         i_data[k] = samples[static_cast<size_t>(k)].real();
         q_data[k] = samples[static_cast<size_t>(k)].imag();

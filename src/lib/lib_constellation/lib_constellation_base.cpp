@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "lib_common.h"
+#include "lib_memory.h"
 #include "lib_report.h"
 
 namespace {
@@ -94,6 +95,7 @@ void lib_constellation_base_t::get_sampled_iq_data(const lib_iq_data_arr_t& poin
                            "Oversample Rate must be positive!");
         return;
     }
+    lib_memory_t::reserve(out, points.size() * ratio);
     out.assign(points.size() * ratio, lib_cplx_t(0.0, 0.0));
     for (size_t k = 0; k < points.size(); ++k)
         out[k * ratio] = points[k];

@@ -1,5 +1,6 @@
 #include "lib_constellation_msk.h"
 
+#include "lib_memory.h"
 #include "lib_report.h"
 
 lib_constellation_msk_t::lib_constellation_msk_t(uint32_t constellation_type)
@@ -18,7 +19,7 @@ void lib_constellation_msk_t::get_sampled_iq_data(const lib_iq_data_arr_t& value
                            "Oversample Rate must be positive!");
         return;
     }
-    out.reserve(values.size() * ratio);
+    lib_memory_t::reserve(out, values.size() * ratio);
     for (const auto& v : values)
         out.insert(out.end(), ratio, v);
 }

@@ -1,5 +1,6 @@
 #include "lib_constellation_oqpsk.h"
 
+#include "lib_memory.h"
 #include "lib_report.h"
 
 lib_constellation_oqpsk_t::lib_constellation_oqpsk_t(uint32_t constellation_type)
@@ -19,6 +20,7 @@ void lib_constellation_oqpsk_t::get_sampled_iq_data(const lib_iq_data_arr_t& poi
                                std::to_string(ratio));
         return;
     }
+    lib_memory_t::reserve(out, points.size() * ratio);
     out.assign(points.size() * ratio, lib_cplx_t(0.0, 0.0));
     for (size_t k = 0; k < points.size(); ++k) {
         out[k * ratio] = lib_cplx_t(points[k].real(), 0.0);

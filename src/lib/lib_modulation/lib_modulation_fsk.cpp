@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "lib_common.h"
+#include "lib_memory.h"
 #include "lib_report.h"
 
 namespace {
@@ -82,6 +83,7 @@ void lib_modulation_fsk_t::_integrate_phase(const lib_iq_data_arr_t& x, uint32_t
     total = lib_common_t::wrap_phase(total);
     // Spread the folded total advance so the phase returns near its start at the seam.
     const double c = n > 1 ? total / static_cast<double>(n - 1) : 0.0;
+    lib_memory_t::reserve(m_iqData, n);
     m_iqData.resize(n);
     double phi = 0.0;
     for (size_t i = 0; i < n; ++i) {

@@ -1,0 +1,39 @@
+#include "lib_memory.h"
+
+#include <cstdint>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+namespace {
+constexpr size_t HUGE_PAGE = size_t(1) << 21;
+constexpr size_t WORTH_IT = size_t(4) << 20;  // below 4 MiB the advice buys nothing
+}  // namespace
+
+void lib_memory_t::advise_huge(void* begin, size_t bytes)
+{
+#ifdef __linux__
+    if (bytes < WORTH_IT)
+        return;
+    const auto p = reinterpret_cast<uintptr_t>(begin);
+    const uintptr_t first = (p + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+    const uintptr_t last = (p + bytes) & ~(HUGE_PAGE - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)begin;
+    (void)bytes;
+#endif
+}
+
+void lib_memory_t::reserve(lib_iq_data_arr_t& data, size_t n)
+{
+    if (data.capacity() >= n)
+        return;
+    lib_iq_data_arr_t fresh;
+    fresh.reserve(n);
+    advise_huge(fresh.data(), n * sizeof(lib_cplx_t));
+    fresh.assign(data.begin(), data.end());
+    data.swap(fresh);
+}
