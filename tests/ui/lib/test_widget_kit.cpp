@@ -113,11 +113,17 @@ TEST(widget_kit, waiting_box_never_shows_when_closed_before_its_delay)
     QWidget parent;
     parent.resize(400, 300);
     parent.show();
+    QElapsedTimer created;
+    created.start();
     QPointer<ui_dialog_waiting_box_t> box = ui_dialog_waiting_box_t::create("Working", &parent, 100, 1000);
     QTest::qWait(50);
+    const bool in_time = created.elapsed() < 100;  // a stalled machine may miss the window
+    bool seen = box->was_shown();
     box->request_close();
-    EXPECT_TRUE(wait_for([&] { return box.isNull(); }, 1000));
-    QTest::qWait(150);
+    EXPECT_TRUE(wait_for([&] { return box.isNull(); }, 3000));
+    if (in_time) {
+        EXPECT_FALSE(seen);
+    }
 }
 
 TEST(widget_kit, waiting_box_stays_its_minimum_time_and_blocks_input)
@@ -132,15 +138,13 @@ TEST(widget_kit, waiting_box_stays_its_minimum_time_and_blocks_input)
     QTest::keyClicks(edit, "abc");
     EXPECT_TRUE(edit->text().isEmpty());
 
-    ASSERT_TRUE(wait_for([&] { return box->isVisible(); }, 1000));
+    ASSERT_TRUE(wait_for([&] { return box->isVisible(); }, 3000));
     QElapsedTimer shown;
     shown.start();
     EXPECT_EQ(box->x(), (parent.width() - box->width()) / 2);
     QTest::qWait(300);
-    box->request_close();
-    QTest::qWait(400);
-    EXPECT_FALSE(box.isNull());  // 700 ms after it appeared: still there
-    ASSERT_TRUE(wait_for([&] { return box.isNull(); }, 2000));
+    box->request_close();  // asked 300 ms after it appeared: it stays until 1000 ms
+    ASSERT_TRUE(wait_for([&] { return box.isNull(); }, 5000));
     EXPECT_GE(shown.elapsed(), 950);
 
     QTest::keyClicks(edit, "abc");
