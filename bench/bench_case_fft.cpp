@@ -61,8 +61,8 @@ double bench_case_fft_t::run()
         total += ours;
     }
     const auto x = noise(3200000);
-    lib_iq_data_arr_t spec;
-    const double ours = bench_timer_t::median_ms(5, [&] { lib_fourier_transform_t::calc_spectrum(x, spec); });
+    lib_iq_data_arr_t spectrum_out;
+    const double ours = bench_timer_t::median_ms(5, [&] { lib_fourier_transform_t::calc_spectrum(x, spectrum_out); });
     const double theirs = fftw_forward_ms(x, 4194304, 5);
     bench_timer_t::print_stage("spectrum_3200000", ours, ratio_text(ours, theirs));
     return total + ours;

@@ -36,7 +36,7 @@ void lib_convolution_t::_overlap_add(const reader_t& read, size_t x_len, const l
     out.assign(out_len, lib_cplx_t(0.0, 0.0));
     const size_t xe_len = x_len + f - 1;  // x followed by F-1 zeros
     const size_t out_end = out_begin + out_len;
-    lib_iq_data_arr_t seg(f), spec, y;
+    lib_iq_data_arr_t seg(f), seg_spectrum, y;
     lib_iq_data_arr_t carry(f - b, lib_cplx_t(0.0, 0.0));
     for (size_t j = 0; j < xe_len && j < out_end; j += b) {
         const size_t nb = std::min(b, xe_len - j);
@@ -44,10 +44,10 @@ void lib_convolution_t::_overlap_add(const reader_t& read, size_t x_len, const l
         if (from_x > 0)
             read(j, from_x, seg.data());
         std::fill(seg.begin() + static_cast<std::ptrdiff_t>(from_x), seg.end(), lib_cplx_t(0.0, 0.0));
-        lib_fourier_transform_t::fft(seg, spec, static_cast<unsigned>(f));
+        lib_fourier_transform_t::fft(seg, seg_spectrum, static_cast<unsigned>(f));
         for (size_t k = 0; k < f; ++k)
-            spec[k] = spectrum_h[k] * spec[k];
-        lib_fourier_transform_t::ifft(spec, y, static_cast<unsigned>(f));
+            seg_spectrum[k] = spectrum_h[k] * seg_spectrum[k];
+        lib_fourier_transform_t::ifft(seg_spectrum, y, static_cast<unsigned>(f));
         for (size_t i = 0; i < nb; ++i) {
             const size_t pos = j + i;
             const lib_cplx_t value = y[i] + carry[i];

@@ -166,33 +166,33 @@ TEST(lib_fourier_transform, spectrum_of_a_tone_and_an_impulse)
     lib_iq_data_arr_t tone(16);
     for (size_t j = 0; j < 16; ++j)
         tone[j] = std::polar(1.0, 2 * M_PI * 4 * j / 16.0);
-    lib_iq_data_arr_t spec;
-    lib_fourier_transform_t::calc_spectrum(tone, spec);
-    ASSERT_EQ(spec.size(), 16u);
+    lib_iq_data_arr_t spectrum_out;
+    lib_fourier_transform_t::calc_spectrum(tone, spectrum_out);
+    ASSERT_EQ(spectrum_out.size(), 16u);
     for (size_t k = 0; k < 16; ++k)
-        EXPECT_NEAR(std::abs(spec[k]), k == 12 ? 1.0 : 0.0, 1e-12) << k;
+        EXPECT_NEAR(std::abs(spectrum_out[k]), k == 12 ? 1.0 : 0.0, 1e-12) << k;
 
-    lib_fourier_transform_t::calc_spectrum({{1, 0}}, spec);
-    ASSERT_EQ(spec.size(), 16u);
-    for (const auto& z : spec)
+    lib_fourier_transform_t::calc_spectrum({{1, 0}}, spectrum_out);
+    ASSERT_EQ(spectrum_out.size(), 16u);
+    for (const auto& z : spectrum_out)
         EXPECT_EQ(z, lib_cplx_t(1, 0));
 
-    lib_fourier_transform_t::calc_spectrum(lib_iq_data_arr_t(1000, {0.5, 0}), spec);
-    EXPECT_EQ(spec.size(), 1024u);
-    EXPECT_NEAR(std::abs(spec[512]), 1.0, 1e-12);
+    lib_fourier_transform_t::calc_spectrum(lib_iq_data_arr_t(1000, {0.5, 0}), spectrum_out);
+    EXPECT_EQ(spectrum_out.size(), 1024u);
+    EXPECT_NEAR(std::abs(spectrum_out[512]), 1.0, 1e-12);
 }
 
 TEST(lib_fourier_transform, spectrum_of_empty_and_silent_input)
 {
-    lib_iq_data_arr_t spec = {{9, 9}};
-    EXPECT_EQ(capture_stdout([&] { lib_fourier_transform_t::calc_spectrum({}, spec); }),
+    lib_iq_data_arr_t spectrum_out = {{9, 9}};
+    EXPECT_EQ(capture_stdout([&] { lib_fourier_transform_t::calc_spectrum({}, spectrum_out); }),
               "lib_window_function_t::apply_window_functon Report: Empty input data array!\n"
               "lib_common_t::mag_normalize Report: Data array has a too small max_mag: 0\n");
-    EXPECT_EQ(spec, lib_iq_data_arr_t(16));
+    EXPECT_EQ(spectrum_out, lib_iq_data_arr_t(16));
 
-    EXPECT_EQ(capture_stdout([&] { lib_fourier_transform_t::calc_spectrum(lib_iq_data_arr_t(17), spec); }),
+    EXPECT_EQ(capture_stdout([&] { lib_fourier_transform_t::calc_spectrum(lib_iq_data_arr_t(17), spectrum_out); }),
               "lib_common_t::mag_normalize Report: Data array has a too small max_mag: 0\n");
-    EXPECT_EQ(spec, lib_iq_data_arr_t(32));
+    EXPECT_EQ(spectrum_out, lib_iq_data_arr_t(32));
 }
 
 TEST(lib_window_function, rectangular_window)

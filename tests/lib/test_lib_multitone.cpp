@@ -24,12 +24,12 @@ lib_multitone_config_t grid(double fs, double start, double stop, uint32_t tones
 // Bins of the half-swapped spectrum above -100 dB, as signed bin numbers (k - N/2).
 std::set<long> lines_of(const lib_iq_data_arr_t& x)
 {
-    lib_iq_data_arr_t spec;
-    lib_fourier_transform_t::calc_spectrum(x, spec, true, 0);
+    lib_iq_data_arr_t spectrum_out;
+    lib_fourier_transform_t::calc_spectrum(x, spectrum_out, true, 0);
     std::set<long> bins;
-    const long n = static_cast<long>(spec.size());
+    const long n = static_cast<long>(spectrum_out.size());
     for (long k = 0; k < n; ++k)
-        if (lib_common_t::get_cplx_db(spec[k]) > -100.0)
+        if (lib_common_t::get_cplx_db(spectrum_out[k]) > -100.0)
             bins.insert(k - n / 2);
     return bins;
 }

@@ -20,10 +20,10 @@ TEST(spectrum_view, a_tone_is_drawn_at_its_frequency)
         lib_iq_data_arr_t x(n);
         for (size_t j = 0; j < n; ++j)
             x[j] = std::polar(1.0, 2 * M_PI * bin * double(j) / n);
-        lib_iq_data_arr_t spec;
-        lib_fourier_transform_t::calc_spectrum(x, spec, true, 0);
+        lib_iq_data_arr_t spectrum_out;
+        lib_fourier_transform_t::calc_spectrum(x, spectrum_out, true, 0);
         ui_fft_spectrum_view_t view;
-        view.show_spectrum(spec, fs);
+        view.show_spectrum(spectrum_out, fs);
         const auto& xs = view.curve()->x_data();
         const auto& ys = view.curve()->y_data();
         const int peak = int(std::max_element(ys.begin(), ys.end()) - ys.begin());
