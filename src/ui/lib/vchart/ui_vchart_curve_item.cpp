@@ -24,7 +24,6 @@ void ui_vchart_curve_item_t::set_reduce_enabled(bool enabled)
 void ui_vchart_curve_item_t::_data_changed()
 {
     m_pathValid = false;
-    m_fullPath = QPainterPath();
 }
 
 void ui_vchart_curve_item_t::_apply_pen(QPainter* painter) const

@@ -28,7 +28,6 @@ protected:
 
 private:
     bool m_reduce = false;
-    QPainterPath m_fullPath;
     QPainterPath m_screenPath;
     ui_vchart_range_t m_pathRange;
     QSizeF m_pathSize;
