@@ -10,21 +10,24 @@
 void lib_convolution_t::deal_fft_convolution(const lib_iq_data_arr_t& x, const lib_iq_data_arr_t& h,
                                              lib_iq_data_arr_t& out)
 {
-    if (h.size() < 2) {
-        lib_report_t::line("lib_convolution_t::deal_fft_convolution", "Filter data array is too short!");
-        out = x;
-        return;
-    }
     const reader_t read = [&x](size_t j, size_t count, lib_cplx_t* dst) {
         for (size_t i = 0; i < count; ++i)
             dst[i] = j + i < x.size() ? x[j + i] : lib_cplx_t(0.0, 0.0);
     };
-    _overlap_add(read, x.size(), h, out, 0, x.size() + h.size() - 1);
+    _overlap_add(read, x.size(), h, out, 0, h.size() < 2 ? x.size() : x.size() + h.size() - 1);
 }
 
 void lib_convolution_t::_overlap_add(const reader_t& read, size_t x_len, const lib_iq_data_arr_t& h,
                                      lib_iq_data_arr_t& out, size_t out_begin, size_t out_len)
 {
+    if (h.size() < 2) {
+        lib_report_t::line("lib_convolution_t::deal_fft_convolution", "Filter data array is too short!");
+        // Nothing to convolve with: the input passes through.
+        out.assign(out_len, lib_cplx_t(0.0, 0.0));
+        if (out_begin < x_len)
+            read(out_begin, std::min(out_len, x_len - out_begin), out.data());
+        return;
+    }
     const size_t m = h.size();
     const size_t f = lib_common_t::calc_fft_len(static_cast<unsigned>(2 * m));
     const size_t b = f / 2;

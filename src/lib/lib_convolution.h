@@ -17,7 +17,8 @@ public:
 
     // The same overlap-add over an input of x_len samples given by `read`, writing only the
     // samples [out_begin, out_begin + out_len) of the convolution into out. Blocks start at 0
-    // as in the full convolution, so the samples are the same; h must hold at least 2 taps.
+    // as in the full convolution, so the samples are the same. Fewer than 2 taps: the input
+    // window passes through, with the report line.
     static void _overlap_add(const reader_t& read, size_t x_len, const lib_iq_data_arr_t& h,
                              lib_iq_data_arr_t& out, size_t out_begin, size_t out_len);
 };

@@ -1,7 +1,5 @@
 #include "lib_fft_kernel.h"
 
-#include <vector>
-
 #include "lib_fft_twiddle.h"
 
 namespace {
@@ -35,6 +33,22 @@ inline void butterfly(lib_cplx_t& a, lib_cplx_t& b, const lib_cplx_t& w)
     a = lib_cplx_t(ar + tr, ai + ti);
 }
 
+// Stages h and 2h on the four points p[k], p[k+h], p[k+2h], p[k+3h], kept in registers:
+// exactly the four butterflies the two stages perform on them.
+inline void two_stages(lib_cplx_t* p, size_t h, size_t k, const lib_cplx_t& w1, const lib_cplx_t& w2a,
+                       const lib_cplx_t& w2b)
+{
+    lib_cplx_t x0 = p[k], x1 = p[k + h], x2 = p[k + 2 * h], x3 = p[k + 3 * h];
+    butterfly(x0, x1, w1);
+    butterfly(x2, x3, w1);
+    butterfly(x0, x2, w2a);
+    butterfly(x1, x3, w2b);
+    p[k] = x0;
+    p[k + h] = x1;
+    p[k + 2 * h] = x2;
+    p[k + 3 * h] = x3;
+}
+
 // Stages h = 1 .. len/2 of one cache block, two at a time, each stage's twiddles contiguous
 // (compact holds the stage of half h at offset h - 1).
 void small_stages(lib_cplx_t* a, size_t len, const lib_iq_data_arr_t& compact)
@@ -50,20 +64,9 @@ void small_stages(lib_cplx_t* a, size_t len, const lib_iq_data_arr_t& compact)
             continue;
         }
         const lib_cplx_t* w2 = compact.data() + (2 * half - 1);
-        for (size_t g = 0; g < len; g += 4 * half) {
-            lib_cplx_t* p = a + g;
-            for (size_t k = 0; k < half; ++k) {
-                lib_cplx_t x0 = p[k], x1 = p[k + half], x2 = p[k + 2 * half], x3 = p[k + 3 * half];
-                butterfly(x0, x1, w1[k]);
-                butterfly(x2, x3, w1[k]);
-                butterfly(x0, x2, w2[k]);
-                butterfly(x1, x3, w2[k + half]);
-                p[k] = x0;
-                p[k + half] = x1;
-                p[k + 2 * half] = x2;
-                p[k + 3 * half] = x3;
-            }
-        }
+        for (size_t g = 0; g < len; g += 4 * half)
+            for (size_t k = 0; k < half; ++k)
+                two_stages(a + g, half, k, w1[k], w2[k], w2[k + half]);
         half *= 4;
     }
 }
@@ -79,24 +82,9 @@ void radix2_pass(lib_cplx_t* a, size_t len, size_t half, const twiddles_t& tw)
 // Stages h and 2h over a[0, len): the four points of each pair of stages stay in registers.
 void radix4_pass(lib_cplx_t* a, size_t len, size_t half, const twiddles_t& tw)
 {
-    const size_t h = half;
-    for (size_t g = 0; g < len; g += 4 * h) {
-        lib_cplx_t* p = a + g;
-        for (size_t k = 0; k < h; ++k) {
-            const lib_cplx_t w1 = tw.at(h, k);
-            const lib_cplx_t w2a = tw.at(2 * h, k);
-            const lib_cplx_t w2b = tw.at(2 * h, k + h);
-            lib_cplx_t x0 = p[k], x1 = p[k + h], x2 = p[k + 2 * h], x3 = p[k + 3 * h];
-            butterfly(x0, x1, w1);
-            butterfly(x2, x3, w1);
-            butterfly(x0, x2, w2a);
-            butterfly(x1, x3, w2b);
-            p[k] = x0;
-            p[k + h] = x1;
-            p[k + 2 * h] = x2;
-            p[k + 3 * h] = x3;
-        }
-    }
+    for (size_t g = 0; g < len; g += 4 * half)
+        for (size_t k = 0; k < half; ++k)
+            two_stages(a + g, half, k, tw.at(half, k), tw.at(2 * half, k), tw.at(2 * half, k + half));
 }
 
 // Stages from half = first while half < len, two at a time.

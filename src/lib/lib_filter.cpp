@@ -162,12 +162,6 @@ void lib_filter_t::deal_filter(const lib_iq_data_arr_t& in, lib_iq_data_arr_t& o
         }
     };
     const size_t offset = cyclic ? t / 2 + p : 0;
-    if (t < 2) {
-        lib_report_t::line("lib_convolution_t::deal_fft_convolution", "Filter data array is too short!");
-        out.resize(n);
-        read(offset, n, out.data());
-        return;
-    }
     lib_iq_data_arr_t taps;
     lib_common_t::real_to_cplx_arr(m_coefficients, taps);
     lib_convolution_t::_overlap_add(read, work_len, taps, out, offset, n);

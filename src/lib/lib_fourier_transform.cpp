@@ -50,6 +50,11 @@ void lib_fourier_transform_t::fft_shift(lib_iq_data_arr_t& data)
     std::rotate(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(h), data.end());
 }
 
+double lib_fourier_transform_t::shifted_bin_frequency(size_t k, size_t n, double fs)
+{
+    return (static_cast<double>(k) - static_cast<double>(n / 2)) * fs / static_cast<double>(n);
+}
+
 void lib_fourier_transform_t::calc_spectrum(const lib_iq_data_arr_t& in, lib_iq_data_arr_t& out,
                                             bool normalize, int window_type)
 {

@@ -13,6 +13,8 @@ public:
     static void ifft(const lib_iq_data_arr_t& in, lib_iq_data_arr_t& out, unsigned fft_len = 0);
     // Moves the zero-frequency bin from index 0 to index N/2.
     static void fft_shift(lib_iq_data_arr_t& data);
+    // Frequency of bin k of an n-point half-swapped spectrum at sample rate fs: (k - n/2) fs / n.
+    static double shifted_bin_frequency(size_t k, size_t n, double fs);
     // Windowed, zero-padded, transformed, half-swapped and (optionally) peak-normalised.
     static void calc_spectrum(const lib_iq_data_arr_t& in, lib_iq_data_arr_t& out,
                               bool normalize = true, int window_type = 0);

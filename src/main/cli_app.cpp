@@ -12,6 +12,7 @@
 
 #include "dp_main.h"
 #include "lib_common.h"
+#include "lib_fourier_transform.h"
 #include "lib_report.h"
 #include "plib.h"
 #include "plib_func.h"
@@ -97,18 +98,8 @@ int cli_app_t::_parse(const QStringList& args, options_t& options, QString& erro
 
 bool cli_app_t::_compute(vm_main_t& vm, QString& error)
 {
-    // The worker's slot runs in this thread; the result lands in the view model as in the window.
-    dp_main_t* worker = dp_main_t::instance();
-    bool arrived = false;
-    auto connection = QObject::connect(worker, &dp_main_t::sig_waveform_data_ready,
-                                       [&](const lib_iq_data_arr_t& iq, const lib_iq_data_arr_t& spectrum) {
-                                           vm.m_iqData = iq;
-                                           vm.m_spectrumData = spectrum;
-                                           arrived = true;
-                                       });
-    worker->update_waveform(vm.build_config());
-    QObject::disconnect(connection);
-    if (!arrived || vm.m_iqData.empty()) {
+    vm.compute_now();
+    if (vm.m_iqData.empty()) {
         error = "the engine produced no samples (see the report lines above)";
         return false;
     }
@@ -224,7 +215,7 @@ bool cli_app_t::_write_spectrum(const vm_main_t& vm, const QString& path, QStrin
     const size_t n = vm.m_spectrumData.size();
     const double fs = vm.get_sample_rate();
     for (size_t k = 0; k < n; ++k) {
-        const double f = (static_cast<double>(k) - static_cast<double>(n / 2)) * fs / static_cast<double>(n);
+        const double f = lib_fourier_transform_t::shifted_bin_frequency(k, n, fs);
         text += QByteArray::number(f, 'f', 3) + ',' +
                 QByteArray::number(lib_common_t::get_cplx_db(vm.m_spectrumData[k]), 'f', 3) + '\n';
     }

@@ -3,6 +3,7 @@
 #include <QVector>
 
 #include "lib_common.h"
+#include "lib_fourier_transform.h"
 #include "lib_memory.h"
 #include "ui_vchart_axis_item.h"
 #include "ui_vchart_curve_item.h"
@@ -42,8 +43,7 @@ QVector<double> ui_fft_spectrum_view_t::large_vector(size_t n)
 
 double ui_fft_spectrum_view_t::bin_frequency(size_t k, size_t n, double fs)
 {
-    // After the half swap bin k holds (k - N/2) * fs / N.
-    return (static_cast<double>(k) - static_cast<double>(n / 2)) * fs / static_cast<double>(n);
+    return lib_fourier_transform_t::shifted_bin_frequency(k, n, fs);
 }
 
 void ui_fft_spectrum_view_t::show_spectrum(const lib_iq_data_arr_t& spectrum, double fs)

@@ -537,6 +537,19 @@ void vm_main_t::update()
     emit sig_start_calc_and_update_waveform(config);
 }
 
+void vm_main_t::compute_now()
+{
+    auto connection = connect(dp_main_t::instance(), &dp_main_t::sig_waveform_data_ready, this,
+                              [this](const lib_iq_data_arr_t& iq, const lib_iq_data_arr_t& spectrum) {
+                                  m_iqData = iq;
+                                  m_spectrumData = spectrum;
+                              },
+                              Qt::DirectConnection);
+    dp_main_t::instance()->update_waveform(build_config());
+    disconnect(connection);
+    emit sig_update_waveform_data();
+}
+
 void vm_main_t::_update_waveform_data(const lib_iq_data_arr_t& iqDataMap, const lib_iq_data_arr_t& spectrumDataMap)
 {
     // The arrays are this queued call's own copies (see connect_worker): take them over.

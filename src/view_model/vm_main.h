@@ -20,6 +20,9 @@ public:
     void preset();
     void update();
     plib_modulation_config_t build_config() const;
+    // Runs the engine in this thread and stores the result (no waiting box). For use where
+    // the worker has no thread of its own: the command line and tests.
+    void compute_now();
 
     const lib_constellation_map_t& get_constellation_map() const;
     QString get_modulation_name() const;
