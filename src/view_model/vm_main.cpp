@@ -51,6 +51,8 @@ void vm_main_t::_mark_change()
 template <typename T>
 bool vm_main_t::_store(vm_range_t<T>& range, T value)
 {
+    if (value == range.value)
+        return false;  // nothing at all for an unchanged value
     const T v = range.clamped(value);
     if constexpr (std::is_floating_point_v<T>) {
         if (std::isnan(v)) {
@@ -120,14 +122,14 @@ void vm_main_t::set_custom_bits(const QString& bits)
 
 void vm_main_t::set_symbol_length(uint32_t length)
 {
-    if (length == m_symbolLength.value || !_store(m_symbolLength, length))
+    if (!_store(m_symbolLength, length))
         return;
     _rule_filter_length_range();
 }
 
 void vm_main_t::set_symbol_rate(uint64_t rate)
 {
-    if (rate == m_symbolRate.value || !_store(m_symbolRate, rate))
+    if (!_store(m_symbolRate, rate))
         return;
     _rule_filter_length_range();
     _rule_fsk_deviation_range();
@@ -185,7 +187,7 @@ void vm_main_t::set_mfsk_modulation(int type)
 
 void vm_main_t::set_fsk_deviation(double deviation)
 {
-    if (deviation == m_fskDeviation.value || !_store(m_fskDeviation, deviation))
+    if (!_store(m_fskDeviation, deviation))
         return;
     _rebuild_fsk_dev_table();
 }
@@ -200,7 +202,7 @@ void vm_main_t::set_multitone_mode(bool mode)
 
 void vm_main_t::set_multitone_sample_rate(double rate)
 {
-    if (rate == m_multitoneSampleRate.value || !_store(m_multitoneSampleRate, rate))
+    if (!_store(m_multitoneSampleRate, rate))
         return;
     _rule_multitone_ranges();
     _rule_notch_stop_range();
@@ -209,13 +211,12 @@ void vm_main_t::set_multitone_sample_rate(double rate)
 
 void vm_main_t::set_multitone_freq_spacing(double spacing)
 {
-    if (spacing != m_multitoneFreqSpacing.value)
-        _store(m_multitoneFreqSpacing, spacing);
+    _store(m_multitoneFreqSpacing, spacing);
 }
 
 void vm_main_t::set_multitone_start_freq(double freq)
 {
-    if (freq == m_multitoneStartFreq.value || !_store(m_multitoneStartFreq, freq))
+    if (!_store(m_multitoneStartFreq, freq))
         return;
     if (m_multitoneStartFreq.value > m_multitoneStopFreq.value)
         _store(m_multitoneStopFreq, m_multitoneStartFreq.value);
@@ -223,7 +224,7 @@ void vm_main_t::set_multitone_start_freq(double freq)
 
 void vm_main_t::set_multitone_stop_freq(double freq)
 {
-    if (freq == m_multitoneStopFreq.value || !_store(m_multitoneStopFreq, freq))
+    if (!_store(m_multitoneStopFreq, freq))
         return;
     if (m_multitoneStartFreq.value > m_multitoneStopFreq.value)
         _store(m_multitoneStartFreq, m_multitoneStopFreq.value);
@@ -231,8 +232,7 @@ void vm_main_t::set_multitone_stop_freq(double freq)
 
 void vm_main_t::set_multitone_number(uint32_t number)
 {
-    if (number != m_multitoneNumber.value)
-        _store(m_multitoneNumber, number);
+    _store(m_multitoneNumber, number);
 }
 
 void vm_main_t::set_multitone_single_side(bool single)
@@ -253,14 +253,14 @@ void vm_main_t::set_multitone_notch_enable(bool enable)
 
 void vm_main_t::set_multitone_notch_start_freq(double freq)
 {
-    if (freq == m_multitoneNotchStartFreq.value || !_store(m_multitoneNotchStartFreq, freq))
+    if (!_store(m_multitoneNotchStartFreq, freq))
         return;
     _rule_notch_stop_range();
 }
 
 void vm_main_t::set_multitone_notch_stop_freq(double freq)
 {
-    if (freq == m_multitoneNotchStopFreq.value || !_store(m_multitoneNotchStopFreq, freq))
+    if (!_store(m_multitoneNotchStopFreq, freq))
         return;
     _rule_notch_start_range();
 }
@@ -323,14 +323,12 @@ void vm_main_t::_store_filter_type(int type)
 
 void vm_main_t::set_filter_alpha(double alpha)
 {
-    if (alpha != m_filterAlpha.value)
-        _store(m_filterAlpha, alpha);
+    _store(m_filterAlpha, alpha);
 }
 
 void vm_main_t::set_filter_length(uint32_t length)
 {
-    if (length != m_filterLength.value)
-        _store(m_filterLength, length);
+    _store(m_filterLength, length);
 }
 
 void vm_main_t::set_oversampling(uint32_t ratio)

@@ -119,7 +119,8 @@ protected:
 
 private:
     void _mark_change();
-    // Stores a clamped value; false (and only a panel refresh) when it would not change.
+    // Stores a clamped value: nothing for an unchanged value; false and only a panel refresh
+    // when the clamped value would not change.
     template <typename T>
     bool _store(vm_range_t<T>& range, T value);
     bool _is_oqpsk() const;

@@ -1,9 +1,8 @@
 #include "vm_state_file.h"
 
-#include <QFileInfo>
 #include <QSettings>
 #include <functional>
-#include <map>
+#include <vector>
 
 #include "plib_func.h"
 #include "vm_file_util.h"
@@ -11,7 +10,13 @@
 
 namespace {
 
-using applier_t = std::function<void(vm_main_t&, const QVariant&)>;
+// One key of the file: where it is written, what is written and how it is read back.
+struct state_key_t {
+    const char* group;
+    const char* name;
+    std::function<QVariant(const vm_main_t&)> value;
+    std::function<void(vm_main_t&, const QVariant&)> apply;  // empty: derived, not read back
+};
 
 // An unquoted value with commas comes back from the store as a list: rejoin it.
 QString text_of(const QVariant& v)
@@ -19,84 +24,100 @@ QString text_of(const QVariant& v)
     return v.type() == QVariant::StringList ? v.toStringList().join(',') : v.toString();
 }
 
-const std::map<QString, applier_t>& appliers()
+QString map_text(const lib_constellation_map_t& map)
 {
-    static const std::map<QString, applier_t> table = {
-        {"m_selectedDataSourceType", [](vm_main_t& vm, const QVariant& v) { vm.set_data_source_type(v.toInt()); }},
-        {"m_symbolLength", [](vm_main_t& vm, const QVariant& v) { vm.set_symbol_length(v.toUInt()); }},
-        {"m_symbolRate", [](vm_main_t& vm, const QVariant& v) { vm.set_symbol_rate(v.toUInt()); }},
-        {"m_customBits", [](vm_main_t& vm, const QVariant& v) { vm.set_custom_bits(text_of(v)); }},
-        {"m_bitsPerSymbol", [](vm_main_t&, const QVariant&) { /* derived from the modulation */ }},
-        {"m_customConstellationData", [](vm_main_t& vm, const QVariant& v) {
-             vm.set_custom_constellation(plib_func_t::string_to_constellation_map(text_of(v).toStdString()));
+    return QString::fromStdString(plib_func_t::constellation_map_to_string(map));
+}
+
+// In file order.
+const std::vector<state_key_t>& keys()
+{
+    using vm = vm_main_t;
+    using v = QVariant;
+    static const std::vector<state_key_t> table = {
+        {"DataSource", "m_selectedDataSourceType", [](const vm& m) { return v(m.m_selectedDataSourceType); },
+         [](vm& m, const v& x) { m.set_data_source_type(x.toInt()); }},
+        {"DataSource", "m_symbolLength", [](const vm& m) { return v(m.m_symbolLength.value); },
+         [](vm& m, const v& x) { m.set_symbol_length(x.toUInt()); }},
+        {"DataSource", "m_symbolRate", [](const vm& m) { return v(static_cast<qulonglong>(m.m_symbolRate.value)); },
+         [](vm& m, const v& x) { m.set_symbol_rate(x.toUInt()); }},
+        {"DataSource", "m_customBits", [](const vm& m) { return v(m.m_customBits); },
+         [](vm& m, const v& x) { m.set_custom_bits(text_of(x)); }},
+        {"DataSource", "m_bitsPerSymbol", [](const vm& m) { return v(m.m_bitsPerSymbol); }, {}},
+        {"Modulation", "m_modulationType", [](const vm& m) { return v(m.m_modulationType); },
+         [](vm& m, const v& x) { m.set_modulation_type(x.toInt()); }},
+        {"Modulation", "m_selectedApskQamModulation", [](const vm& m) { return v(m.m_selectedApskQamModulation); },
+         [](vm& m, const v& x) { m.set_apsk_qam_modulation(x.toInt()); }},
+        {"Modulation", "m_grayEnable", [](const vm& m) { return v(m.m_grayEnable); },
+         [](vm& m, const v& x) { m.set_gray_enable(x.toBool()); }},
+        {"Modulation", "m_selectedMfskModulation", [](const vm& m) { return v(m.m_selectedMfskModulation); },
+         [](vm& m, const v& x) { m.set_mfsk_modulation(x.toInt()); }},
+        {"Modulation", "m_fskDeviation", [](const vm& m) { return v(m.m_fskDeviation.value); },
+         [](vm& m, const v& x) { m.set_fsk_deviation(x.toDouble()); }},
+        {"Modulation", "m_multitoneMode", [](const vm& m) { return v(m.m_multitoneMode); },
+         [](vm& m, const v& x) { m.set_multitone_mode(x.toBool()); }},
+        {"Modulation", "m_multitoneSampleRate", [](const vm& m) { return v(m.m_multitoneSampleRate.value); },
+         [](vm& m, const v& x) { m.set_multitone_sample_rate(x.toDouble()); }},
+        {"Modulation", "m_multitoneFreqSpacing", [](const vm& m) { return v(m.m_multitoneFreqSpacing.value); },
+         [](vm& m, const v& x) { m.set_multitone_freq_spacing(x.toDouble()); }},
+        {"Modulation", "m_multitoneStartFreq", [](const vm& m) { return v(m.m_multitoneStartFreq.value); },
+         [](vm& m, const v& x) { m.set_multitone_start_freq(x.toDouble()); }},
+        {"Modulation", "m_multitoneStopFreq", [](const vm& m) { return v(m.m_multitoneStopFreq.value); },
+         [](vm& m, const v& x) { m.set_multitone_stop_freq(x.toDouble()); }},
+        {"Modulation", "m_multitoneNumber", [](const vm& m) { return v(m.m_multitoneNumber.value); },
+         [](vm& m, const v& x) { m.set_multitone_number(x.toUInt()); }},
+        {"Modulation", "m_multitoneSingleSide", [](const vm& m) { return v(m.m_multitoneSingleSide); },
+         [](vm& m, const v& x) { m.set_multitone_single_side(x.toBool()); }},
+        {"Modulation", "m_multitoneNotchEnable", [](const vm& m) { return v(m.m_multitoneNotchEnable); },
+         [](vm& m, const v& x) { m.set_multitone_notch_enable(x.toBool()); }},
+        {"Modulation", "m_multitoneNotchStartFreq", [](const vm& m) { return v(m.m_multitoneNotchStartFreq.value); },
+         [](vm& m, const v& x) { m.set_multitone_notch_start_freq(x.toDouble()); }},
+        {"Modulation", "m_multitoneNotchStopFreq", [](const vm& m) { return v(m.m_multitoneNotchStopFreq.value); },
+         [](vm& m, const v& x) { m.set_multitone_notch_stop_freq(x.toDouble()); }},
+        {"Modulation", "m_customConstellationData", [](const vm& m) { return v(map_text(m.m_customConstellationData)); },
+         [](vm& m, const v& x) {
+             m.set_custom_constellation(plib_func_t::string_to_constellation_map(text_of(x).toStdString()));
          }},
-        {"m_modulationType", [](vm_main_t& vm, const QVariant& v) { vm.set_modulation_type(v.toInt()); }},
-        {"m_selectedApskQamModulation", [](vm_main_t& vm, const QVariant& v) { vm.set_apsk_qam_modulation(v.toInt()); }},
-        {"m_grayEnable", [](vm_main_t& vm, const QVariant& v) { vm.set_gray_enable(v.toBool()); }},
-        {"m_selectedMfskModulation", [](vm_main_t& vm, const QVariant& v) { vm.set_mfsk_modulation(v.toInt()); }},
-        {"m_fskDeviation", [](vm_main_t& vm, const QVariant& v) { vm.set_fsk_deviation(v.toDouble()); }},
-        {"m_multitoneMode", [](vm_main_t& vm, const QVariant& v) { vm.set_multitone_mode(v.toBool()); }},
-        {"m_multitoneSampleRate", [](vm_main_t& vm, const QVariant& v) { vm.set_multitone_sample_rate(v.toDouble()); }},
-        {"m_multitoneFreqSpacing", [](vm_main_t& vm, const QVariant& v) { vm.set_multitone_freq_spacing(v.toDouble()); }},
-        {"m_multitoneStartFreq", [](vm_main_t& vm, const QVariant& v) { vm.set_multitone_start_freq(v.toDouble()); }},
-        {"m_multitoneStopFreq", [](vm_main_t& vm, const QVariant& v) { vm.set_multitone_stop_freq(v.toDouble()); }},
-        {"m_multitoneNumber", [](vm_main_t& vm, const QVariant& v) { vm.set_multitone_number(v.toUInt()); }},
-        {"m_multitoneSingleSide", [](vm_main_t& vm, const QVariant& v) { vm.set_multitone_single_side(v.toBool()); }},
-        {"m_multitoneNotchEnable", [](vm_main_t& vm, const QVariant& v) { vm.set_multitone_notch_enable(v.toBool()); }},
-        {"m_multitoneNotchStartFreq",
-         [](vm_main_t& vm, const QVariant& v) { vm.set_multitone_notch_start_freq(v.toDouble()); }},
-        {"m_multitoneNotchStopFreq",
-         [](vm_main_t& vm, const QVariant& v) { vm.set_multitone_notch_stop_freq(v.toDouble()); }},
-        {"m_customConstellationName",
-         [](vm_main_t& vm, const QVariant& v) { vm.set_custom_constellation_name(text_of(v)); }},
-        {"m_showConstellationSymbol",
-         [](vm_main_t& vm, const QVariant& v) { vm.set_show_constellation_symbol(v.toBool()); }},
-        {"m_filterType", [](vm_main_t& vm, const QVariant& v) { vm.set_filter_type(v.toInt()); }},
-        {"m_filterAlpha", [](vm_main_t& vm, const QVariant& v) { vm.set_filter_alpha(v.toDouble()); }},
-        {"m_filterLength", [](vm_main_t& vm, const QVariant& v) { vm.set_filter_length(v.toUInt()); }},
-        {"m_oversampling", [](vm_main_t& vm, const QVariant& v) { vm.set_oversampling(v.toUInt()); }},
+        {"Modulation", "m_customConstellationName", [](const vm& m) { return v(m.m_customConstellationName); },
+         [](vm& m, const v& x) { m.set_custom_constellation_name(text_of(x)); }},
+        {"Modulation", "m_showConstellationSymbol", [](const vm& m) { return v(m.m_showConstellationSymbol); },
+         [](vm& m, const v& x) { m.set_show_constellation_symbol(x.toBool()); }},
+        {"Filter", "m_filterType", [](const vm& m) { return v(m.m_filterType); },
+         [](vm& m, const v& x) { m.set_filter_type(x.toInt()); }},
+        {"Filter", "m_filterAlpha", [](const vm& m) { return v(m.m_filterAlpha.value); },
+         [](vm& m, const v& x) { m.set_filter_alpha(x.toDouble()); }},
+        {"Filter", "m_filterLength", [](const vm& m) { return v(m.m_filterLength.value); },
+         [](vm& m, const v& x) { m.set_filter_length(x.toUInt()); }},
+        {"Filter", "m_oversampling", [](const vm& m) { return v(m.m_oversampling.value); },
+         [](vm& m, const v& x) { m.set_oversampling(x.toUInt()); }},
     };
     return table;
 }
 
-}  // namespace
-
-const QStringList& vm_state_file_t::recall_order()
+const state_key_t* find_key(const QString& name)
 {
-    // The custom constellation comes before the family, so that choosing the Custom family
-    // never counts an empty constellation.
-    static const QStringList order = {
-        "m_selectedDataSourceType", "m_symbolLength", "m_symbolRate", "m_customBits",
-        "m_customConstellationData", "m_modulationType", "m_selectedApskQamModulation", "m_grayEnable",
-        "m_selectedMfskModulation", "m_fskDeviation", "m_multitoneMode", "m_multitoneSampleRate",
-        "m_multitoneFreqSpacing", "m_multitoneStartFreq", "m_multitoneStopFreq", "m_multitoneNumber",
-        "m_multitoneSingleSide", "m_multitoneNotchEnable", "m_multitoneNotchStartFreq", "m_multitoneNotchStopFreq",
-        "m_customConstellationName", "m_showConstellationSymbol",
-        "m_filterType", "m_filterAlpha", "m_filterLength", "m_oversampling",
-    };
+    for (const state_key_t& key : keys())
+        if (name == key.name)
+            return &key;
+    return nullptr;
+}
+
+// File order, except that the custom constellation comes before the family, so that
+// choosing the Custom family never counts an empty constellation.
+std::vector<const state_key_t*> recall_order()
+{
+    std::vector<const state_key_t*> order;
+    for (const state_key_t& key : keys()) {
+        if (!key.apply || QString(key.name) == "m_customConstellationData")
+            continue;
+        if (QString(key.name) == "m_modulationType")
+            order.push_back(find_key("m_customConstellationData"));
+        order.push_back(&key);
+    }
     return order;
 }
 
-QString vm_state_file_t::group_of(const QString& key)
-{
-    static const QStringList data_source = {"m_selectedDataSourceType", "m_symbolLength", "m_symbolRate",
-                                            "m_customBits", "m_bitsPerSymbol"};
-    static const QStringList filter = {"m_filterType", "m_filterAlpha", "m_filterLength", "m_oversampling"};
-    if (data_source.contains(key))
-        return "DataSource";
-    if (filter.contains(key))
-        return "Filter";
-    return "Modulation";
-}
-
-bool vm_state_file_t::apply_key(vm_main_t& vm, const QString& key, const QVariant& value)
-{
-    const auto it = appliers().find(key);
-    if (it == appliers().end())
-        return false;
-    it->second(vm, value);
-    return true;
-}
+}  // namespace
 
 QString vm_state_file_t::ini_value(const QVariant& value)
 {
@@ -130,49 +151,16 @@ QByteArray vm_state_file_t::build(const vm_main_t& vm)
 {
     // Written by hand so that groups and keys keep their documented order (the settings
     // store would sort them); the text is what the store itself reads back.
-    const QList<QPair<QString, QVariant>> data_source = {
-        {"m_selectedDataSourceType", vm.m_selectedDataSourceType},
-        {"m_symbolLength", vm.m_symbolLength.value},
-        {"m_symbolRate", static_cast<qulonglong>(vm.m_symbolRate.value)},
-        {"m_customBits", vm.m_customBits},
-        {"m_bitsPerSymbol", vm.m_bitsPerSymbol},
-    };
-    const QList<QPair<QString, QVariant>> modulation = {
-        {"m_modulationType", vm.m_modulationType},
-        {"m_selectedApskQamModulation", vm.m_selectedApskQamModulation},
-        {"m_grayEnable", vm.m_grayEnable},
-        {"m_selectedMfskModulation", vm.m_selectedMfskModulation},
-        {"m_fskDeviation", vm.m_fskDeviation.value},
-        {"m_multitoneMode", vm.m_multitoneMode},
-        {"m_multitoneSampleRate", vm.m_multitoneSampleRate.value},
-        {"m_multitoneFreqSpacing", vm.m_multitoneFreqSpacing.value},
-        {"m_multitoneStartFreq", vm.m_multitoneStartFreq.value},
-        {"m_multitoneStopFreq", vm.m_multitoneStopFreq.value},
-        {"m_multitoneNumber", vm.m_multitoneNumber.value},
-        {"m_multitoneSingleSide", vm.m_multitoneSingleSide},
-        {"m_multitoneNotchEnable", vm.m_multitoneNotchEnable},
-        {"m_multitoneNotchStartFreq", vm.m_multitoneNotchStartFreq.value},
-        {"m_multitoneNotchStopFreq", vm.m_multitoneNotchStopFreq.value},
-        {"m_customConstellationData",
-         QString::fromStdString(plib_func_t::constellation_map_to_string(vm.m_customConstellationData))},
-        {"m_customConstellationName", vm.m_customConstellationName},
-        {"m_showConstellationSymbol", vm.m_showConstellationSymbol},
-    };
-    const QList<QPair<QString, QVariant>> filter = {
-        {"m_filterType", vm.m_filterType},
-        {"m_filterAlpha", vm.m_filterAlpha.value},
-        {"m_filterLength", vm.m_filterLength.value},
-        {"m_oversampling", vm.m_oversampling.value},
-    };
     QString text;
-    for (const auto& [group, keys] : {qMakePair(QString("DataSource"), data_source),
-                                      qMakePair(QString("Modulation"), modulation),
-                                      qMakePair(QString("Filter"), filter)}) {
-        if (!text.isEmpty())
-            text += '\n';
-        text += '[' + group + "]\n";
-        for (const auto& [key, value] : keys)
-            text += key + '=' + ini_value(value) + '\n';
+    QString group;
+    for (const state_key_t& key : keys()) {
+        if (group != key.group) {
+            if (!group.isEmpty())
+                text += '\n';
+            group = key.group;
+            text += '[' + group + "]\n";
+        }
+        text += QString(key.name) + '=' + ini_value(key.value(vm)) + '\n';
     }
     return text.toUtf8();
 }
@@ -186,12 +174,22 @@ bool vm_state_file_t::save(const vm_main_t& vm, const QString& path, QString* er
     return ok;
 }
 
+bool vm_state_file_t::apply_key(vm_main_t& vm, const QString& name, const QVariant& value)
+{
+    const state_key_t* key = find_key(name);
+    if (key == nullptr)
+        return false;
+    if (key->apply)
+        key->apply(vm, value);
+    return true;
+}
+
 void vm_state_file_t::load(vm_main_t& vm, const QString& path)
 {
     QSettings ini(path, QSettings::IniFormat);
     ini.setIniCodec("utf-8");  // the files are written in UTF-8
-    for (const QString& key : recall_order())
-        apply_key(vm, key, ini.value(group_of(key) + "/" + key));
+    for (const state_key_t* key : recall_order())
+        key->apply(vm, ini.value(QString(key->group) + '/' + key->name));
     // Multitone derives no bits per symbol: keep the saved figure.
     if (vm.m_modulationType == PLIB_MODULATOR_MULTITONE && ini.contains("DataSource/m_bitsPerSymbol")) {
         vm.m_bitsPerSymbol = ini.value("DataSource/m_bitsPerSymbol").toUInt();

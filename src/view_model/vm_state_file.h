@@ -3,8 +3,8 @@
 // ("DataSource", "Modulation", "Filter") keyed by member name. Recall applies each key
 // through the view model's setters, so every range and dependency rule runs.
 
+#include <QByteArray>
 #include <QString>
-#include <QStringList>
 #include <QVariant>
 
 class vm_main_t;
@@ -22,7 +22,4 @@ public:
     static void load(vm_main_t& vm, const QString& path);
     // Applies one key (a member name of the file) with a value; false for an unknown key.
     static bool apply_key(vm_main_t& vm, const QString& key, const QVariant& value);
-    // Every key in the order Recall applies them.
-    static const QStringList& recall_order();
-    static QString group_of(const QString& key);
 };
