@@ -4,7 +4,6 @@
 
 #include "lib_common.h"
 #include "lib_fourier_transform.h"
-#include "lib_memory.h"
 #include "ui_vchart_axis_item.h"
 #include "ui_vchart_curve_item.h"
 #include "ui_vchart_plot_item.h"
@@ -32,15 +31,6 @@ void ui_fft_spectrum_view_t::resizeEvent(QResizeEvent* event)
     m_plot->setGeometry(rect());
 }
 
-QVector<double> ui_fft_spectrum_view_t::large_vector(size_t n)
-{
-    QVector<double> v;
-    v.reserve(static_cast<int>(n));
-    lib_memory_t::advise_huge(v.data(), n * sizeof(double));
-    v.resize(static_cast<int>(n));
-    return v;
-}
-
 double ui_fft_spectrum_view_t::bin_frequency(size_t k, size_t n, double fs)
 {
     return lib_fourier_transform_t::shifted_bin_frequency(k, n, fs);
@@ -50,12 +40,12 @@ void ui_fft_spectrum_view_t::show_spectrum(const lib_iq_data_arr_t& spectrum, do
 {
     const size_t n = spectrum.size();
     if (static_cast<size_t>(m_x.size()) != n || m_xRate != fs) {
-        m_x = large_vector(n);
+        m_x = ui_vchart_data_item_t::make_array(n);
         for (size_t k = 0; k < n; ++k)
             m_x[static_cast<int>(k)] = bin_frequency(k, n, fs);
         m_xRate = fs;
     }
-    QVector<double> y = large_vector(n);
+    QVector<double> y = ui_vchart_data_item_t::make_array(n);
     for (size_t k = 0; k < n; ++k)
         y[static_cast<int>(k)] = lib_common_t::get_cplx_db(spectrum[k]);
     m_curve->update_data(m_x, y);

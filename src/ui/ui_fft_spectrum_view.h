@@ -17,8 +17,6 @@ public:
     // Frequency of half-swapped bin k of an n-point spectrum at sample rate fs.
     static double bin_frequency(size_t k, size_t n, double fs);
     void show_spectrum(const lib_iq_data_arr_t& spectrum, double fs);
-    // A zero-filled array of n values, advised to use huge pages when large.
-    static QVector<double> large_vector(size_t n);
     ui_vchart_plot_widget_t* plot_widget() const { return m_plot; }
     ui_vchart_curve_item_t* curve() const { return m_curve; }
 

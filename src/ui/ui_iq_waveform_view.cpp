@@ -3,9 +3,9 @@
 #include <QVBoxLayout>
 #include <QVector>
 
-#include "ui_fft_spectrum_view.h"
 #include "ui_vchart_axis_item.h"
 #include "ui_vchart_curve_item.h"
+#include "ui_vchart_data_item.h"
 #include "ui_vchart_plot_item.h"
 #include "ui_vchart_plot_widget.h"
 #include "ui_vchart_view_box.h"
@@ -49,12 +49,12 @@ void ui_iq_waveform_view_t::show_samples(const lib_iq_data_arr_t& samples)
 {
     const int n = static_cast<int>(samples.size());
     if (m_x.size() != n) {
-        m_x = ui_fft_spectrum_view_t::large_vector(static_cast<size_t>(n));
+        m_x = ui_vchart_data_item_t::make_array(static_cast<size_t>(n));
         for (int k = 0; k < n; ++k)
             m_x[k] = k;
     }
-    QVector<double> i_data = ui_fft_spectrum_view_t::large_vector(static_cast<size_t>(n));
-    QVector<double> q_data = ui_fft_spectrum_view_t::large_vector(static_cast<size_t>(n));
+    QVector<double> i_data = ui_vchart_data_item_t::make_array(static_cast<size_t>(n));
+    QVector<double> q_data = ui_vchart_data_item_t::make_array(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k) {
         i_data[k] = samples[static_cast<size_t>(k)].real();
         q_data[k] = samples[static_cast<size_t>(k)].imag();

@@ -2,6 +2,7 @@
 
 #include <QtDebug>
 
+#include "lib_memory.h"
 #include "plib_func.h"
 #include "ui_vchart_view_box.h"
 
@@ -22,6 +23,15 @@ void ui_vchart_data_item_t::update_data(const QVector<double>& x, const QVector<
     m_boundsValid = false;
     _data_changed();
     emit sig_plot_changed();
+}
+
+QVector<double> ui_vchart_data_item_t::make_array(size_t n)
+{
+    QVector<double> v;
+    v.reserve(static_cast<int>(n));
+    lib_memory_t::advise_huge(v.data(), n * sizeof(double));
+    v.resize(static_cast<int>(n));
+    return v;
 }
 
 QRectF ui_vchart_data_item_t::data_bounds() const
