@@ -78,7 +78,7 @@ void ui_vchart_plot_item_t::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QRect vb_rect = m_viewBox->geometry();
-    painter.fillRect(vb_rect, m_viewBox->background());
+    painter.fillRect(vb_rect, m_viewBox->background());  // the view box draws nothing itself
     for (ui_vchart_axis_item_t* axis : m_axes)
         axis->paint_grid(&painter, vb_rect);
     painter.save();

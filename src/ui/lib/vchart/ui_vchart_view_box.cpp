@@ -1,7 +1,6 @@
 #include "ui_vchart_view_box.h"
 
 #include <QMouseEvent>
-#include <QPainter>
 #include <QWheelEvent>
 #include <cmath>
 #include <limits>
@@ -213,11 +212,6 @@ void ui_vchart_view_box_t::zoom_about(const QPointF& c, double fx, double fy)
         set_x_range_manually(x0, x1);
     if (m_mouseY)
         set_y_range_manually(y0, y1);
-}
-
-void ui_vchart_view_box_t::_draw(QPainter* painter)
-{
-    painter->fillRect(QRect(0, 0, width(), height()), background());
 }
 
 void ui_vchart_view_box_t::resizeEvent(QResizeEvent* event)

@@ -56,7 +56,6 @@ public slots:
     void linked_view_changed(ui_vchart_view_box_t* vb);
 
 protected:
-    void _draw(QPainter* painter) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
