@@ -7,7 +7,7 @@
 
 #include "bench_timer.h"
 #include "dp_main.h"
-#include "dp_meta_types.h"
+#include "plib_meta_types.h"
 #include "lib_iq_waveform.h"
 #include "ui_fft_spectrum_view.h"
 #include "ui_iq_waveform_view.h"
@@ -56,7 +56,7 @@ double bench_case_views_t::run(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    dp_meta_types_t::register_all();
+    plib_meta_types_t::register_all();
     double total = 0;
     auto stage = [&total](const char* name, double ms) {
         bench_timer_t::print_stage(name, ms);

@@ -4,13 +4,13 @@
 
 #include <QApplication>
 
-#include "dp_meta_types.h"
+#include "plib_meta_types.h"
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    dp_meta_types_t::register_all();
+    plib_meta_types_t::register_all();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

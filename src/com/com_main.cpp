@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
-#include "dp_worker_thread.h"
+#include "plib_worker_thread.h"
 
 com_main_t* com_main_t::instance()
 {
@@ -19,10 +19,10 @@ QThread* com_main_t::thread_instance()
 
 void com_main_t::start_thread()
 {
-    dp_worker_thread_t::start(instance(), thread_instance());
+    plib_worker_thread_t::start(instance(), thread_instance());
 }
 
 void com_main_t::stop_thread()
 {
-    dp_worker_thread_t::stop(thread_instance());
+    plib_worker_thread_t::stop(thread_instance());
 }

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QThread>
 
-#include "dp_worker_thread.h"
+#include "plib_worker_thread.h"
 #include <QtDebug>
 #include <exception>
 
@@ -26,12 +26,12 @@ QThread* dp_main_t::thread_instance()
 
 void dp_main_t::start_thread()
 {
-    dp_worker_thread_t::start(instance(), thread_instance());
+    plib_worker_thread_t::start(instance(), thread_instance());
 }
 
 void dp_main_t::stop_thread()
 {
-    dp_worker_thread_t::stop(thread_instance());
+    plib_worker_thread_t::stop(thread_instance());
 }
 
 bool dp_main_t::_transfer_modulation_config(const plib_modulation_config_t& in, lib_modulation_config_t& out)

@@ -5,7 +5,7 @@
 
 #include <QObject>
 
-#include "dp_meta_types.h"
+#include "plib_meta_types.h"
 #include "lib_iq_waveform.h"
 #include "lib_modulation_config.h"
 #include "lib_multitone.h"

@@ -5,6 +5,7 @@
 
 #include "lib_report.h"
 #include "plib.h"
+#include "plib_type_table.h"
 
 namespace {
 const char* const EMPTY_TEXT = "An EMPTY data array is to normalize!";
@@ -12,27 +13,18 @@ const char* const EMPTY_TEXT = "An EMPTY data array is to normalize!";
 
 int lib_common_t::get_constellation_point(int constellation_type)
 {
-    switch (constellation_type) {
-    case 0: case 1: case 2: case 7: case 24: case 25: return 2;
-    case 3: case 4: case 8: case 9: case 15: case 26: return 4;
-    case 5: case 10: case 11: case 16: case 27: return 8;
-    case 6: case 12: case 13: case 17: case 28: return 16;
-    case 14: case 18: return 32;
-    case 19: return 64;
-    case 20: return 128;
-    case 21: return 256;
-    case 22: return 512;
-    case 23: return 1024;
-    default:
+    const plib_constellation_row_t* row = plib_type_table_t::library_constellation(constellation_type);
+    if (row == nullptr || row->points == 0) {  // custom: the map decides, multitone: no points
         lib_report_t::line("lib_common_t::get_constellation_point", "Error Constellation Type!");
         return 0;
     }
+    return row->points;
 }
 
 int lib_common_t::get_bits_per_symbol(int constellation_type, int custom_point_count)
 {
-    const int count = constellation_type == 29 ? custom_point_count
-                                               : get_constellation_point(constellation_type);
+    const int count = constellation_type == LIB_CONST_CUSTOM ? custom_point_count
+                                                             : get_constellation_point(constellation_type);
     if (count < 1)
         return 0;
     return static_cast<int>(std::log2(static_cast<double>(count)));

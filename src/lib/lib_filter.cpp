@@ -5,6 +5,7 @@
 #include "lib_common.h"
 #include "lib_convolution.h"
 #include "lib_report.h"
+#include "plib_types.h"
 
 namespace {
 constexpr double PI = 3.141592653589793;
@@ -61,10 +62,10 @@ void lib_filter_t::_generate_filter()
         return;
     }
     switch (m_filterType) {
-    case 1: _raised_consine_filter(n); break;
-    case 2: _root_raised_cosine_filter(n); break;
-    case 3: _gaussian_filter(n); break;
-    case 4: _half_sine_filter(); break;
+    case PLIB_FILTER_RAISED_COSINE: _raised_consine_filter(n); break;
+    case PLIB_FILTER_ROOT_COSINE: _root_raised_cosine_filter(n); break;
+    case PLIB_FILTER_GAUSSIAN: _gaussian_filter(n); break;
+    case PLIB_FILTER_HALF_SINE: _half_sine_filter(); break;
     default: _pass_through_filter(); break;
     }
 }

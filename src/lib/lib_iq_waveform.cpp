@@ -2,6 +2,7 @@
 
 #include "lib_fourier_transform.h"
 #include "lib_report.h"
+#include "plib_types.h"
 
 lib_iq_waveform_t::lib_iq_waveform_t() : m_current(&m_apskQam), m_generated(&m_apskQam) {}
 
@@ -31,7 +32,7 @@ void lib_iq_waveform_t::_copy_modulation_config(lib_modulation_base_t* target)
     target->set_data_source_type(m_current->get_data_source_type());
     target->set_symbol_length(m_current->get_symbol_length());
     target->set_symbol_rate(m_current->get_symbol_rate());
-    if (m_current->get_data_source_type() == 10)
+    if (m_current->get_data_source_type() == LIB_DATA_SOURCE_BIT_ARRAY)
         target->set_bit_arr(m_current->get_bit_arr());
     target->set_gray_code_enable(m_current->get_gray_code_enable());
     target->set_filter_type(m_current->get_filter_type());

@@ -84,8 +84,13 @@ bool lib_multitone_t::_check_freq_list(const std::vector<double>& list) const
 
 bool lib_multitone_t::set_freq_list(const std::vector<double>& list)
 {
-    if (!m_notchEnable || !_check_freq_list(list))
+    if (!m_notchEnable || !_check_freq_list(list)) {
+        // A refused list must not leave the previous design's tones behind.
+        m_toneFreqArr.clear();
+        if (m_notchEnable)
+            lib_report_t::line("lib_multitone_t::set_freq_list", "Illegal tone frequency list!");
         return false;
+    }
     m_toneFreqArr = list;
     return true;
 }

@@ -6,20 +6,14 @@
 #include <initializer_list>
 
 #include "lib_report.h"
+#include "plib_type_table.h"
 
 namespace {
 
 unsigned register_length_of_code(int32_t code)
 {
-    switch (code) {
-    case 4: return 7;
-    case 5: return 9;
-    case 6: return 11;
-    case 7: return 15;
-    case 8: return 23;
-    case 9: return 31;
-    default: return 0;
-    }
+    const plib_library_source_row_t* row = plib_type_table_t::library_source(code);
+    return row != nullptr && row->generator == plib_bit_generator_t::PRBS ? row->order : 0;
 }
 
 uint8_t tap_sum(const lib_bit_arr_t& reg, std::initializer_list<size_t> taps)

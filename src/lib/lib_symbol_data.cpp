@@ -3,10 +3,11 @@
 #include <cmath>
 
 #include "lib_prbs_code.h"
+#include "plib_type_table.h"
 #include "lib_report.h"
 
 namespace {
-constexpr int32_t BIT_ARRAY_CODE = 10;
+constexpr int32_t BIT_ARRAY_CODE = LIB_DATA_SOURCE_BIT_ARRAY;
 }
 
 bool lib_symbol_data_t::set_data_source_type(int32_t code)
@@ -45,9 +46,10 @@ void lib_symbol_data_t::generate_symbol_arr()
 void lib_symbol_data_t::_generate_bit_arr()
 {
     m_bitArr.clear();
-    if (m_dataSourceType < 4)
+    const plib_library_source_row_t* row = plib_type_table_t::library_source(m_dataSourceType);
+    if (row != nullptr && row->generator == plib_bit_generator_t::PN)
         generate_pn_data(m_bitArr, m_dataSourceType);
-    else if (m_dataSourceType < 10)
+    else if (row != nullptr && row->generator == plib_bit_generator_t::PRBS)
         lib_prbs_code_t::generate_prbs_data(m_bitArr, m_dataSourceType);
     if (m_bitArr.empty())
         lib_report_t::line("lib_symbol_data_t::_generate_bit_arr", "Empty Bit Data!");
@@ -77,13 +79,9 @@ void lib_symbol_data_t::_generate_symbol_arr_by_bit_arr()
 void lib_symbol_data_t::generate_pn_data(lib_bit_arr_t& bits, int32_t code)
 {
     bits.clear();
-    switch (code) {
-    case 0: _generate_pn_sequence(7, bits); break;
-    case 1: _generate_pn_sequence(9, bits); break;
-    case 2: _generate_pn_sequence(15, bits); break;
-    case 3: _generate_pn_sequence(23, bits); break;
-    default: break;
-    }
+    const plib_library_source_row_t* row = plib_type_table_t::library_source(code);
+    if (row != nullptr && row->generator == plib_bit_generator_t::PN)
+        _generate_pn_sequence(row->order, bits);
 }
 
 void lib_symbol_data_t::_get_pn_default_seed_mask(uint32_t order, uint32_t& seed, uint32_t& mask)

@@ -8,80 +8,71 @@
 #include <stdexcept>
 
 #include "lib_report.h"
+#include "plib_type_table.h"
 
 int32_t plib_func_t::transfer_modulator_type(int32_t user_type)
 {
-    switch (user_type) {
-    case PLIB_MODULATOR_APSK_QAM: return LIB_MODULATOR_APSK_QAM;
-    case PLIB_MODULATOR_MFSK: return LIB_MODULATOR_FSK;
-    case PLIB_MODULATOR_CUSTOM: return LIB_MODULATOR_CUSTOM;
-    default:
+    const plib_modulator_row_t* row = plib_type_table_t::modulator(user_type);
+    if (row == nullptr || row->library_type < 0) {
         lib_report_t::line("plib_func_t::transfer_modulator_type", "Unexpected Modulator Type!");
         return 0;
     }
+    return row->library_type;
 }
 
 int32_t plib_func_t::transfer_constellation_type(int32_t user_type)
 {
-    if (user_type >= PLIB_CONST_2ASK && user_type <= PLIB_CONST_16FSK)
-        return user_type;
-    if (user_type == PLIB_CONST_CUSTOM)
-        return LIB_CONST_CUSTOM;
-    lib_report_t::line("plib_func_t::transfer_constellation_type", "Unexpected Constellation Type!");
-    return 0;
+    const plib_constellation_row_t* row = plib_type_table_t::constellation(user_type);
+    if (row == nullptr || row->library_type < 0) {
+        lib_report_t::line("plib_func_t::transfer_constellation_type", "Unexpected Constellation Type!");
+        return 0;
+    }
+    return row->library_type;
 }
 
 int32_t plib_func_t::transfer_data_source_type(int32_t user_type)
 {
-    switch (user_type) {
-    case PLIB_DATA_SOURCE_PN7: return LIB_DATA_SOURCE_PN7;
-    case PLIB_DATA_SOURCE_PN9: return LIB_DATA_SOURCE_PN9;
-    case PLIB_DATA_SOURCE_PN15: return LIB_DATA_SOURCE_PN15;
-    case PLIB_DATA_SOURCE_PN23: return LIB_DATA_SOURCE_PN23;
-    case PLIB_DATA_SOURCE_PRBS31: return LIB_DATA_SOURCE_PRBS31;
-    default: return LIB_DATA_SOURCE_BIT_ARRAY;  // user file, custom pattern and anything above
-    }
+    const plib_data_source_row_t* row = plib_type_table_t::data_source(user_type);
+    // Anything without a row (above 6) takes its bits from the array, like user file and pattern.
+    return row == nullptr ? LIB_DATA_SOURCE_BIT_ARRAY : row->library_code;
 }
 
 int32_t plib_func_t::get_modulator_type(int32_t user_constellation_type)
 {
-    if (user_constellation_type <= PLIB_CONST_1024QAM)
-        return PLIB_MODULATOR_APSK_QAM;
-    if (user_constellation_type <= PLIB_CONST_16FSK)
-        return PLIB_MODULATOR_MFSK;
-    if (user_constellation_type == PLIB_CONST_MULTITONE)
-        return PLIB_MODULATOR_MULTITONE;
-    return PLIB_MODULATOR_CUSTOM;
+    const plib_constellation_row_t* row = plib_type_table_t::constellation(user_constellation_type);
+    if (row != nullptr)
+        return row->family;
+    // Below the table counts as the first family, above it as custom.
+    return user_constellation_type < 0 ? PLIB_MODULATOR_APSK_QAM : PLIB_MODULATOR_CUSTOM;
 }
+
+namespace {
+template <typename Row>
+std::map<int32_t, std::string> names_of(const std::vector<Row>& rows)
+{
+    std::map<int32_t, std::string> names;
+    for (const Row& r : rows)
+        if (r.name != nullptr)
+            names[r.code] = r.name;
+    return names;
+}
+}  // namespace
 
 const std::map<int32_t, std::string>& plib_func_t::data_source_type_names()
 {
-    static const std::map<int32_t, std::string> names = {
-        {0, "PN7"}, {1, "PN9"}, {2, "PN15"}, {3, "PN23"}, {4, "PRBS31"}, {5, "USER"}, {6, "CUSTOM"},
-    };
+    static const std::map<int32_t, std::string> names = names_of(plib_type_table_t::data_sources());
     return names;
 }
 
 const std::map<int32_t, std::string>& plib_func_t::constellation_type_names()
 {
-    static const std::map<int32_t, std::string> names = {
-        {0, "2ASK"},    {1, "PR-ASK"},     {2, "BPSK"},       {3, "QPSK"},
-        {4, "OQPSK"},   {5, "8PSK"},       {6, "16PSK"},      {7, "DBPSK"},
-        {8, "DQPSK"},   {9, "PI/4-DQPSK"}, {10, "D8PSK"},     {11, "PI/8-D8PSK"},
-        {12, "D16PSK"}, {13, "16APSK"},    {14, "32APSK"},    {15, "4QAM"},
-        {16, "8QAM"},   {17, "16QAM"},     {18, "32QAM"},     {19, "64QAM"},
-        {20, "128QAM"}, {21, "256QAM"},    {22, "512QAM"},    {23, "1024QAM"},
-        {24, "2FSK"},   {25, "MSK"},       {26, "4FSK"},      {27, "8FSK"},
-        {28, "16FSK"},  {29, "Multitone2"},
-    };
+    static const std::map<int32_t, std::string> names = names_of(plib_type_table_t::constellations());
     return names;
 }
 
 const std::map<int32_t, std::string>& plib_func_t::filter_type_names()
 {
-    static const std::map<int32_t, std::string> names = {
-        {0, "None"}, {1, "Raised Cosine"}, {2, "Root Cosine"}, {3, "Gaussian"}, {4, "Half Sine"},
-    };
+    static const std::map<int32_t, std::string> names = names_of(plib_type_table_t::filters());
     return names;
 }
 

@@ -16,15 +16,12 @@
 #include "lib_report.h"
 #include "plib.h"
 #include "plib_func.h"
+#include "vm_console_host.h"
 #include "vm_file_util.h"
 #include "vm_main.h"
 #include "vm_state_file.h"
 
 namespace {
-
-// The view model without a window: constructed directly, no waiting box, no worker thread.
-struct cli_view_model_t : vm_main_t {
-};
 
 void progress(const QString& text)
 {
@@ -122,7 +119,11 @@ int cli_app_t::run(const QStringList& args)
     }
     QElapsedTimer timer;
     timer.start();
-    cli_view_model_t vm;
+    // A view model of its own, no worker thread; the console host keeps quiet because
+    // every failure is reported here with its reason.
+    vm_console_host_t host(false);
+    vm_main_t vm;
+    vm.set_host(&host);
     vm.preset();
     if (!options.state.isEmpty()) {
         if (!QFileInfo(options.state).isFile()) {
@@ -153,7 +154,7 @@ bool cli_app_t::_write_output(const vm_main_t& vm, const QString& path, QString&
     if (suffix_of(path) == "sigmf")
         return _write_sigmf(vm, path, error);
     progress("writing " + path);
-    if (!vm_file_util_t::write_file(path, vm.build_waveform_file(QFileInfo(path).fileName()), &error)) {
+    if (!vm_file_util_t::write_file(vm.host(), path, vm.build_waveform_file(QFileInfo(path).fileName()), &error)) {
         error = "cannot write " + path + ": " + error;
         return false;
     }
@@ -201,8 +202,8 @@ bool cli_app_t::_write_sigmf(const vm_main_t& vm, const QString& path, QString& 
     QString meta_path = path;
     meta_path.replace(meta_path.size() - 5, 5, "-meta");  // name.sigmf-data -> name.sigmf-meta
     progress("writing " + path + " and " + meta_path);
-    if (!vm_file_util_t::write_file(path, data, &error) ||
-        !vm_file_util_t::write_file(meta_path, QJsonDocument(meta).toJson(), &error)) {
+    if (!vm_file_util_t::write_file(vm.host(), path, data, &error) ||
+        !vm_file_util_t::write_file(vm.host(), meta_path, QJsonDocument(meta).toJson(), &error)) {
         error = "cannot write the SigMF recording " + path + ": " + error;
         return false;
     }
@@ -220,7 +221,7 @@ bool cli_app_t::_write_spectrum(const vm_main_t& vm, const QString& path, QStrin
                 QByteArray::number(lib_common_t::get_cplx_db(vm.m_spectrumData[k]), 'f', 3) + '\n';
     }
     progress("writing " + path);
-    if (!vm_file_util_t::write_file(path, text, &error)) {
+    if (!vm_file_util_t::write_file(vm.host(), path, text, &error)) {
         error = "cannot write " + path + ": " + error;
         return false;
     }

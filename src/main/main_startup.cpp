@@ -11,7 +11,7 @@
 
 #include "com_main.h"
 #include "dp_main.h"
-#include "dp_meta_types.h"
+#include "plib_meta_types.h"
 #include "ui_application.h"
 #include "ui_main_window.h"
 #include "vm_main.h"
@@ -62,7 +62,7 @@ int main_startup_t::run(int& argc, char** argv,
     init_resources();
     // The library's text-to-number conversions assume the C decimal point.
     std::setlocale(LC_NUMERIC, "C");
-    dp_meta_types_t::register_all();
+    plib_meta_types_t::register_all();
     _apply_look();
 
     int code = 0;

@@ -5,12 +5,12 @@
 #include <clocale>
 
 #include "cli_app.h"
-#include "dp_meta_types.h"
+#include "plib_meta_types.h"
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
-    dp_meta_types_t::register_all();
+    plib_meta_types_t::register_all();
     return cli_app_t::run(app.arguments().mid(1));
 }

@@ -11,12 +11,14 @@
 
 ui_main_window_t::ui_main_window_t(QWidget* parent)
     : QMainWindow(parent),
+      m_host(this),
       m_tabs(new ui_tab_widget_t),
       m_spectrum(new ui_fft_spectrum_view_t),
       m_iq(new ui_iq_waveform_view_t)
 {
     setWindowTitle("Tarvex");
     vm_main_t* vm = vm_main_t::instance();
+    vm->set_host(&m_host);
 
     auto* central = new QFrame(this);
     auto* layout = new QVBoxLayout(central);
@@ -34,4 +36,9 @@ ui_main_window_t::ui_main_window_t(QWidget* parent)
     QAction* update = control->addAction("Update");
     update->setShortcut(Qt::Key_F5);
     connect(update, &QAction::triggered, vm, &vm_main_t::update, Qt::DirectConnection);
+}
+
+ui_main_window_t::~ui_main_window_t()
+{
+    vm_main_t::instance()->set_host(nullptr);  // back to the console host
 }

@@ -4,6 +4,8 @@
 
 #include <QMainWindow>
 
+#include "ui_main_host.h"
+
 class ui_fft_spectrum_view_t;
 class ui_iq_waveform_view_t;
 class ui_tab_widget_t;
@@ -12,12 +14,14 @@ class ui_main_window_t : public QMainWindow {
     Q_OBJECT
 public:
     explicit ui_main_window_t(QWidget* parent = nullptr);
+    ~ui_main_window_t() override;
 
     ui_tab_widget_t* tab_widget() const { return m_tabs; }
     ui_fft_spectrum_view_t* spectrum_view() const { return m_spectrum; }
     ui_iq_waveform_view_t* iq_view() const { return m_iq; }
 
 private:
+    ui_main_host_t m_host;
     ui_tab_widget_t* m_tabs;
     ui_fft_spectrum_view_t* m_spectrum;
     ui_iq_waveform_view_t* m_iq;

@@ -1,13 +1,11 @@
 #include "vm_file_util.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
-#include <QMainWindow>
-#include <QMessageBox>
 #include <QSaveFile>
 #include <QStandardPaths>
+
+#include "vm_host.h"
 
 namespace {
 
@@ -22,61 +20,41 @@ QString start_directory(const QString& requested, bool& first_use)
     return QString();
 }
 
-bool has_widgets()
-{
-    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-}
-
 }  // namespace
 
-QWidget* vm_file_util_t::main_window()
-{
-    if (!has_widgets())
-        return nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<QMainWindow*>(w))
-            return window;
-    return nullptr;
-}
-
-QString vm_file_util_t::get_open_file_name(const QString& caption, const QString& start_dir, const QString& filter)
+QString vm_file_util_t::get_open_file_name(vm_host_t& host, const QString& caption, const QString& start_dir,
+                                           const QString& filter)
 {
     static bool first_use = true;
-    return QFileDialog::getOpenFileName(main_window(), caption, start_directory(start_dir, first_use), filter);
+    return host.ask_open_path(caption, start_directory(start_dir, first_use), filter);
 }
 
-QString vm_file_util_t::get_save_file_name(const QString& caption, const QString& start_dir, const QString& filter)
+QString vm_file_util_t::get_save_file_name(vm_host_t& host, const QString& caption, const QString& start_dir,
+                                           const QString& filter)
 {
     static bool first_use = true;
-    return QFileDialog::getSaveFileName(main_window(), caption, start_directory(start_dir, first_use), filter);
+    return host.ask_save_path(caption, start_directory(start_dir, first_use), filter);
 }
 
-void vm_file_util_t::show_write_warning(const QString& path, const QString& reason)
+QString vm_file_util_t::write_warning_text(const QString& path, const QString& reason)
 {
-    QWidget* window = main_window();
-    if (window == nullptr)
-        return;  // no window (command line, tests): the caller reports the reason
-    QMessageBox::warning(window, "Warning",
-                         QString("Cannot write file %1:\n%2.").arg(QDir::toNativeSeparators(path), reason),
-                         QMessageBox::Ok);
+    return QString("Cannot write file %1:\n%2.").arg(QDir::toNativeSeparators(path), reason);
 }
 
-bool vm_file_util_t::write_file(const QString& path, const QByteArray& bytes, QString* error)
+bool vm_file_util_t::write_file(vm_host_t& host, const QString& path, const QByteArray& bytes, QString* error)
 {
     QSaveFile file(path);
     bool ok = file.open(QIODevice::WriteOnly);
     if (ok) {
-        if (has_widgets())
-            QApplication::setOverrideCursor(Qt::WaitCursor);
+        host.busy_on(QString());
         ok = file.write(bytes) == bytes.size() && file.commit();
-        if (has_widgets())
-            QApplication::restoreOverrideCursor();
+        host.busy_off();
     }
     if (!ok) {
         const QString reason = file.errorString();
         if (error)
             *error = reason;
-        show_write_warning(path, reason);
+        host.show_message(vm_host_t::message_t::WARNING, write_warning_text(path, reason));
     }
     return ok;
 }

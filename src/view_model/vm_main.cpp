@@ -1,23 +1,30 @@
 #include "vm_main.h"
 
-#include <QApplication>
-#include <QMainWindow>
 #include <cmath>
+#include <limits>
 
 #include "dp_main.h"
 #include "lib_common.h"
 #include "lib_constellation_fsk.h"
 #include "lib_modulation_apsk_qam.h"
 #include "plib_func.h"
-#include "ui_dialog_waiting_box.h"
-#include "vm_file_util.h"
+#include "plib_type_table.h"
+#include "vm_console_host.h"
 
 namespace {
-constexpr int OQPSK = 4;
-constexpr int MSK = 25;
-constexpr int HALF_SINE = 4;
-constexpr int GAUSSIAN = 3;
 constexpr double MAX_SAMPLE_RATE = 8000000000.0;  // the highest sample rate produced
+// The deviation travels to the engine in a 32-bit field of hertz.
+constexpr double MAX_FSK_DEVIATION = std::numeric_limits<uint32_t>::max();
+
+// One bit per character (not per UTF-8 byte): "0" is a zero bit, anything else a one.
+lib_bit_arr_t bits_of(const QString& text)
+{
+    lib_bit_arr_t bits;
+    bits.reserve(static_cast<size_t>(text.size()));
+    for (const QChar c : text)
+        bits.push_back(c == '0' ? 0 : 1);
+    return bits;
+}
 }  // namespace
 
 vm_main_t* vm_main_t::instance()
@@ -26,9 +33,14 @@ vm_main_t* vm_main_t::instance()
     return vm;
 }
 
-vm_main_t::vm_main_t()
+vm_main_t::vm_main_t() : m_host(vm_console_host_t::instance())
 {
     _rule_oversampling_range();
+}
+
+void vm_main_t::set_host(vm_host_t* host)
+{
+    m_host = host != nullptr ? host : vm_console_host_t::instance();
 }
 
 void vm_main_t::connect_worker()
@@ -46,6 +58,21 @@ void vm_main_t::_mark_change()
     m_blinkState = true;
     emit sig_blink(true);
     emit sig_update_ui();
+}
+
+template <typename T>
+bool vm_main_t::_store_plain(T& field, T value)
+{
+    if (value == field)
+        return false;
+    field = value;
+    _mark_change();
+    return true;
+}
+
+void vm_main_t::_refuse()
+{
+    emit sig_update_ui();  // the panel shows the old value again
 }
 
 template <typename T>
@@ -71,12 +98,23 @@ bool vm_main_t::_store(vm_range_t<T>& range, T value)
 
 bool vm_main_t::_is_oqpsk() const
 {
-    return m_modulationType == PLIB_MODULATOR_APSK_QAM && m_selectedApskQamModulation == OQPSK;
+    return m_modulationType == PLIB_MODULATOR_APSK_QAM && m_selectedApskQamModulation == PLIB_CONST_OQPSK;
 }
 
 bool vm_main_t::_is_msk_selected() const
 {
-    return m_selectedMfskModulation == MSK;
+    return m_selectedMfskModulation == PLIB_CONST_MSK;
+}
+
+bool vm_main_t::_filter_uses_alpha() const
+{
+    const plib_filter_row_t* row = plib_type_table_t::filter(m_filterType);
+    return row != nullptr && row->alpha_kind != plib_alpha_kind_t::UNUSED;
+}
+
+bool vm_main_t::_half_sine_allowed() const
+{
+    return _is_oqpsk();
 }
 
 const lib_constellation_map_t& vm_main_t::get_constellation_map() const
@@ -106,18 +144,12 @@ void vm_main_t::update_ui()
 
 void vm_main_t::set_data_source_type(int type)
 {
-    if (type == m_selectedDataSourceType)
-        return;
-    m_selectedDataSourceType = type;
-    _mark_change();
+    _store_plain(m_selectedDataSourceType, type);
 }
 
 void vm_main_t::set_custom_bits(const QString& bits)
 {
-    if (bits == m_customBits)
-        return;
-    m_customBits = bits;
-    _mark_change();
+    _store_plain(m_customBits, bits);
 }
 
 void vm_main_t::set_symbol_length(uint32_t length)
@@ -132,13 +164,18 @@ void vm_main_t::set_symbol_rate(uint64_t rate)
     if (!_store(m_symbolRate, rate))
         return;
     _rule_filter_length_range();
+    _rule_oversampling_range();  // the sample-rate cap follows the rate
     _rule_fsk_deviation_range();
 }
 
 void vm_main_t::set_modulation_type(int family)
 {
-    if (family == m_modulationType || family < 0 || family > 3)
+    if (family == m_modulationType)
         return;
+    if (plib_type_table_t::modulator(family) == nullptr) {
+        _refuse();
+        return;
+    }
     m_modulationType = family;
     _mark_change();
     if (family == PLIB_MODULATOR_APSK_QAM)
@@ -151,31 +188,40 @@ void vm_main_t::set_modulation_type(int family)
     if (family == PLIB_MODULATOR_MFSK)
         _rule_msk_filter();
     _rule_bits_per_symbol();
+    _rule_half_sine_allowed();
+    _rule_oqpsk_even_oversampling();
 }
 
 void vm_main_t::set_apsk_qam_modulation(int type)
 {
-    if (type == m_selectedApskQamModulation || type < 0 || type > 23)
+    if (type == m_selectedApskQamModulation)
         return;
+    if (!plib_type_table_t::is_family_type(PLIB_MODULATOR_APSK_QAM, type)) {
+        _refuse();
+        return;
+    }
     m_selectedApskQamModulation = type;
     _mark_change();
     _rebuild_constellation_map();
     _rule_bits_per_symbol();
+    _rule_half_sine_allowed();
+    _rule_oqpsk_even_oversampling();
 }
 
 void vm_main_t::set_gray_enable(bool enable)
 {
-    if (enable == m_grayEnable)
-        return;
-    m_grayEnable = enable;
-    _mark_change();
-    _rebuild_constellation_map();
+    if (_store_plain(m_grayEnable, enable))
+        _rebuild_constellation_map();
 }
 
 void vm_main_t::set_mfsk_modulation(int type)
 {
-    if (type == m_selectedMfskModulation || type < 24 || type > 28)
+    if (type == m_selectedMfskModulation)
         return;
+    if (!plib_type_table_t::is_family_type(PLIB_MODULATOR_MFSK, type)) {
+        _refuse();
+        return;
+    }
     m_selectedMfskModulation = type;
     _mark_change();
     _rule_fsk_deviation_range();
@@ -194,10 +240,7 @@ void vm_main_t::set_fsk_deviation(double deviation)
 
 void vm_main_t::set_multitone_mode(bool mode)
 {
-    if (mode == m_multitoneMode)
-        return;
-    m_multitoneMode = mode;
-    _mark_change();
+    _store_plain(m_multitoneMode, mode);
 }
 
 void vm_main_t::set_multitone_sample_rate(double rate)
@@ -237,18 +280,12 @@ void vm_main_t::set_multitone_number(uint32_t number)
 
 void vm_main_t::set_multitone_single_side(bool single)
 {
-    if (single == m_multitoneSingleSide)
-        return;
-    m_multitoneSingleSide = single;
-    _mark_change();
+    _store_plain(m_multitoneSingleSide, single);
 }
 
 void vm_main_t::set_multitone_notch_enable(bool enable)
 {
-    if (enable == m_multitoneNotchEnable)
-        return;
-    m_multitoneNotchEnable = enable;
-    _mark_change();
+    _store_plain(m_multitoneNotchEnable, enable);
 }
 
 void vm_main_t::set_multitone_notch_start_freq(double freq)
@@ -267,10 +304,8 @@ void vm_main_t::set_multitone_notch_stop_freq(double freq)
 
 void vm_main_t::set_custom_constellation(const lib_constellation_map_t& map)
 {
-    if (map == m_customConstellationData)  // same keys with exactly equal points
+    if (!_store_plain(m_customConstellationData, map))  // same keys with exactly equal points
         return;
-    m_customConstellationData = map;
-    _mark_change();
     _rule_bits_per_symbol();
     emit sig_update_constellation();
 }
@@ -294,16 +329,20 @@ void vm_main_t::set_filter_type(int type)
 {
     if (type == m_filterType)
         return;
-    if (!_is_oqpsk()) {
-        if (type == HALF_SINE) {
-            emit sig_update_ui();
+    if (plib_type_table_t::filter(type) == nullptr) {
+        _refuse();
+        return;
+    }
+    if (!_half_sine_allowed()) {
+        if (type == PLIB_FILTER_HALF_SINE) {
+            _refuse();
             return;
         }
         if (m_modulationType == PLIB_MODULATOR_MFSK && _is_msk_selected())
-            type = GAUSSIAN;
+            type = PLIB_FILTER_GAUSSIAN;
     }
     if (type == m_filterType) {
-        emit sig_update_ui();
+        _refuse();
         return;
     }
     _store_filter_type(type);
@@ -311,14 +350,14 @@ void vm_main_t::set_filter_type(int type)
 
 void vm_main_t::_store_filter_type(int type)
 {
-    if (type < 0 || type > 4)
-        type = 0;
     m_filterType = type;
     m_blinkState = true;
     emit sig_blink(true);
     _rule_filter_alpha_range();
     _rule_filter_length_range();
     _rule_oversampling_range();
+    // Half Sine's floor of 8 may have raised the oversampling: re-cap what depends on it.
+    _rules_after_oversampling();
 }
 
 void vm_main_t::set_filter_alpha(double alpha)
@@ -337,15 +376,22 @@ void vm_main_t::set_oversampling(uint32_t ratio)
         return;
     if (!(ratio % 2 != 0 && _is_oqpsk()))
         _store(m_oversampling, ratio);
-    _rule_fsk_deviation_range();
+    _rules_after_oversampling();
+}
+
+void vm_main_t::_rules_after_oversampling()
+{
+    // The symbol rate first: the deviation's maximum is computed from the clamped rate.
     _rule_symbol_rate_range();
+    _rule_fsk_deviation_range();
 }
 
 // ---- range and dependency rules ----
 
 void vm_main_t::_rule_fsk_deviation_range()
 {
-    m_fskDeviation.max = 0.8 * static_cast<double>(m_symbolRate.value) * m_oversampling.value;
+    m_fskDeviation.max =
+        std::min(0.8 * static_cast<double>(m_symbolRate.value) * m_oversampling.value, MAX_FSK_DEVIATION);
     m_fskDeviation.min = 0.0;
     m_fskDeviation.reclamp();
     m_fskDeviation.enabled = m_modulationType == PLIB_MODULATOR_MFSK && !_is_msk_selected();
@@ -355,15 +401,11 @@ void vm_main_t::_rule_fsk_deviation_range()
 
 void vm_main_t::_rule_filter_alpha_range()
 {
-    if (m_filterType >= 1 && m_filterType <= 3) {
+    if (_filter_uses_alpha()) {
         m_filterAlpha.enabled = true;
-        if (m_filterType == GAUSSIAN) {
-            m_filterAlpha.min = 0.1;
-            m_filterAlpha.max = 5.0;
-        } else {
-            m_filterAlpha.min = 0.01;
-            m_filterAlpha.max = 1.0;
-        }
+        const plib_filter_row_t* row = plib_type_table_t::filter(m_filterType);
+        m_filterAlpha.min = row->alpha_min;
+        m_filterAlpha.max = row->alpha_max;
         m_filterAlpha.reclamp();
     } else {
         m_filterAlpha.enabled = false;
@@ -373,20 +415,21 @@ void vm_main_t::_rule_filter_alpha_range()
 
 void vm_main_t::_rule_filter_length_range()
 {
-    if (m_filterType >= 1 && m_filterType <= 3) {
+    if (_filter_uses_alpha()) {
         m_filterLength.min = 1;
         m_filterLength.max = std::min<uint32_t>(m_symbolLength.value, 512);
         m_filterLength.value = std::min(m_filterLength.max, std::max<uint32_t>(m_filterLength.value, 1));
         m_filterLength.enabled = true;
     } else {
         m_filterLength.enabled = false;
-        emit sig_update_ui();
     }
+    // Always: a lowered length must reach the panel after the change that lowered it.
+    emit sig_update_ui();
 }
 
 void vm_main_t::_rule_oversampling_range()
 {
-    m_oversampling.min = m_filterType == HALF_SINE ? 8 : 2;
+    m_oversampling.min = m_filterType == PLIB_FILTER_HALF_SINE ? 8 : 2;
     m_oversampling.value = std::max(m_oversampling.min, std::min<uint32_t>(m_oversampling.value, 32));
     const auto cap = static_cast<uint32_t>(
         std::min<double>(std::floor(MAX_SAMPLE_RATE / static_cast<double>(m_symbolRate.value)), 32.0));
@@ -473,8 +516,28 @@ void vm_main_t::_rebuild_constellation_map()
 
 void vm_main_t::_rule_msk_filter()
 {
-    if (_is_msk_selected() && m_filterType != GAUSSIAN)
-        _store_filter_type(GAUSSIAN);
+    if (_is_msk_selected() && m_filterType != PLIB_FILTER_GAUSSIAN)
+        _store_filter_type(PLIB_FILTER_GAUSSIAN);
+}
+
+void vm_main_t::_rule_half_sine_allowed()
+{
+    // Half Sine left behind by another modulation would be ignored by the engine while the
+    // file header still names it: fall back to the preset's filter.
+    if (m_filterType == PLIB_FILTER_HALF_SINE && !_half_sine_allowed())
+        _store_filter_type(PLIB_FILTER_ROOT_COSINE);
+}
+
+void vm_main_t::_rule_oqpsk_even_oversampling()
+{
+    // OQPSK delays Q by half a symbol, so it needs an even ratio; the engine would round up
+    // while the header kept the odd one.
+    const uint32_t n = m_oversampling.value;
+    if (!_is_oqpsk() || n % 2 == 0)
+        return;
+    m_oversampling.value = n + 1 <= m_oversampling.max ? n + 1 : n - 1;
+    _mark_change();
+    _rules_after_oversampling();
 }
 
 // ---- update, result, preset ----
@@ -490,7 +553,7 @@ plib_modulation_config_t vm_main_t::build_config() const
     c.filter = {static_cast<plib_filter_type_t>(m_filterType), m_filterAlpha.value, m_filterLength.value};
     c.data_source_type = plib_func_t::transfer_data_source_type(m_selectedDataSourceType);
     if (m_selectedDataSourceType == PLIB_DATA_SOURCE_USER || m_selectedDataSourceType == PLIB_DATA_SOURCE_CUSTOM)
-        c.bit_arr = plib_func_t::bit_string_to_arr(m_customBits.toStdString());
+        c.bit_arr = bits_of(m_customBits);
     if (m_modulationType == PLIB_MODULATOR_APSK_QAM)
         c.constellation_type = static_cast<plib_constellation_type_t>(m_selectedApskQamModulation);
     else if (m_modulationType == PLIB_MODULATOR_MFSK)
@@ -515,23 +578,12 @@ plib_modulation_config_t vm_main_t::build_config() const
     return c;
 }
 
-void vm_main_t::_show_waiting_box()
-{
-    QWidget* window = vm_file_util_t::main_window();
-    if (window == nullptr)
-        return;  // no window (command line, tests): nothing to cover
-    auto* box = ui_dialog_waiting_box_t::create("Updating Waveform, please wait...", window, 100, 1000);
-    // Closed when the result has been stored: a queued connection to the worker's signal
-    // itself would copy both arrays (up to 118 MB) once more just to close the box.
-    connect(this, &vm_main_t::sig_update_waveform_data, box, &ui_dialog_waiting_box_t::request_close);
-}
-
 void vm_main_t::update()
 {
     m_blinkState = false;
     emit sig_blink(false);
     const plib_modulation_config_t config = build_config();
-    _show_waiting_box();
+    m_host->busy_on("Updating Waveform, please wait...");
     emit sig_start_calc_and_update_waveform(config);
 }
 
@@ -554,6 +606,7 @@ void vm_main_t::_update_waveform_data(const lib_iq_data_arr_t& iqDataMap, const 
     m_iqData = std::move(const_cast<lib_iq_data_arr_t&>(iqDataMap));
     m_spectrumData = std::move(const_cast<lib_iq_data_arr_t&>(spectrumDataMap));
     emit sig_update_waveform_data();
+    m_host->busy_off();
 }
 
 void vm_main_t::preset()

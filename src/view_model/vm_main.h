@@ -7,15 +7,23 @@
 #include <QObject>
 #include <QString>
 
-#include "dp_meta_types.h"
+#include "plib_meta_types.h"
 #include "lib_types.h"
 #include "plib_modulation_config.h"
 #include "vm_range.h"
+
+class vm_host_t;
 
 class vm_main_t : public QObject {
     Q_OBJECT
 public:
     static vm_main_t* instance();
+    // A view model of its own (the command line, tests); the program uses instance().
+    vm_main_t();
+    // Where busy states, file questions and messages go; the console host until a window
+    // installs its own. The host must outlive its use here.
+    void set_host(vm_host_t* host);
+    vm_host_t& host() const { return *m_host; }
     void connect_worker();
     void preset();
     void update();
@@ -114,17 +122,23 @@ signals:
 public slots:
     void _update_waveform_data(const lib_iq_data_arr_t& iqDataMap, const lib_iq_data_arr_t& spectrumDataMap);
 
-protected:
-    vm_main_t();
-
 private:
+    vm_host_t* m_host;
+
     void _mark_change();
+    // Stores a plain setting: false (and nothing else) for an unchanged value.
+    template <typename T>
+    bool _store_plain(T& field, T value);
     // Stores a clamped value: nothing for an unchanged value; false and only a panel refresh
     // when the clamped value would not change.
     template <typename T>
     bool _store(vm_range_t<T>& range, T value);
     bool _is_oqpsk() const;
     bool _is_msk_selected() const;
+    bool _half_sine_allowed() const;
+    // Raised Cosine, Root Cosine and Gaussian take an alpha and a length.
+    bool _filter_uses_alpha() const;
+    void _refuse();
 
     void _rule_fsk_deviation_range();
     void _rule_filter_alpha_range();
@@ -138,6 +152,8 @@ private:
     void _rebuild_fsk_dev_table();
     void _rebuild_constellation_map();
     void _rule_msk_filter();
+    void _rule_half_sine_allowed();
+    void _rule_oqpsk_even_oversampling();
+    void _rules_after_oversampling();
     void _store_filter_type(int type);
-    void _show_waiting_box();
 };

@@ -46,14 +46,14 @@ bool vm_main_t::is_waveform_suffix(const QString& path)
 void vm_main_t::export_waveform_data()
 {
     const QString path = vm_file_util_t::get_save_file_name(
-        "Export Waveform Data", QString(), "Waveform Files (*.ARB);;Waveform Files (*.wav);;Waveform Files (*.bin)");
+        *m_host, "Export Waveform Data", QString(), "Waveform Files (*.ARB);;Waveform Files (*.wav);;Waveform Files (*.bin)");
     if (!path.isEmpty())
         export_waveform_data_to(path);
 }
 
 bool vm_main_t::export_waveform_data_to(const QString& path)
 {
-    return vm_file_util_t::write_file(path, build_waveform_file(QFileInfo(path).fileName()));
+    return vm_file_util_t::write_file(*m_host, path, build_waveform_file(QFileInfo(path).fileName()));
 }
 
 void vm_main_t::import_waveform_file(const QString& path)
@@ -63,7 +63,7 @@ void vm_main_t::import_waveform_file(const QString& path)
 
 void vm_main_t::save_app_state()
 {
-    const QString path = vm_file_util_t::get_save_file_name("Save", QString(), STATE_FILTER);
+    const QString path = vm_file_util_t::get_save_file_name(*m_host, "Save", QString(), STATE_FILTER);
     if (!path.isEmpty())
         save_app_state_to(path);
 }
@@ -78,7 +78,7 @@ bool vm_main_t::save_app_state_to(const QString& path)
 
 void vm_main_t::recall_app_state()
 {
-    const QString path = vm_file_util_t::get_open_file_name("Recall", QString(), STATE_FILTER);
+    const QString path = vm_file_util_t::get_open_file_name(*m_host, "Recall", QString(), STATE_FILTER);
     if (!path.isEmpty() && QFileInfo(path).isFile())
         recall_app_state_from(path);
 }

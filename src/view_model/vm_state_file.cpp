@@ -168,7 +168,7 @@ QByteArray vm_state_file_t::build(const vm_main_t& vm)
 bool vm_state_file_t::save(const vm_main_t& vm, const QString& path, QString* error)
 {
     QString reason;
-    const bool ok = vm_file_util_t::write_file(path, build(vm), &reason);
+    const bool ok = vm_file_util_t::write_file(vm.host(), path, build(vm), &reason);
     if (!ok && error)
         *error = reason;
     return ok;

@@ -72,8 +72,16 @@ TEST(vm_main, symbol_rate_and_oversampling_ranges)
     EXPECT_EQ(vm.m_symbolRate.min, 250u);
     vm.set_symbol_rate(4000000000ULL);
     EXPECT_EQ(vm.m_symbolRate.value, 4000000000ULL);
+    // The sample rate stays within 8 GHz whichever setting comes last: at 4 GHz the
+    // oversampling cap is 2, at a lower rate 32 is taken and caps the rate in turn.
     vm.set_oversampling(32);
+    EXPECT_EQ(vm.m_oversampling.max, 2u);
+    EXPECT_EQ(vm.m_oversampling.value, 2u);
+    vm.set_symbol_rate(1000000);
+    vm.set_oversampling(32);
+    EXPECT_EQ(vm.m_oversampling.value, 32u);
     EXPECT_EQ(vm.m_symbolRate.max, 250000000u);
+    vm.set_symbol_rate(4000000000ULL);
     EXPECT_EQ(vm.m_symbolRate.value, 250000000u);
 
     vm.set_symbol_rate(1000000);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "lib_report.h"
+#include "plib_type_table.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ std::vector<ring_t> rings_of(uint32_t m)
 lib_constellation_apsk_t::lib_constellation_apsk_t(uint32_t constellation_type)
     : lib_constellation_base_t(constellation_type)
 {
-    m_supportedTypes = {13, 14};
+    m_supportedTypes = plib_type_table_t::library_types(plib_layout_t::APSK);
     _update_symbol_number_by_type();
 }
 

@@ -2,11 +2,12 @@
 
 #include "lib_common.h"
 #include "lib_report.h"
+#include "plib_type_table.h"
 
 lib_constellation_ask_t::lib_constellation_ask_t(uint32_t constellation_type)
     : lib_constellation_base_t(constellation_type)
 {
-    m_supportedTypes = {0};
+    m_supportedTypes = plib_type_table_t::library_types(plib_layout_t::ASK);
     _update_symbol_number_by_type();
 }
 

@@ -1,11 +1,12 @@
 #include "lib_constellation_custom.h"
 
 #include "lib_report.h"
+#include "plib_type_table.h"
 
 lib_constellation_custom_t::lib_constellation_custom_t(uint32_t constellation_type)
     : lib_constellation_base_t(constellation_type)
 {
-    m_supportedTypes = {29};
+    m_supportedTypes = plib_type_table_t::library_types(plib_layout_t::CUSTOM);
 }
 
 void lib_constellation_custom_t::_update_symbol_number_by_type()

@@ -4,11 +4,12 @@
 
 #include "lib_common.h"
 #include "lib_report.h"
+#include "plib_type_table.h"
 
 lib_constellation_dpsk_t::lib_constellation_dpsk_t(uint32_t constellation_type)
     : lib_constellation_psk_t(constellation_type)
 {
-    m_supportedTypes = {7, 8, 10, 12};
+    m_supportedTypes = plib_type_table_t::library_types(plib_layout_t::DPSK);
     _update_symbol_number_by_type();
 }
 

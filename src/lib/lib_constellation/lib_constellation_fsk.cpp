@@ -2,11 +2,12 @@
 
 #include "lib_common.h"
 #include "lib_report.h"
+#include "plib_type_table.h"
 
 lib_constellation_fsk_t::lib_constellation_fsk_t(uint32_t constellation_type)
     : lib_constellation_base_t(constellation_type)
 {
-    m_supportedTypes = {24, 26, 27, 28};
+    m_supportedTypes = plib_type_table_t::library_types(plib_layout_t::FSK);
     _update_symbol_number_by_type();
 }
 

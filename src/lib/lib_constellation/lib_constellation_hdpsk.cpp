@@ -1,11 +1,12 @@
 #include "lib_constellation_hdpsk.h"
 
 #include "lib_constellation_dpsk.h"
+#include "plib_type_table.h"
 
 lib_constellation_hdpsk_t::lib_constellation_hdpsk_t(uint32_t constellation_type)
     : lib_constellation_psk_t(constellation_type)
 {
-    m_supportedTypes = {9, 11};
+    m_supportedTypes = plib_type_table_t::library_types(plib_layout_t::HALF_DPSK);
     _update_symbol_number_by_type();
 }
 

@@ -2,11 +2,12 @@
 
 #include "lib_memory.h"
 #include "lib_report.h"
+#include "plib_type_table.h"
 
 lib_constellation_msk_t::lib_constellation_msk_t(uint32_t constellation_type)
     : lib_constellation_fsk_t(constellation_type)
 {
-    m_supportedTypes = {25};
+    m_supportedTypes = plib_type_table_t::library_types(plib_layout_t::MSK);
     _update_symbol_number_by_type();
 }
 

@@ -2,11 +2,12 @@
 
 #include "lib_memory.h"
 #include "lib_report.h"
+#include "plib_type_table.h"
 
 lib_constellation_oqpsk_t::lib_constellation_oqpsk_t(uint32_t constellation_type)
     : lib_constellation_psk_t(constellation_type)
 {
-    m_supportedTypes = {4};
+    m_supportedTypes = plib_type_table_t::library_types(plib_layout_t::OQPSK);
     _update_symbol_number_by_type();
 }
 

@@ -1,6 +1,7 @@
 #include "lib_constellation_pr_ask.h"
 
 #include "lib_report.h"
+#include "plib_type_table.h"
 
 namespace {
 const char* const WHERE = "lib_constellation_pr_ask_t::generate_default_pr_ask_constellation";
@@ -9,7 +10,7 @@ const char* const WHERE = "lib_constellation_pr_ask_t::generate_default_pr_ask_c
 lib_constellation_pr_ask_t::lib_constellation_pr_ask_t(uint32_t constellation_type)
     : lib_constellation_base_t(constellation_type)
 {
-    m_supportedTypes = {1};
+    m_supportedTypes = plib_type_table_t::library_types(plib_layout_t::PR_ASK);
     _update_symbol_number_by_type();
 }
 

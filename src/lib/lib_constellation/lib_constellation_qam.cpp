@@ -4,6 +4,7 @@
 
 #include "lib_common.h"
 #include "lib_report.h"
+#include "plib_type_table.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ uint32_t log2_exact(uint32_t n)
 lib_constellation_qam_t::lib_constellation_qam_t(uint32_t constellation_type)
     : lib_constellation_base_t(constellation_type)
 {
-    m_supportedTypes = {15, 16, 17, 18, 19, 20, 21, 22, 23};
+    m_supportedTypes = plib_type_table_t::library_types(plib_layout_t::QAM);
     _update_symbol_number_by_type();
 }
 

@@ -7,13 +7,9 @@
 #include "lib_constellation_psk.h"
 #include "lib_constellation_qam.h"
 #include "lib_report.h"
+#include "plib_type_table.h"
 
-namespace {
-constexpr int32_t OQPSK = 4;
-constexpr int32_t HALF_SINE = 4;
-}  // namespace
-
-lib_modulation_apsk_qam_t::lib_modulation_apsk_qam_t() : lib_modulation_base_t(0)
+lib_modulation_apsk_qam_t::lib_modulation_apsk_qam_t() : lib_modulation_base_t(LIB_MODULATOR_APSK_QAM)
 {
     _set_constellation_inst();
 }
@@ -34,13 +30,13 @@ bool lib_modulation_apsk_qam_t::set_constellation_type(int32_t type)
 
 void lib_modulation_apsk_qam_t::_apply_oqpsk_rule()
 {
-    if (static_cast<int32_t>(get_constellation_type()) == OQPSK && m_oversamplingRatio % 2 != 0)
+    if (static_cast<int32_t>(get_constellation_type()) == PLIB_CONST_OQPSK && m_oversamplingRatio % 2 != 0)
         set_oversampling_ratio(m_oversamplingRatio + 1);
 }
 
 bool lib_modulation_apsk_qam_t::set_filter_type(int32_t type)
 {
-    if (type == HALF_SINE && static_cast<int32_t>(get_constellation_type()) != OQPSK) {
+    if (type == PLIB_FILTER_HALF_SINE && static_cast<int32_t>(get_constellation_type()) != PLIB_CONST_OQPSK) {
         lib_report_t::line("lib_modulation_apsk_qam_t::set_filter_type",
                            "Current modulation type DON'T support half-sine filter!");
         return false;
@@ -60,20 +56,20 @@ lib_constellation_map_t lib_modulation_apsk_qam_t::generate_default_constellatio
 {
     lib_constellation_map_t map;
     const uint32_t m = static_cast<uint32_t>(lib_common_t::get_constellation_point(type));
-    switch (type) {
-    case 0: lib_constellation_ask_t::generate_default_ask_constellation(m, map, gray); break;
-    case 1:
+    const plib_constellation_row_t* row = plib_type_table_t::library_constellation(type);
+    switch (row == nullptr ? plib_layout_t::NONE : row->layout) {
+    case plib_layout_t::ASK: lib_constellation_ask_t::generate_default_ask_constellation(m, map, gray); break;
+    case plib_layout_t::PR_ASK:
         lib_constellation_pr_ask_t::generate_default_pr_ask_constellation(m, map, gray,
                                                                           lib_constellation_pr_ask_t::DEPTH);
         break;
-    case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 10: case 12:
-        lib_constellation_psk_t::generate_default_psk_constellation(m, map, gray);
-        break;
-    case 9: case 11: lib_constellation_psk_t::generate_default_psk_constellation(2 * m, map, gray); break;
-    case 13: case 14: lib_constellation_apsk_t::generate_default_apsk_constellation(m, map, gray); break;
-    case 15: case 16: case 17: case 18: case 19: case 20: case 21: case 22: case 23:
-        lib_constellation_qam_t::generate_default_qam_constellation(m, map, gray);
-        break;
+    case plib_layout_t::PSK:
+    case plib_layout_t::OQPSK:
+    case plib_layout_t::DPSK: lib_constellation_psk_t::generate_default_psk_constellation(m, map, gray); break;
+    // The half-step differential types move on a circle of twice as many phases.
+    case plib_layout_t::HALF_DPSK: lib_constellation_psk_t::generate_default_psk_constellation(2 * m, map, gray); break;
+    case plib_layout_t::APSK: lib_constellation_apsk_t::generate_default_apsk_constellation(m, map, gray); break;
+    case plib_layout_t::QAM: lib_constellation_qam_t::generate_default_qam_constellation(m, map, gray); break;
     default: break;
     }
     return map;

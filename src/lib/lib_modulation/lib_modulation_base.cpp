@@ -4,6 +4,7 @@
 
 #include "lib_common.h"
 #include "lib_report.h"
+#include "plib_types.h"
 
 lib_modulation_base_t::lib_modulation_base_t(int32_t modulator_type) : m_modulatorType(modulator_type) {}
 
@@ -125,14 +126,14 @@ bool lib_modulation_base_t::set_modulation_config(const lib_modulation_config_t&
     ok &= set_oversampling_ratio(c.oversampling_ratio);
     ok &= m_symbolData.set_data_source_type(c.data_source_type);
     ok &= m_symbolData.set_symbol_length(c.symbol_length);
-    if (c.data_source_type == 10)
+    if (c.data_source_type == LIB_DATA_SOURCE_BIT_ARRAY)
         ok &= m_symbolData.set_bit_arr(c.bit_arr);
     ok &= set_constellation_type(c.constellation_type);
-    if (m_modulatorType == 0)
+    if (m_modulatorType == LIB_MODULATOR_APSK_QAM)
         ok &= set_gray_code_enable(c.gray_enable);
-    if (m_modulatorType == 1)
+    if (m_modulatorType == LIB_MODULATOR_FSK)
         ok &= set_fsk_deviation(static_cast<double>(c.fsk_deviation));
-    if (c.constellation_type == 29)
+    if (c.constellation_type == LIB_CONST_CUSTOM)
         ok &= set_custom_constellation(c.constellation_map);
     ok &= set_filter_type(c.filter.filter_type);
     ok &= set_filter_alpha(c.filter.filter_alpha);

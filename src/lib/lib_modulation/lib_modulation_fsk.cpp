@@ -5,14 +5,9 @@
 #include "lib_common.h"
 #include "lib_memory.h"
 #include "lib_report.h"
+#include "plib_types.h"
 
-namespace {
-constexpr int32_t MSK = 25;
-constexpr int32_t GAUSSIAN = 3;
-constexpr int32_t HALF_SINE = 4;
-}  // namespace
-
-lib_modulation_fsk_t::lib_modulation_fsk_t() : lib_modulation_base_t(1)
+lib_modulation_fsk_t::lib_modulation_fsk_t() : lib_modulation_base_t(LIB_MODULATOR_FSK)
 {
     _set_constellation_inst();
 }
@@ -24,7 +19,7 @@ void lib_modulation_fsk_t::_set_constellation_inst()
 
 bool lib_modulation_fsk_t::_is_msk() const
 {
-    return static_cast<int32_t>(get_constellation_type()) == MSK;
+    return static_cast<int32_t>(get_constellation_type()) == PLIB_CONST_MSK;
 }
 
 bool lib_modulation_fsk_t::set_constellation_type(int32_t type)
@@ -32,8 +27,8 @@ bool lib_modulation_fsk_t::set_constellation_type(int32_t type)
     _switch_constellation({&m_fsk, &m_msk}, type);
     if (!_select_type_on_current(type))
         return false;
-    if (type == MSK)
-        m_filter.set_filter_type(GAUSSIAN);
+    if (type == PLIB_CONST_MSK)
+        m_filter.set_filter_type(PLIB_FILTER_GAUSSIAN);
     return true;
 }
 
@@ -46,11 +41,11 @@ bool lib_modulation_fsk_t::set_gray_code_enable(bool enable)
 
 bool lib_modulation_fsk_t::set_filter_type(int32_t type)
 {
-    if (type == HALF_SINE) {
+    if (type == PLIB_FILTER_HALF_SINE) {
         lib_report_t::line("lib_modulation_fsk_t::set_filter_type", "FSK and MSK DON'T support half-sine filter!");
         return false;
     }
-    if (_is_msk() && type != GAUSSIAN) {
+    if (_is_msk() && type != PLIB_FILTER_GAUSSIAN) {
         lib_report_t::line("lib_modulation_fsk_t::set_filter_type", "MSK only support GAUSSIAN Filter!");
         return false;
     }

@@ -12,7 +12,7 @@ Q_DECLARE_METATYPE(plib_modulation_config_t)
 Q_DECLARE_METATYPE(lib_iq_data_arr_t)
 Q_DECLARE_METATYPE(lib_constellation_map_t)
 
-class dp_meta_types_t {
+class plib_meta_types_t {
 public:
     // Registers every cross-thread type by name; safe to call more than once.
     static void register_all();

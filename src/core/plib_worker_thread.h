@@ -5,7 +5,7 @@
 class QObject;
 class QThread;
 
-class dp_worker_thread_t {
+class plib_worker_thread_t {
 public:
     static void start(QObject* worker, QThread* thread);
     static void stop(QThread* thread);

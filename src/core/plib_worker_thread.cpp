@@ -1,9 +1,9 @@
-#include "dp_worker_thread.h"
+#include "plib_worker_thread.h"
 
 #include <QCoreApplication>
 #include <QThread>
 
-void dp_worker_thread_t::start(QObject* worker, QThread* thread)
+void plib_worker_thread_t::start(QObject* worker, QThread* thread)
 {
     if (thread->isRunning())
         return;
@@ -13,7 +13,7 @@ void dp_worker_thread_t::start(QObject* worker, QThread* thread)
     thread->start(QThread::InheritPriority);
 }
 
-void dp_worker_thread_t::stop(QThread* thread)
+void plib_worker_thread_t::stop(QThread* thread)
 {
     thread->quit();
     thread->wait();

@@ -1,9 +1,9 @@
-#include "dp_meta_types.h"
+#include "plib_meta_types.h"
 
 #include <QEvent>
 #include <QObject>
 
-void dp_meta_types_t::register_all()
+void plib_meta_types_t::register_all()
 {
     qRegisterMetaType<plib_modulation_config_t>("plib_modulation_config_t");
     qRegisterMetaType<lib_iq_data_arr_t>("lib_iq_data_arr_t");
