@@ -2,6 +2,7 @@
 
 #include <QSettings>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 #include "plib_func.h"
@@ -29,67 +30,79 @@ QString map_text(const lib_constellation_map_t& map)
     return QString::fromStdString(plib_func_t::constellation_map_to_string(map));
 }
 
+// Reads a stored value as the member's type.
+template <typename T>
+T from_variant(const QVariant& x)
+{
+    if constexpr (std::is_same_v<T, QString>)
+        return text_of(x);
+    else
+        return x.value<T>();
+}
+
+template <typename T>
+QVariant to_variant(const T& value)
+{
+    if constexpr (std::is_same_v<T, uint64_t>)
+        return QVariant(static_cast<qulonglong>(value));
+    else
+        return QVariant(value);
+}
+
+// A key for a plain member and its setter.
+template <typename T, typename Arg>
+state_key_t plain(const char* group, const char* name, T vm_main_t::*member, void (vm_main_t::*setter)(Arg))
+{
+    return {group, name, [member](const vm_main_t& m) { return to_variant(m.*member); },
+            [setter](vm_main_t& m, const QVariant& x) { (m.*setter)(from_variant<std::decay_t<Arg>>(x)); }};
+}
+
+// A key for a ranged member (its value is stored) and its setter.
+template <typename T>
+state_key_t ranged(const char* group, const char* name, vm_range_t<T> vm_main_t::*member, void (vm_main_t::*setter)(T))
+{
+    return {group, name, [member](const vm_main_t& m) { return to_variant((m.*member).value); },
+            [setter](vm_main_t& m, const QVariant& x) { (m.*setter)(from_variant<T>(x)); }};
+}
+
 // In file order.
 const std::vector<state_key_t>& keys()
 {
     using vm = vm_main_t;
-    using v = QVariant;
+    const char* const DS = "DataSource";
+    const char* const MOD = "Modulation";
+    const char* const FLT = "Filter";
     static const std::vector<state_key_t> table = {
-        {"DataSource", "m_selectedDataSourceType", [](const vm& m) { return v(m.m_selectedDataSourceType); },
-         [](vm& m, const v& x) { m.set_data_source_type(x.toInt()); }},
-        {"DataSource", "m_symbolLength", [](const vm& m) { return v(m.m_symbolLength.value); },
-         [](vm& m, const v& x) { m.set_symbol_length(x.toUInt()); }},
-        {"DataSource", "m_symbolRate", [](const vm& m) { return v(static_cast<qulonglong>(m.m_symbolRate.value)); },
-         [](vm& m, const v& x) { m.set_symbol_rate(x.toUInt()); }},
-        {"DataSource", "m_customBits", [](const vm& m) { return v(m.m_customBits); },
-         [](vm& m, const v& x) { m.set_custom_bits(text_of(x)); }},
-        {"DataSource", "m_bitsPerSymbol", [](const vm& m) { return v(m.m_bitsPerSymbol); }, {}},
-        {"Modulation", "m_modulationType", [](const vm& m) { return v(m.m_modulationType); },
-         [](vm& m, const v& x) { m.set_modulation_type(x.toInt()); }},
-        {"Modulation", "m_selectedApskQamModulation", [](const vm& m) { return v(m.m_selectedApskQamModulation); },
-         [](vm& m, const v& x) { m.set_apsk_qam_modulation(x.toInt()); }},
-        {"Modulation", "m_grayEnable", [](const vm& m) { return v(m.m_grayEnable); },
-         [](vm& m, const v& x) { m.set_gray_enable(x.toBool()); }},
-        {"Modulation", "m_selectedMfskModulation", [](const vm& m) { return v(m.m_selectedMfskModulation); },
-         [](vm& m, const v& x) { m.set_mfsk_modulation(x.toInt()); }},
-        {"Modulation", "m_fskDeviation", [](const vm& m) { return v(m.m_fskDeviation.value); },
-         [](vm& m, const v& x) { m.set_fsk_deviation(x.toDouble()); }},
-        {"Modulation", "m_multitoneMode", [](const vm& m) { return v(m.m_multitoneMode); },
-         [](vm& m, const v& x) { m.set_multitone_mode(x.toBool()); }},
-        {"Modulation", "m_multitoneSampleRate", [](const vm& m) { return v(m.m_multitoneSampleRate.value); },
-         [](vm& m, const v& x) { m.set_multitone_sample_rate(x.toDouble()); }},
-        {"Modulation", "m_multitoneFreqSpacing", [](const vm& m) { return v(m.m_multitoneFreqSpacing.value); },
-         [](vm& m, const v& x) { m.set_multitone_freq_spacing(x.toDouble()); }},
-        {"Modulation", "m_multitoneStartFreq", [](const vm& m) { return v(m.m_multitoneStartFreq.value); },
-         [](vm& m, const v& x) { m.set_multitone_start_freq(x.toDouble()); }},
-        {"Modulation", "m_multitoneStopFreq", [](const vm& m) { return v(m.m_multitoneStopFreq.value); },
-         [](vm& m, const v& x) { m.set_multitone_stop_freq(x.toDouble()); }},
-        {"Modulation", "m_multitoneNumber", [](const vm& m) { return v(m.m_multitoneNumber.value); },
-         [](vm& m, const v& x) { m.set_multitone_number(x.toUInt()); }},
-        {"Modulation", "m_multitoneSingleSide", [](const vm& m) { return v(m.m_multitoneSingleSide); },
-         [](vm& m, const v& x) { m.set_multitone_single_side(x.toBool()); }},
-        {"Modulation", "m_multitoneNotchEnable", [](const vm& m) { return v(m.m_multitoneNotchEnable); },
-         [](vm& m, const v& x) { m.set_multitone_notch_enable(x.toBool()); }},
-        {"Modulation", "m_multitoneNotchStartFreq", [](const vm& m) { return v(m.m_multitoneNotchStartFreq.value); },
-         [](vm& m, const v& x) { m.set_multitone_notch_start_freq(x.toDouble()); }},
-        {"Modulation", "m_multitoneNotchStopFreq", [](const vm& m) { return v(m.m_multitoneNotchStopFreq.value); },
-         [](vm& m, const v& x) { m.set_multitone_notch_stop_freq(x.toDouble()); }},
-        {"Modulation", "m_customConstellationData", [](const vm& m) { return v(map_text(m.m_customConstellationData)); },
-         [](vm& m, const v& x) {
+        plain(DS, "m_selectedDataSourceType", &vm::m_selectedDataSourceType, &vm::set_data_source_type),
+        ranged(DS, "m_symbolLength", &vm::m_symbolLength, &vm::set_symbol_length),
+        ranged(DS, "m_symbolRate", &vm::m_symbolRate, &vm::set_symbol_rate),
+        plain(DS, "m_customBits", &vm::m_customBits, &vm::set_custom_bits),
+        {DS, "m_bitsPerSymbol", [](const vm& m) { return QVariant(m.m_bitsPerSymbol); }, {}},  // derived
+        plain(MOD, "m_modulationType", &vm::m_modulationType, &vm::set_modulation_type),
+        plain(MOD, "m_selectedApskQamModulation", &vm::m_selectedApskQamModulation, &vm::set_apsk_qam_modulation),
+        plain(MOD, "m_grayEnable", &vm::m_grayEnable, &vm::set_gray_enable),
+        plain(MOD, "m_selectedMfskModulation", &vm::m_selectedMfskModulation, &vm::set_mfsk_modulation),
+        ranged(MOD, "m_fskDeviation", &vm::m_fskDeviation, &vm::set_fsk_deviation),
+        plain(MOD, "m_multitoneMode", &vm::m_multitoneMode, &vm::set_multitone_mode),
+        ranged(MOD, "m_multitoneSampleRate", &vm::m_multitoneSampleRate, &vm::set_multitone_sample_rate),
+        ranged(MOD, "m_multitoneFreqSpacing", &vm::m_multitoneFreqSpacing, &vm::set_multitone_freq_spacing),
+        ranged(MOD, "m_multitoneStartFreq", &vm::m_multitoneStartFreq, &vm::set_multitone_start_freq),
+        ranged(MOD, "m_multitoneStopFreq", &vm::m_multitoneStopFreq, &vm::set_multitone_stop_freq),
+        ranged(MOD, "m_multitoneNumber", &vm::m_multitoneNumber, &vm::set_multitone_number),
+        plain(MOD, "m_multitoneSingleSide", &vm::m_multitoneSingleSide, &vm::set_multitone_single_side),
+        plain(MOD, "m_multitoneNotchEnable", &vm::m_multitoneNotchEnable, &vm::set_multitone_notch_enable),
+        ranged(MOD, "m_multitoneNotchStartFreq", &vm::m_multitoneNotchStartFreq, &vm::set_multitone_notch_start_freq),
+        ranged(MOD, "m_multitoneNotchStopFreq", &vm::m_multitoneNotchStopFreq, &vm::set_multitone_notch_stop_freq),
+        {MOD, "m_customConstellationData", [](const vm& m) { return QVariant(map_text(m.m_customConstellationData)); },
+         [](vm& m, const QVariant& x) {
              m.set_custom_constellation(plib_func_t::string_to_constellation_map(text_of(x).toStdString()));
          }},
-        {"Modulation", "m_customConstellationName", [](const vm& m) { return v(m.m_customConstellationName); },
-         [](vm& m, const v& x) { m.set_custom_constellation_name(text_of(x)); }},
-        {"Modulation", "m_showConstellationSymbol", [](const vm& m) { return v(m.m_showConstellationSymbol); },
-         [](vm& m, const v& x) { m.set_show_constellation_symbol(x.toBool()); }},
-        {"Filter", "m_filterType", [](const vm& m) { return v(m.m_filterType); },
-         [](vm& m, const v& x) { m.set_filter_type(x.toInt()); }},
-        {"Filter", "m_filterAlpha", [](const vm& m) { return v(m.m_filterAlpha.value); },
-         [](vm& m, const v& x) { m.set_filter_alpha(x.toDouble()); }},
-        {"Filter", "m_filterLength", [](const vm& m) { return v(m.m_filterLength.value); },
-         [](vm& m, const v& x) { m.set_filter_length(x.toUInt()); }},
-        {"Filter", "m_oversampling", [](const vm& m) { return v(m.m_oversampling.value); },
-         [](vm& m, const v& x) { m.set_oversampling(x.toUInt()); }},
+        plain(MOD, "m_customConstellationName", &vm::m_customConstellationName, &vm::set_custom_constellation_name),
+        plain(MOD, "m_showConstellationSymbol", &vm::m_showConstellationSymbol, &vm::set_show_constellation_symbol),
+        plain(FLT, "m_filterType", &vm::m_filterType, &vm::set_filter_type),
+        ranged(FLT, "m_filterAlpha", &vm::m_filterAlpha, &vm::set_filter_alpha),
+        ranged(FLT, "m_filterLength", &vm::m_filterLength, &vm::set_filter_length),
+        ranged(FLT, "m_oversampling", &vm::m_oversampling, &vm::set_oversampling),
     };
     return table;
 }
@@ -126,7 +139,8 @@ QString vm_state_file_t::ini_value(const QVariant& value)
     if (value.type() != QVariant::String)
         return value.toString();  // numbers as the settings store writes them
     const QString text = value.toString();
-    QString out;
+    // The store reads a leading "@" as a type tag and writes a plain one doubled.
+    QString out = text.startsWith('@') ? QString("@") : QString();
     bool quote = text.startsWith(' ') || text.endsWith(' ');
     for (const QChar c : text) {
         switch (c.unicode()) {
@@ -188,8 +202,12 @@ void vm_state_file_t::load(vm_main_t& vm, const QString& path)
 {
     QSettings ini(path, QSettings::IniFormat);
     ini.setIniCodec("utf-8");  // the files are written in UTF-8
-    for (const state_key_t* key : recall_order())
-        key->apply(vm, ini.value(QString(key->group) + '/' + key->name));
+    // Twice: the second pass brings back the values that the first clamped against the
+    // model's previous settings (a symbol rate against the old oversampling, a deviation
+    // against the old sample rate). Setters ignore values they already hold.
+    for (int pass = 0; pass < 2; ++pass)
+        for (const state_key_t* key : recall_order())
+            key->apply(vm, ini.value(QString(key->group) + '/' + key->name));
     // Multitone derives no bits per symbol: keep the saved figure.
     if (vm.m_modulationType == PLIB_MODULATOR_MULTITONE && ini.contains("DataSource/m_bitsPerSymbol")) {
         vm.m_bitsPerSymbol = ini.value("DataSource/m_bitsPerSymbol").toUInt();

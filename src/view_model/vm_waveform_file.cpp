@@ -43,9 +43,7 @@ QString vm_waveform_file_t::build_header(const vm_main_t& vm, const QString& fil
     };
     if (vm.m_modulationType == PLIB_MODULATOR_MFSK)
         items << "FskDeviation" << g6(vm.m_fskDeviation.value);
-    const double sample_rate = vm.m_modulationType == PLIB_MODULATOR_MULTITONE
-                                   ? vm.m_multitoneSampleRate.value
-                                   : static_cast<double>(vm.m_symbolRate.value) * vm.m_oversampling.value;
+    const double sample_rate = vm.get_sample_rate();
     const double rms = vm.m_iqData.empty() ? 0.0 : plib_t::get_cplx_arr_rms(vm.m_iqData);
     items << "FilterType" << QString::fromStdString(plib_func_t::get_filter_name(vm.m_filterType))
           << "FilterBandwidth" << "0"
@@ -119,13 +117,15 @@ void vm_waveform_file_t::import_bytes(vm_main_t& vm, const QByteArray& bytes)
     const int end = header_end(bytes);
     if (end > 0) {
         const QList<QByteArray> pieces = bytes.left(end).split(',');
-        for (int i = 0; i + 1 < pieces.size(); i += 2) {
-            auto text = [](const QByteArray& piece) {
-                const int zero = piece.indexOf('\0');
-                return QString::fromLatin1(zero < 0 ? piece : piece.left(zero));
-            };
-            _apply_key(vm, text(pieces[i]), text(pieces[i + 1]));
-        }
+        auto text = [](const QByteArray& piece) {
+            const int zero = piece.indexOf('\0');
+            return QString::fromLatin1(zero < 0 ? piece : piece.left(zero));
+        };
+        // Twice, as for state files: values clamped against the previous settings in the
+        // first pass come back in the second.
+        for (int pass = 0; pass < 2; ++pass)
+            for (int i = 0; i + 1 < pieces.size(); i += 2)
+                _apply_key(vm, text(pieces[i]), text(pieces[i + 1]));
     }
     // Without "IQData," the file has no header: samples start at byte 0.
     vm.m_iqData = decode_samples(bytes, end < 0 ? 0 : end + 1);

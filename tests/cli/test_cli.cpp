@@ -83,6 +83,17 @@ TEST(cli, state_file_gives_the_same_bytes_as_the_window)
     EXPECT_EQ(lines.size(), 8192 + 2);  // header, points, final empty piece
     EXPECT_TRUE(lines.at(1).startsWith("-2000000.000,"));
 
+    // A design whose deviation is valid only at its own oversampling comes back whole.
+    vm.set_modulation_type(1);
+    vm.set_mfsk_modulation(26);
+    vm.set_oversampling(8);
+    vm.set_fsk_deviation(5e6);
+    compute(vm);
+    ASSERT_TRUE(vm.save_app_state_to(dir.filePath("fsk.ini")));
+    const run_t fsk = run_cli({"--state", dir.filePath("fsk.ini"), "--output", dir.filePath("fsk.ARB")});
+    ASSERT_EQ(fsk.code, 0) << fsk.err.toStdString();
+    EXPECT_EQ(read_all(dir.filePath("fsk.ARB")), vm.build_waveform_file("fsk.ARB"));
+
     // --set applies through the same rules: an odd ratio for OQPSK is refused.
     const run_t set = run_cli({"--set", "m_selectedApskQamModulation=4", "--set", "m_oversampling=5", "--output",
                                dir.filePath("o.bin")});

@@ -25,35 +25,10 @@ void write_text(const QString& path, const QByteArray& text)
     f.write(text);
 }
 
+// Two models hold the same settings when they write the same state file.
 void expect_same_settings(const vm_main_t& a, const vm_main_t& b, const char* name)
 {
-    EXPECT_EQ(b.m_selectedDataSourceType, a.m_selectedDataSourceType) << name;
-    EXPECT_EQ(b.m_symbolLength.value, a.m_symbolLength.value) << name;
-    EXPECT_EQ(b.m_symbolRate.value, a.m_symbolRate.value) << name;
-    EXPECT_EQ(b.m_customBits, a.m_customBits) << name;
-    EXPECT_EQ(b.m_modulationType, a.m_modulationType) << name;
-    EXPECT_EQ(b.m_selectedApskQamModulation, a.m_selectedApskQamModulation) << name;
-    EXPECT_EQ(b.m_grayEnable, a.m_grayEnable) << name;
-    EXPECT_EQ(b.m_selectedMfskModulation, a.m_selectedMfskModulation) << name;
-    EXPECT_EQ(b.m_fskDeviation.value, a.m_fskDeviation.value) << name;
-    EXPECT_EQ(b.m_multitoneMode, a.m_multitoneMode) << name;
-    EXPECT_EQ(b.m_multitoneSampleRate.value, a.m_multitoneSampleRate.value) << name;
-    EXPECT_EQ(b.m_multitoneFreqSpacing.value, a.m_multitoneFreqSpacing.value) << name;
-    EXPECT_EQ(b.m_multitoneStartFreq.value, a.m_multitoneStartFreq.value) << name;
-    EXPECT_EQ(b.m_multitoneStopFreq.value, a.m_multitoneStopFreq.value) << name;
-    EXPECT_EQ(b.m_multitoneNumber.value, a.m_multitoneNumber.value) << name;
-    EXPECT_EQ(b.m_multitoneSingleSide, a.m_multitoneSingleSide) << name;
-    EXPECT_EQ(b.m_multitoneNotchEnable, a.m_multitoneNotchEnable) << name;
-    EXPECT_EQ(b.m_multitoneNotchStartFreq.value, a.m_multitoneNotchStartFreq.value) << name;
-    EXPECT_EQ(b.m_multitoneNotchStopFreq.value, a.m_multitoneNotchStopFreq.value) << name;
-    EXPECT_EQ(b.m_customConstellationData, a.m_customConstellationData) << name;
-    EXPECT_EQ(b.m_customConstellationName, a.m_customConstellationName) << name;
-    EXPECT_EQ(b.m_showConstellationSymbol, a.m_showConstellationSymbol) << name;
-    EXPECT_EQ(b.m_bitsPerSymbol, a.m_bitsPerSymbol) << name;
-    EXPECT_EQ(b.m_filterType, a.m_filterType) << name;
-    EXPECT_EQ(b.m_filterAlpha.value, a.m_filterAlpha.value) << name;
-    EXPECT_EQ(b.m_filterLength.value, a.m_filterLength.value) << name;
-    EXPECT_EQ(b.m_oversampling.value, a.m_oversampling.value) << name;
+    EXPECT_EQ(vm_state_file_t::build(b).toStdString(), vm_state_file_t::build(a).toStdString()) << name;
 }
 
 }  // namespace
@@ -127,7 +102,7 @@ TEST(state_file, round_trips_per_family)
     }
 }
 
-TEST(state_file, waveform_suffixes_and_clamped_recall)
+TEST(state_file, waveform_suffixes_and_recall_against_other_settings)
 {
     QTemporaryDir dir;
     test_vm_t vm;
@@ -138,12 +113,13 @@ TEST(state_file, waveform_suffixes_and_clamped_recall)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().startsWith("FileType,IQ,Version,2.0,FileName,w.BIN,"));
 
-    // Oversampling 2 allows 3 GHz; the recalling model still has 8, which caps it at 1 GHz.
+    // Oversampling 2 allows 3 GHz; the recalling model still has 8, which would cap it at
+    // 1 GHz if the rate were applied only before the file's oversampling.
     write_text(dir.filePath("fast.ini"), "[DataSource]\nm_symbolRate=3000000000\n[Filter]\nm_oversampling=2\nm_filterType=2\n");
     test_vm_t fast;
     fast.set_oversampling(8);
     fast.recall_app_state_from(dir.filePath("fast.ini"));
-    EXPECT_EQ(fast.m_symbolRate.value, 1000000000u);
+    EXPECT_EQ(fast.m_symbolRate.value, 3000000000u);
     EXPECT_EQ(fast.m_oversampling.value, 2u);
 }
 
