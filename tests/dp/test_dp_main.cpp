@@ -134,9 +134,10 @@ TEST_F(dp_main_test, results_come_back_from_the_worker_thread)
                                   Q_ARG(plib_modulation_config_t, qpsk_config()));
     // Results arrive queued in this thread, one per request.
     ASSERT_TRUE(QTest::qWaitFor([&] { return sizes.size() >= 3; }, 10000));
-    QTest::qWait(50);
-    EXPECT_EQ(sizes, (std::vector<size_t>{400, 400, 400}));
+    // Stopping the thread finishes whatever it still had; anything it sent is then queued here.
     dp_main_t::stop_thread();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sizes, (std::vector<size_t>{400, 400, 400}));
 }
 
 TEST(dp_report, exception_block_is_coloured_and_names_the_handler)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <numeric>
 #include <random>
 
@@ -83,9 +84,6 @@ TEST(lib_filter, designs)
     EXPECT_NEAR(rrc[20], near * scale, 1e-6);
     EXPECT_NEAR(rrc[12], rrc[20], 1e-15);
 
-    const auto gauss = design(3, 4, 0.5, 8).get_filter_data();
-    EXPECT_EQ(gauss.size(), 33u);
-    EXPECT_NEAR(std::accumulate(gauss.begin(), gauss.end(), 0.0), 1.0, 1e-12);
 
     const auto hs = design(4, 4, 0, 8).get_filter_data();
     ASSERT_EQ(hs.size(), 8u);
@@ -98,6 +96,57 @@ TEST(lib_filter, designs)
         ASSERT_EQ(none.size(), 11u);
         EXPECT_EQ(none[5], 1.0);
         EXPECT_EQ(std::accumulate(none.begin(), none.end(), 0.0), 1.0);
+    }
+}
+
+// The Gaussian pulse is defined by its 3 dB bandwidth B = BT / T: the response falls to
+// 1/sqrt(2) at f = BT cycles per symbol, and in time h(t) ~ exp(-2 pi^2 BT^2 t^2 / ln 2).
+TEST(lib_filter, gaussian_matches_its_bandwidth_time_product)
+{
+    for (double bt : {0.3, 0.5, 1.0}) {
+        const uint32_t ratio = 8, length = 8;
+        const auto h = design(3, length, bt, ratio).get_filter_data();
+        ASSERT_EQ(h.size(), length * ratio + 1);
+        EXPECT_NEAR(std::accumulate(h.begin(), h.end(), 0.0), 1.0, 1e-12);
+        const double centre = h[h.size() / 2];
+        for (size_t i = 0; i < h.size(); ++i) {
+            const double t = (double(i) - double(h.size() / 2)) / ratio;  // symbol periods
+            const double want = std::exp(-2.0 * M_PI * M_PI * bt * bt * t * t / std::log(2.0));
+            EXPECT_NEAR(h[i] / centre, want, 1e-12) << bt << " " << i;
+        }
+        std::complex<double> at_b = 0;
+        for (size_t i = 0; i < h.size(); ++i) {
+            const double t = (double(i) - double(h.size() / 2)) / ratio;
+            at_b += h[i] * std::exp(std::complex<double>(0, -2.0 * M_PI * bt * t));
+        }
+        EXPECT_NEAR(std::abs(at_b), 1.0 / std::sqrt(2.0), 1e-6) << bt;  // DC gain is 1
+    }
+}
+
+// Nyquist pulses: Raised Cosine, and Root Cosine convolved with itself (transmit and
+// matched filter), are zero at every other symbol instant.
+TEST(lib_filter, cosine_pulses_have_no_intersymbol_interference)
+{
+    const uint32_t ratio = 4;
+    for (double alpha : {0.22, 0.35, 0.5, 1.0}) {
+        const auto rc = design(1, 16, alpha, ratio).get_filter_data();
+        const size_t c = rc.size() / 2;
+        for (size_t k = 1; k <= 8; ++k) {
+            EXPECT_NEAR(rc[c + k * ratio] / rc[c], 0.0, 1e-12) << alpha << " " << k;
+            EXPECT_NEAR(rc[c - k * ratio] / rc[c], 0.0, 1e-12) << alpha << " " << k;
+        }
+        const auto rrc = design(2, 64, alpha, ratio).get_filter_data();
+        std::vector<double> full(2 * rrc.size() - 1, 0.0);
+        for (size_t i = 0; i < rrc.size(); ++i)
+            for (size_t j = 0; j < rrc.size(); ++j)
+                full[i + j] += rrc[i] * rrc[j];
+        const size_t m = full.size() / 2;
+        EXPECT_NEAR(full[m], 1.0, 1e-12);  // energy-normalised taps
+        for (size_t k = 1; k <= 20; ++k) {
+            // Only the truncation of the root pulse to 64 symbols is left.
+            EXPECT_NEAR(full[m + k * ratio], 0.0, 2e-3) << alpha << " " << k;
+            EXPECT_NEAR(full[m - k * ratio], 0.0, 2e-3) << alpha << " " << k;
+        }
     }
 }
 

@@ -197,10 +197,10 @@ TEST(vm_main, preset_then_update_delivers_one_result_through_the_worker_thread)
     EXPECT_EQ(c.filter.filter_length, 32u);
     EXPECT_EQ(c.data_source_type, 1);
     ASSERT_TRUE(result.wait(10000));
-    QTest::qWait(50);
+    dp_main_t::stop_thread();  // whatever else it sent is now queued here
+    QCoreApplication::processEvents();
     EXPECT_EQ(result.count(), 1);
     EXPECT_EQ(vm.m_iqData.size(), 1024u);
     EXPECT_EQ(vm.m_spectrumData.size(), 1024u);
     EXPECT_EQ(vm.get_sample_rate(), 2e6);
-    dp_main_t::stop_thread();
 }

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTimer>
+#include <memory>
 #include <QVBoxLayout>
 
 #include "ui_waiting_animation.h"
@@ -29,6 +30,17 @@ ui_dialog_waiting_box_t::ui_dialog_waiting_box_t(const QString& text, QWidget* p
     qApp->installEventFilter(this);
     connect(m_showTimer, &QTimer::timeout, this, &ui_dialog_waiting_box_t::_show_now);
     connect(m_closeTimer, &QTimer::timeout, this, &QWidget::close);
+    // Monotonic: a wall-clock change must not stretch or cut the minimum time.
+    auto since = std::make_shared<QElapsedTimer>();
+    since->start();
+    m_clock = [since] { return since->elapsed(); };
+}
+
+qint64 ui_dialog_waiting_box_t::remaining_ms(bool shown, qint64 shown_for_ms, int minimum_ms)
+{
+    if (!shown)
+        return 0;
+    return std::max<qint64>(minimum_ms - shown_for_ms, 0);
 }
 
 ui_dialog_waiting_box_t* ui_dialog_waiting_box_t::create(const QString& text, QWidget* parent, int delay_ms,
@@ -43,14 +55,14 @@ ui_dialog_waiting_box_t* ui_dialog_waiting_box_t::create(const QString& text, QW
 
 void ui_dialog_waiting_box_t::start(int delay_ms, int minimum_ms)
 {
-    m_shownAt = QDateTime();
+    m_shownAtMs = -1;
     m_minimumMs = minimum_ms;
     m_showTimer->start(delay_ms);
 }
 
 void ui_dialog_waiting_box_t::_show_now()
 {
-    m_shownAt = QDateTime::currentDateTime();
+    m_shownAtMs = m_clock();
     show();
     adjustSize();
     if (QWidget* p = parentWidget())
@@ -59,13 +71,13 @@ void ui_dialog_waiting_box_t::_show_now()
 
 void ui_dialog_waiting_box_t::request_close()
 {
-    if (m_shownAt.isNull()) {
-        m_showTimer->stop();
+    m_showTimer->stop();
+    const qint64 rest = remaining_ms(was_shown(), was_shown() ? m_clock() - m_shownAtMs : 0, m_minimumMs);
+    if (rest == 0) {
         close();
         return;
     }
-    const qint64 rest = m_minimumMs - m_shownAt.msecsTo(QDateTime::currentDateTime());
-    m_closeTimer->start(static_cast<int>(std::max<qint64>(rest, 0)));
+    m_closeTimer->start(static_cast<int>(rest));
 }
 
 bool ui_dialog_waiting_box_t::eventFilter(QObject* watched, QEvent* event)

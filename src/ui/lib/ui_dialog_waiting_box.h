@@ -3,7 +3,8 @@
 // delay, then stays at least the minimum time; while it exists it swallows all mouse, key
 // and wheel input of the application, so no setting changes mid-update.
 
-#include <QDateTime>
+#include <QElapsedTimer>
+#include <functional>
 
 #include "ui_dialog_base.h"
 
@@ -16,7 +17,13 @@ public:
 
     static ui_dialog_waiting_box_t* create(const QString& text, QWidget* parent, int delay_ms, int minimum_ms);
     void start(int delay_ms, int minimum_ms);
-    bool was_shown() const { return !m_shownAt.isNull(); }
+    bool was_shown() const { return m_shownAtMs >= 0; }
+
+    // The timing rule: how long the box must still stay after a close request, given
+    // whether it has appeared and for how long. 0 means close now.
+    static qint64 remaining_ms(bool shown, qint64 shown_for_ms, int minimum_ms);
+    // Milliseconds on a monotonic clock; tests replace it to step time by hand.
+    void set_clock(std::function<qint64()> clock) { m_clock = std::move(clock); }
 
 public slots:
     void request_close();
@@ -30,5 +37,6 @@ private:
     QTimer* m_showTimer;
     QTimer* m_closeTimer;
     int m_minimumMs = 0;
-    QDateTime m_shownAt;
+    qint64 m_shownAtMs = -1;
+    std::function<qint64()> m_clock;
 };

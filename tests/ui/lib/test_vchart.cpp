@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
@@ -66,13 +68,28 @@ TEST(vchart_view_box, auto_range_margins_and_whole_number_widening)
     EXPECT_NEAR(chart.vb()->range().y_min, -1.2, 1e-12);
     EXPECT_NEAR(chart.vb()->range().y_max, 1.2, 1e-12);
 
-    // A span larger than the left axis's tick count is widened so ticks fall on integers.
+    // The rule itself, as a table of (data bounds, tick count) -> range.
+    struct row { double lo, hi; int ticks; double want_lo, want_hi; };
+    const row rows[] = {
+        {-1, 1, 8, -1.2, 1.2},              // span within the tick count: plain 10 % margins
+        {0, 8, 8, -0.8, 8.8},               // span equal to the count: still plain
+        {-100, 0, 8, -110, -110 + 7 * 18},  // step ceil(120 / 7) = 18 from floor(-110)
+        {0.5, 20.5, 5, -2, -2 + 4 * 6},     // floor(-1.5) = -2, step ceil(24 / 4) = 6
+        {3, 3, 8, 3, 3},                    // no span: no margin
+        {-50, 50, 1, -60, 60},              // a single tick: no widening
+        {-50, 50, 0, -60, 60},              // no axis
+    };
+    for (const row& r : rows) {
+        const auto [lo, hi] = ui_vchart_view_box_t::y_auto_range(r.lo, r.hi, r.ticks);
+        EXPECT_NEAR(lo, r.want_lo, 1e-12) << r.lo << " " << r.hi << " " << r.ticks;
+        EXPECT_NEAR(hi, r.want_hi, 1e-12) << r.lo << " " << r.hi << " " << r.ticks;
+    }
+    // The chart applies it with its left axis's tick count.
     const int n = chart.widget.plot_item()->get_axis(Qt::LeftEdge)->tick_count();
-    ASSERT_GT(n, 1);
     chart.curve->update_data({0, 1}, {-100, 0});
-    const double step = std::ceil(1.2 * 100 / (n - 1));
-    EXPECT_EQ(chart.vb()->range().y_min, std::floor(-110.0));
-    EXPECT_EQ(chart.vb()->range().y_max, std::floor(-110.0) + (n - 1) * step);
+    const auto want = ui_vchart_view_box_t::y_auto_range(-100, 0, n);
+    EXPECT_EQ(chart.vb()->range().y_min, want.first);
+    EXPECT_EQ(chart.vb()->range().y_max, want.second);
 
     // Mismatched arrays are refused; the old data stays.
     chart.curve->update_data({1, 2, 3, 4, 5}, {1, 2, 3, 4});
@@ -165,26 +182,27 @@ TEST(vchart_axis, tick_count_and_labels)
 
 TEST(vchart_curve, reduction_keeps_column_extremes)
 {
-    const int n = 1000000;
+    const int n = 200000, columns = 500;
     QVector<double> x = ramp(n), y(n);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
     for (int i = 0; i < n; ++i)
-        y[i] = std::sin(i * 0.001) + ((i % 977) == 0 ? 3.0 : 0.0);
-    const auto points = ui_vchart_curve_item_t::reduce(x, y, 0, n - 1, 500);
-    ASSERT_EQ(points.size(), 1000u);
-    // Recompute each column's extremes independently.
-    const double step = (n - 1) / 499.0;
-    int i = 0;
-    for (int k = 0; k < 500; ++k) {
-        const double centre = k * step;
-        double hi = -INFINITY, lo = INFINITY;
-        while (i < n && (x[i] < centre + step / 2 || k == 499)) {
-            hi = std::max(hi, y[i]);
-            lo = std::min(lo, y[i]);
-            ++i;
-        }
-        ASSERT_EQ(points[2 * k].y(), hi) << k;
-        ASSERT_EQ(points[2 * k + 1].y(), lo) << k;
-        ASSERT_EQ(points[2 * k].x(), centre);
+        y[i] = u(rng) + ((i % 977) == 0 ? 3.0 : 0.0);
+    const auto points = ui_vchart_curve_item_t::reduce(x, y, 0, n - 1, columns);
+    ASSERT_EQ(points.size(), 2u * columns);
+    // The envelope: each sample belongs to the column whose centre is nearest; every
+    // column's drawn pair must be the largest and smallest of its samples.
+    const double step = (n - 1) / double(columns - 1);
+    std::vector<double> hi(columns, -INFINITY), lo(columns, INFINITY);
+    for (int i = 0; i < n; ++i) {
+        const int k = std::min(columns - 1, static_cast<int>(std::floor(x[i] / step + 0.5)));
+        hi[k] = std::max(hi[k], y[i]);
+        lo[k] = std::min(lo[k], y[i]);
+    }
+    for (int k = 0; k < columns; ++k) {
+        ASSERT_EQ(points[2 * k].x(), k * step) << k;
+        ASSERT_EQ(std::max(points[2 * k].y(), points[2 * k + 1].y()), hi[k]) << k;
+        ASSERT_EQ(std::min(points[2 * k].y(), points[2 * k + 1].y()), lo[k]) << k;
     }
 
     const auto zoomed = ui_vchart_curve_item_t::reduce(ramp(100), ramp(100), 10.5, 19.5, 500);

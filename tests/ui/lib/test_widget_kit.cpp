@@ -108,47 +108,50 @@ TEST(widget_kit, tab_bar_clamps_and_marks_one_button)
     EXPECT_EQ(bar->current_index(), 1);
 }
 
-TEST(widget_kit, waiting_box_never_shows_when_closed_before_its_delay)
+TEST(widget_kit, waiting_box_timing_rule)
 {
-    QWidget parent;
-    parent.resize(400, 300);
-    parent.show();
-    QElapsedTimer created;
-    created.start();
-    QPointer<ui_dialog_waiting_box_t> box = ui_dialog_waiting_box_t::create("Working", &parent, 100, 1000);
-    QTest::qWait(50);
-    const bool in_time = created.elapsed() < 100;  // a stalled machine may miss the window
-    bool seen = box->was_shown();
-    box->request_close();
-    EXPECT_TRUE(wait_for([&] { return box.isNull(); }, 3000));
-    if (in_time) {
-        EXPECT_FALSE(seen);
-    }
+    struct row { bool shown; qint64 shown_for; int minimum; qint64 rest; };
+    const row rows[] = {
+        {false, 0, 1000, 0},      // never appeared: close at once
+        {true, 0, 1000, 1000},    // just appeared: the whole minimum
+        {true, 300, 1000, 700},   // asked after 300 ms: stays until 1000
+        {true, 1000, 1000, 0},    // minimum reached
+        {true, 5000, 1000, 0},    // long past it
+        {true, 10, 0, 0},         // no minimum
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(ui_dialog_waiting_box_t::remaining_ms(r.shown, r.shown_for, r.minimum), r.rest)
+            << r.shown << " " << r.shown_for << " " << r.minimum;
 }
 
-TEST(widget_kit, waiting_box_stays_its_minimum_time_and_blocks_input)
+TEST(widget_kit, waiting_box_blocks_input_while_it_exists)
 {
     QWidget parent;
     parent.resize(400, 300);
     auto* edit = new QLineEdit(&parent);
     parent.show();
-    QPointer<ui_dialog_waiting_box_t> box = ui_dialog_waiting_box_t::create("Working", &parent, 100, 1000);
 
-    // Input is blocked from creation on, before the box is visible.
+    // Closed before its delay: it never appears, and input is blocked only meanwhile.
+    QPointer<ui_dialog_waiting_box_t> quick = ui_dialog_waiting_box_t::create("Working", &parent, 100, 1000);
     QTest::keyClicks(edit, "abc");
     EXPECT_TRUE(edit->text().isEmpty());
-
-    ASSERT_TRUE(wait_for([&] { return box->isVisible(); }, 3000));
-    QElapsedTimer shown;
-    shown.start();
-    EXPECT_EQ(box->x(), (parent.width() - box->width()) / 2);
-    QTest::qWait(300);
-    box->request_close();  // asked 300 ms after it appeared: it stays until 1000 ms
-    ASSERT_TRUE(wait_for([&] { return box.isNull(); }, 5000));
-    EXPECT_GE(shown.elapsed(), 950);
-
+    quick->request_close();
+    EXPECT_FALSE(quick->was_shown());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(quick.isNull());
     QTest::keyClicks(edit, "abc");
     EXPECT_EQ(edit->text(), "abc");
+
+    // Shown, centred over its parent, and closed once its minimum time has passed on the
+    // box's clock (stepped here by hand).
+    qint64 now = 0;
+    QPointer<ui_dialog_waiting_box_t> box = ui_dialog_waiting_box_t::create("Working", &parent, 0, 1000);
+    box->set_clock([&now] { return now; });
+    ASSERT_TRUE(wait_for([&] { return box->isVisible(); }, 3000));
+    EXPECT_EQ(box->x(), (parent.width() - box->width()) / 2);
+    now = 1000;
+    box->request_close();
+    EXPECT_FALSE(box->isVisible());
 }
 
 TEST(widget_kit, table_press_on_empty_space_clears_the_selection)

@@ -147,18 +147,22 @@ void ui_vchart_view_box_t::auto_range()
     if (m_autoX)
         set_x_range(x_lo, x_hi);
     if (m_autoY) {
-        const double span = std::fabs(y_hi - y_lo);
-        const double margin = 0.1 * span;
-        double lo = y_lo - margin, hi = y_hi + margin;
-        const int n = _left_axis_tick_count();
-        if (n > 1 && span > n && std::isfinite(span)) {
-            // Widen to whole numbers so that every tick falls on an integer.
-            const double step = std::ceil(1.2 * span / (n - 1));
-            lo = std::floor(y_lo - margin);
-            hi = lo + (n - 1) * step;
-        }
+        const auto [lo, hi] = y_auto_range(y_lo, y_hi, _left_axis_tick_count());
         set_y_range(lo, hi);
     }
+}
+
+std::pair<double, double> ui_vchart_view_box_t::y_auto_range(double y_lo, double y_hi, int tick_count)
+{
+    const double span = std::fabs(y_hi - y_lo);
+    const double margin = 0.1 * span;
+    if (tick_count > 1 && span > tick_count && std::isfinite(span)) {
+        // Widen to whole numbers so that every tick falls on an integer.
+        const double step = std::ceil(1.2 * span / (tick_count - 1));
+        const double lo = std::floor(y_lo - margin);
+        return {lo, lo + (tick_count - 1) * step};
+    }
+    return {y_lo - margin, y_hi + margin};
 }
 
 void ui_vchart_view_box_t::link_view(ui_vchart_view_box_t* other, int flags)

@@ -3,6 +3,7 @@
 // range), pans with the left button, zooms with the right button and the wheel, and can
 // follow the range of another view box.
 
+#include <utility>
 #include <QColor>
 #include <QPoint>
 #include <QPointer>
@@ -34,6 +35,9 @@ public:
     bool auto_range_x() const { return m_autoX; }
     bool auto_range_y() const { return m_autoY; }
     void auto_range();
+    // The y range that auto-ranging gives data from y_lo to y_hi on an axis of tick_count
+    // ticks: 10 % margins, widened to whole-number steps when the span exceeds the count.
+    static std::pair<double, double> y_auto_range(double y_lo, double y_hi, int tick_count);
     void set_mouse_enabled_x(bool on) { m_mouseX = on; }
     void set_mouse_enabled_y(bool on) { m_mouseY = on; }
     void link_view(ui_vchart_view_box_t* other, int flags);
