@@ -2,7 +2,9 @@
 
 #include <complex>
 #include <cstdio>
+#ifdef TARVEX_BENCH_FFTW
 #include <fftw3.h>
+#endif
 #include <random>
 #include <string>
 
@@ -21,6 +23,7 @@ lib_iq_data_arr_t noise(size_t n)
     return x;
 }
 
+#ifdef TARVEX_BENCH_FFTW
 double fftw_forward_ms(const lib_iq_data_arr_t& x, size_t n, int reps)
 {
     auto* in = fftw_alloc_complex(n);
@@ -38,12 +41,23 @@ double fftw_forward_ms(const lib_iq_data_arr_t& x, size_t n, int reps)
     fftw_free(out);
     return ms;
 }
+#endif
 
-std::string ratio_text(double ours, double theirs)
+// "(fftw ... ms, ratio ...)" beside our time, or nothing where FFTW was not built in.
+std::string yardstick(const lib_iq_data_arr_t& x, size_t n, int reps, double ours)
 {
+#ifdef TARVEX_BENCH_FFTW
+    const double theirs = fftw_forward_ms(x, n, reps);
     char buf[64];
     std::snprintf(buf, sizeof buf, "(fftw %.3f ms, ratio %.2f)", theirs, ours / theirs);
     return buf;
+#else
+    (void)x;
+    (void)n;
+    (void)reps;
+    (void)ours;
+    return "(fftw not built in)";
+#endif
 }
 
 }  // namespace
@@ -56,14 +70,12 @@ double bench_case_fft_t::run()
         const auto x = noise(n);
         lib_iq_data_arr_t out;
         const double ours = bench_timer_t::median_ms(reps, [&] { lib_fourier_transform_t::fft(x, out); });
-        const double theirs = fftw_forward_ms(x, n, reps);
-        bench_timer_t::print_stage("fft_" + std::to_string(n), ours, ratio_text(ours, theirs));
+        bench_timer_t::print_stage("fft_" + std::to_string(n), ours, yardstick(x, n, reps, ours));
         total += ours;
     }
     const auto x = noise(3200000);
     lib_iq_data_arr_t spectrum_out;
     const double ours = bench_timer_t::median_ms(5, [&] { lib_fourier_transform_t::calc_spectrum(x, spectrum_out); });
-    const double theirs = fftw_forward_ms(x, 4194304, 5);
-    bench_timer_t::print_stage("spectrum_3200000", ours, ratio_text(ours, theirs));
+    bench_timer_t::print_stage("spectrum_3200000", ours, yardstick(x, 4194304, 5, ours));
     return total + ours;
 }

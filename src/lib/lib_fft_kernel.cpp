@@ -153,6 +153,19 @@ void lib_fft_kernel_t::gather_bit_reversed(const lib_cplx_t* in, size_t len, lib
     }
 }
 
+// The stage plan. Stage h (half-length h = 1, 2, 4, ... n/2) combines pairs h apart. The
+// butterflies of one stage are independent, and stage h inside a block of 2h' >= 2h points
+// needs only that block, so the order of work can follow the caches without changing any
+// butterfly:
+// 1. first-level blocks of L1_BLOCK (2048) points, 32 KiB of samples: all stages up to
+//    h = 1024 run inside the block, two stages per sweep (four points held in registers);
+//    an odd number of stages ends on one single radix-2 sweep;
+// 2. second-level blocks of L2_BLOCK (32768) points, 512 KiB: the stages from 2048 up to
+//    16384, again two per pass over the block;
+// 3. the remaining stages over the whole array, two per pass, the last one alone when
+//    their count is odd.
+// Every butterfly reads the same twiddle value and performs the same arithmetic as the
+// textbook stage-by-stage loop, so results are identical bit for bit (tests compare them).
 void lib_fft_kernel_t::run(lib_cplx_t* data, size_t n, bool inverse)
 {
     const lib_fft_twiddle_t table = lib_fft_twiddle_t::get(n);

@@ -6,6 +6,14 @@
 // k*s_h equals (k*2^j)*s_n bit for bit: every stage's values are entries of the largest
 // table. The table of the largest length seen so far is kept, so that the n/2 sin/cos pairs
 // are paid once per process instead of once per transform.
+//
+// Size: n/2 complex values, so after one 4 194 304-point transform (the largest spectrum)
+// the table holds 2 097 152 entries, 32 MiB, for the rest of the process; the compact
+// copies add under 64 KiB. The mutex guards only the swap of the shared pointers: the
+// worker thread and any other caller (the command line, tests) may ask at once. A caller
+// gets shared_ptr handles, so a table replaced by a larger one stays alive until every
+// transform still reading it has finished; the tables themselves are never written after
+// they are built.
 
 #include <memory>
 #include <mutex>

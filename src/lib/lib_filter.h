@@ -11,6 +11,9 @@ public:
     int get_filter_type() const { return m_filterType; }
     bool set_filter_length(uint32_t length);
     uint32_t get_filter_length() const { return m_filterLength; }
+    // Alpha is the roll-off factor for Raised and Root Cosine but the bandwidth-time
+    // product BT for Gaussian (3 dB bandwidth times symbol period); None and Half Sine
+    // ignore it. The view model keeps each within its own range.
     bool set_filter_alpha(double alpha);
     double get_filter_alpha() const { return m_alpha; }
     bool set_oversampling_ratio(uint32_t ratio);

@@ -11,6 +11,11 @@ constexpr size_t HUGE_PAGE = size_t(1) << 21;
 constexpr size_t WORTH_IT = size_t(4) << 20;  // below 4 MiB the advice buys nothing
 }  // namespace
 
+// The advice only helps before the pages are first touched: the kernel then backs the
+// range with 2 MiB pages as it faults it in (one fault per 2 MiB instead of per 4 KiB).
+// Pages already present stay small. It takes effect only when transparent huge pages are
+// in "madvise" or "always" mode (/sys/kernel/mm/transparent_hugepage/enabled); in "never"
+// mode it is a harmless no-op. Only whole 2 MiB pages inside the range are advised.
 void lib_memory_t::advise_huge(void* begin, size_t bytes)
 {
 #ifdef __linux__

@@ -155,3 +155,18 @@ TEST(lib_symbol_data, missing_bits_are_reported)
               "lib_symbol_data_t::_generate_bit_arr Report: Empty Bit Data!\n"
               "lib_symbol_data_t::_generate_symbol_arr_by_bit_arr Report: Empty Bit Data For Symbolization!\n");
 }
+
+// Each PN sequence obeys its register's recurrence b[n+N] = b[n+N-tap] XOR b[n].
+TEST(lib_symbol_data, pn_sequences_follow_their_polynomials)
+{
+    const struct { int32_t code; size_t order, tap; } rows[] = {{0, 7, 6}, {1, 9, 5}, {2, 15, 14}, {3, 23, 18}};
+    for (const auto& r : rows) {
+        lib_bit_arr_t bits;
+        lib_symbol_data_t::generate_pn_data(bits, r.code);
+        ASSERT_GT(bits.size(), 2 * r.order) << r.order;
+        size_t broken = 0;
+        for (size_t n = 0; n + r.order < bits.size(); ++n)
+            broken += bits[n + r.order] != (bits[n + r.order - r.tap] ^ bits[n]);
+        EXPECT_EQ(broken, 0u) << r.order;
+    }
+}
