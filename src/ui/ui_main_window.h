@@ -1,11 +1,17 @@
 #pragma once
-// The program's only top-level window. For now it shows the two result views in a tab
-// widget and offers Update (F5); panels, menus and tool bar join it later.
+// The program's only top-level window: the three parameter panels over the two result
+// views, every command in the File, Control and Help menus and on the tool bar, and the
+// Update button that pulses while the shown waveform no longer matches the settings.
 
 #include <QMainWindow>
 
 #include "ui_main_host.h"
 
+class QAction;
+class QGraphicsOpacityEffect;
+class QPropertyAnimation;
+class QToolBar;
+class ui_central_widget_t;
 class ui_fft_spectrum_view_t;
 class ui_iq_waveform_view_t;
 class ui_tab_widget_t;
@@ -16,13 +22,38 @@ public:
     explicit ui_main_window_t(QWidget* parent = nullptr);
     ~ui_main_window_t() override;
 
-    ui_tab_widget_t* tab_widget() const { return m_tabs; }
-    ui_fft_spectrum_view_t* spectrum_view() const { return m_spectrum; }
-    ui_iq_waveform_view_t* iq_view() const { return m_iq; }
+    // The first top-level ui_main_window_t: the parent of every dialog. Null without one.
+    static ui_main_window_t* find();
+    // The product web page: the setting "help/website" of the program's settings.
+    static QString website();
+
+    ui_central_widget_t* central() const { return m_central; }
+    ui_tab_widget_t* tab_widget() const;
+    ui_fft_spectrum_view_t* spectrum_view() const;
+    ui_iq_waveform_view_t* iq_view() const;
+    QToolBar* tool_bar() const { return m_toolBar; }
+    QAction* tool_update_action() const { return m_toolUpdate; }
+    // A menu entry by its text ("Recall...", "Update", ...); null when there is none.
+    QAction* menu_action(const QString& text) const;
+    QPropertyAnimation* pulse() const { return m_pulse; }
+    QGraphicsOpacityEffect* pulse_effect() const { return m_pulseEffect; }
+
+    void show_help();
+    void open_website();
+    void show_about();
 
 private:
+    void _build_menus();
+    void _build_tool_bar();
+    void _build_pulse();
+    void _on_blink(bool state);
+    void _update_from_tool_bar();
+
     ui_main_host_t m_host;
-    ui_tab_widget_t* m_tabs;
-    ui_fft_spectrum_view_t* m_spectrum;
-    ui_iq_waveform_view_t* m_iq;
+    ui_central_widget_t* m_central;
+    QToolBar* m_toolBar = nullptr;
+    QAction* m_toolUpdate = nullptr;
+    QPropertyAnimation* m_pulse = nullptr;
+    QGraphicsOpacityEffect* m_pulseEffect = nullptr;
+    QWidget* m_help = nullptr;
 };

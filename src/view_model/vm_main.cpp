@@ -633,5 +633,6 @@ void vm_main_t::preset()
     m_filterAlpha.value = m_filterAlpha.clamped(0.5);
     m_filterLength.value = m_filterLength.clamped(32);
     set_oversampling(2);
+    emit sig_update_ui();  // the values stored directly above reach the panels too
     update();
 }

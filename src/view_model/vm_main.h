@@ -152,6 +152,9 @@ private:
     void _rebuild_fsk_dev_table();
     void _rebuild_constellation_map();
     void _rule_msk_filter();
+    // False (after telling the user why) when a file to recall is unreadable or not what
+    // its name says; the settings then stay as they are.
+    bool _check_recall_file(const QString& path);
     void _rule_half_sine_allowed();
     void _rule_oqpsk_even_oversampling();
     void _rules_after_oversampling();

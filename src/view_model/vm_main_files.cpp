@@ -1,6 +1,10 @@
 // vm_main_t's file commands: thin wrappers over the waveform and state file formats.
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include "vm_host.h"
 
 #include "plib_func.h"
 #include "vm_file_util.h"
@@ -61,6 +65,33 @@ void vm_main_t::import_waveform_file(const QString& path)
     vm_waveform_file_t::import_bytes(*this, vm_file_util_t::read_file(path));
 }
 
+bool vm_main_t::_check_recall_file(const QString& path)
+{
+    const QString name = QDir::toNativeSeparators(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_host->show_message(vm_host_t::message_t::WARNING,
+                             QString("Cannot read file %1:\n%2.").arg(name, file.errorString()));
+        return false;
+    }
+    // A file that is not what its name says would otherwise overwrite every setting.
+    const QByteArray bytes = file.readAll();
+    QString problem;
+    if (is_waveform_suffix(path)) {
+        if (bytes.isEmpty())
+            problem = "The waveform file %1 holds no data.";
+        else if (bytes.startsWith("FileType,") && vm_waveform_file_t::header_end(bytes) < 0)
+            problem = "The waveform file %1 is cut short: its header has no end.";
+    } else if (!vm_state_file_t::is_state_file(path)) {
+        problem = "The file %1 is not a Tarvex state file: it has none of the groups "
+                  "[DataSource], [Modulation] and [Filter].";
+    }
+    if (problem.isEmpty())
+        return true;
+    m_host->show_message(vm_host_t::message_t::WARNING, problem.arg(name) + "\nThe settings are unchanged.");
+    return false;
+}
+
 void vm_main_t::save_app_state()
 {
     const QString path = vm_file_util_t::get_save_file_name(*m_host, "Save", QString(), STATE_FILTER);
@@ -85,6 +116,8 @@ void vm_main_t::recall_app_state()
 
 void vm_main_t::recall_app_state_from(const QString& path)
 {
+    if (!_check_recall_file(path))
+        return;
     if (is_waveform_suffix(path)) {
         import_waveform_file(path);
         return;

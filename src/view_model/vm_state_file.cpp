@@ -198,6 +198,17 @@ bool vm_state_file_t::apply_key(vm_main_t& vm, const QString& name, const QVaria
     return true;
 }
 
+bool vm_state_file_t::is_state_file(const QString& path)
+{
+    QSettings ini(path, QSettings::IniFormat);
+    ini.setIniCodec("utf-8");  // the store caches what it parsed: read it as load() will
+    const QStringList groups = ini.childGroups();
+    for (const char* group : {"DataSource", "Modulation", "Filter"})
+        if (groups.contains(group))
+            return true;
+    return false;
+}
+
 void vm_state_file_t::load(vm_main_t& vm, const QString& path)
 {
     QSettings ini(path, QSettings::IniFormat);

@@ -20,6 +20,8 @@ public:
     // Reads every key in the order that keeps the dependencies right; missing keys read as
     // 0, false or the empty text. Does not start an Update.
     static void load(vm_main_t& vm, const QString& path);
+    // True when the INI file holds at least one of the three groups.
+    static bool is_state_file(const QString& path);
     // Applies one key (a member name of the file) with a value; false for an unknown key.
     static bool apply_key(vm_main_t& vm, const QString& key, const QVariant& value);
 };

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "vm_state_file.h"
+#include "vm_test_host.h"
 #include "vm_test_util.h"
 #include "vm_waveform_file.h"
 
@@ -126,14 +127,28 @@ TEST(state_file, waveform_suffixes_and_recall_against_other_settings)
 TEST(state_file, foreign_and_odd_ini_files)
 {
     QTemporaryDir dir;
+    // Files that are not what their names say leave every setting as it was, with a reason.
     write_text(dir.filePath("foreign.ini"), "[Other]\nkey=value\n");
-    test_vm_t vm;
-    vm.preset();
-    vm.recall_app_state_from(dir.filePath("foreign.ini"));
-    EXPECT_EQ(vm.m_symbolLength.value, 100u);
-    EXPECT_EQ(vm.m_symbolRate.value, 250u);
-    EXPECT_EQ(vm.m_selectedDataSourceType, 0);
-    EXPECT_EQ(vm.m_filterType, 0);
+    write_text(dir.filePath("empty.ARB"), "");
+    write_text(dir.filePath("cut.ARB"), "FileType,IQ,Version,2.0,FileName,cut.ARB,SymbolLength,1");
+    const std::pair<const char*, const char*> refused[] = {
+        {"foreign.ini", "is not a Tarvex state file"},
+        {"empty.ARB", "holds no data"},
+        {"cut.ARB", "is cut short"},
+        {"missing.ini", "Cannot read file"},
+    };
+    for (const auto& [name, reason] : refused) {
+        test_vm_t vm;
+        test_host_t host;
+        vm.set_host(&host);
+        vm.preset();
+        const QByteArray before = vm_state_file_t::build(vm);
+        vm.recall_app_state_from(dir.filePath(name));
+        EXPECT_EQ(vm_state_file_t::build(vm), before) << name;
+        ASSERT_EQ(host.messages.size(), 1) << name;
+        EXPECT_TRUE(host.messages[0].startsWith("Warning: ")) << name;
+        EXPECT_TRUE(host.messages[0].contains(reason)) << host.messages[0].toStdString();
+    }
 
     write_text(dir.filePath("odd.ini"),
                "[DataSource]\nm_symbolLength=lots\n[Modulation]\nm_fskDeviation=nan\nm_multitoneSampleRate=inf\n"

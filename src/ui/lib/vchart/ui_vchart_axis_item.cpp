@@ -37,6 +37,11 @@ void ui_vchart_axis_item_t::set_view_box(ui_vchart_view_box_t* vb)
     v_clear_picture();
 }
 
+ui_vchart_view_box_t* ui_vchart_axis_item_t::view_box() const
+{
+    return m_viewBox;
+}
+
 void ui_vchart_axis_item_t::linked_view_changed(ui_vchart_view_box_t*)
 {
     v_clear_picture();

@@ -22,13 +22,19 @@ public:
     Qt::Edge edge() const { return m_edge; }
     bool is_horizontal() const { return m_edge == Qt::TopEdge || m_edge == Qt::BottomEdge; }
     void set_view_box(ui_vchart_view_box_t* vb);
+    ui_vchart_view_box_t* view_box() const;
     void set_label(const QString& text);
     const QString& label() const { return m_label; }
     int tick_count() const;
+    void set_tick_count(int n)
+    {
+        m_tickCount = n;
+        v_clear_picture();
+    }
     QVector<double> tick_values() const;
     QStringList tick_labels() const;
     // Grid lines across the view box, drawn in the plot item's coordinates.
-    void paint_grid(QPainter* painter, const QRect& view_rect) const;
+    virtual void paint_grid(QPainter* painter, const QRect& view_rect) const;
 
     QColor axis_color() const { return get_attribute("axis_color").value<QColor>(); }
     void set_axis_color(const QColor& c) { set_attribute("axis_color", c); }

@@ -11,20 +11,25 @@ ui_vchart_mapper_t::ui_vchart_mapper_t(const ui_vchart_range_t& range, double wi
 {
 }
 
+ui_vchart_mapper_t::ui_vchart_mapper_t(const ui_vchart_range_t& range, const QRectF& area)
+    : m_range(range), m_left(area.left()), m_top(area.top()), m_width(area.width()), m_height(area.height())
+{
+}
+
 double ui_vchart_mapper_t::x_to_pixel(double x) const
 {
     const double span = m_range.x_max - m_range.x_min;
     if (std::fabs(span) < TINY_SPAN)
-        return m_width / 2;
-    return m_width * (x - m_range.x_min) / span;
+        return m_left + m_width / 2;
+    return m_left + m_width * (x - m_range.x_min) / span;
 }
 
 double ui_vchart_mapper_t::y_to_pixel(double y) const
 {
     const double span = m_range.y_max - m_range.y_min;
     if (std::fabs(span) < TINY_SPAN)
-        return m_height / 2;
-    return m_height - m_height * (y - m_range.y_min) / span;
+        return m_top + m_height / 2;
+    return m_top + m_height - m_height * (y - m_range.y_min) / span;
 }
 
 QPointF ui_vchart_mapper_t::to_pixel(double x, double y) const
@@ -34,8 +39,9 @@ QPointF ui_vchart_mapper_t::to_pixel(double x, double y) const
 
 QPointF ui_vchart_mapper_t::to_data(const QPointF& pixel) const
 {
-    const double x = m_width > 0 ? m_range.x_min + pixel.x() * (m_range.x_max - m_range.x_min) / m_width : m_range.x_min;
-    const double y = m_height > 0 ? m_range.y_min + (m_height - pixel.y()) * (m_range.y_max - m_range.y_min) / m_height
+    const double px = pixel.x() - m_left, py = pixel.y() - m_top;
+    const double x = m_width > 0 ? m_range.x_min + px * (m_range.x_max - m_range.x_min) / m_width : m_range.x_min;
+    const double y = m_height > 0 ? m_range.y_min + (m_height - py) * (m_range.y_max - m_range.y_min) / m_height
                                   : m_range.y_min;
     return {x, y};
 }

@@ -16,6 +16,8 @@ struct ui_vchart_range_t {
 class ui_vchart_mapper_t {
 public:
     ui_vchart_mapper_t(const ui_vchart_range_t& range, double width, double height);
+    // Maps onto the pixel area (left, top, width, height) instead of one at the origin.
+    ui_vchart_mapper_t(const ui_vchart_range_t& range, const QRectF& area);
 
     QPointF to_pixel(double x, double y) const;
     double x_to_pixel(double x) const;
@@ -24,6 +26,8 @@ public:
 
 private:
     ui_vchart_range_t m_range;
+    double m_left = 0;
+    double m_top = 0;
     double m_width;
     double m_height;
 };

@@ -52,6 +52,20 @@ void ui_vchart_plot_item_t::set_axis(Qt::Edge edge, ui_vchart_axis_item_t* axis)
     m_layout->addWidget(axis, cell.x(), cell.y());
 }
 
+void ui_vchart_plot_item_t::set_view_box(ui_vchart_view_box_t* vb)
+{
+    if (!vb || vb == m_viewBox)
+        return;
+    m_layout->removeWidget(m_viewBox);
+    m_viewBox->deleteLater();
+    vb->setParent(this);
+    vb->set_parent_item(this);
+    m_viewBox = vb;
+    m_layout->addWidget(vb, 1, 1);
+    for (ui_vchart_axis_item_t* axis : m_axes)
+        axis->set_view_box(vb);
+}
+
 void ui_vchart_plot_item_t::add_item(ui_vchart_data_item_t* item)
 {
     if (!item || m_viewBox->data_items().contains(item))

@@ -19,6 +19,8 @@ public:
     void set_axis(Qt::Edge edge, ui_vchart_axis_item_t* axis);
     ui_vchart_axis_item_t* get_axis(Qt::Edge edge) const { return m_axes.value(edge, nullptr); }
     void add_item(ui_vchart_data_item_t* item);
+    // Replaces the view box (before items are added); the axes follow the new one.
+    void set_view_box(ui_vchart_view_box_t* vb);
     ui_vchart_view_box_t* get_view_box() const { return m_viewBox; }
 
 protected:

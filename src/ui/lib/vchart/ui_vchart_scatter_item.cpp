@@ -21,21 +21,29 @@ void ui_vchart_scatter_item_t::_apply_pen(QPainter* painter) const
     painter->setBrush(get_attribute("brush_color").value<QColor>());
 }
 
-void ui_vchart_scatter_item_t::_draw(QPainter* painter)
+const std::vector<QPointF>& ui_vchart_scatter_item_t::pixel_points()
 {
     ui_vchart_view_box_t* vb = view_box();
     if (!vb)
-        return;
-    const QSizeF size(vb->width(), vb->height());
-    if (!m_pixelsValid || m_pixelRange != vb->range() || m_pixelSize != size) {
+        return m_pixels;
+    const QRect area = vb->view_rect();
+    if (!m_pixelsValid || m_pixelRange != vb->range() || m_pixelArea != area) {
         const ui_vchart_mapper_t map = vb->mapper();
         m_pixels.clear();
         for (int i = 0; i < x_data().size(); ++i)
             m_pixels.push_back(map.to_pixel(x_data()[i], y_data()[i]));
         m_pixelRange = vb->range();
-        m_pixelSize = size;
+        m_pixelArea = area;
         m_pixelsValid = true;
     }
+    return m_pixels;
+}
+
+void ui_vchart_scatter_item_t::_draw(QPainter* painter)
+{
+    if (!view_box())
+        return;
+    pixel_points();
     painter->setRenderHint(QPainter::Antialiasing);
     _apply_pen(painter);
     const QSizeF s = get_attribute("point_size").toSize();

@@ -11,7 +11,9 @@ class ui_vchart_scatter_item_t : public ui_vchart_data_item_t {
     Q_OBJECT
 public:
     explicit ui_vchart_scatter_item_t(ui_vchart_graphics_t* parent_item = nullptr, QWidget* parent = nullptr);
-    const std::vector<QPointF>& pixel_points() const { return m_pixels; }
+    // Pixel positions of the points in the view box's coordinates, refreshed when the
+    // data, the range or the size changed.
+    const std::vector<QPointF>& pixel_points();
 
 protected:
     void _draw(QPainter* painter) override;
@@ -21,6 +23,6 @@ protected:
 private:
     std::vector<QPointF> m_pixels;
     ui_vchart_range_t m_pixelRange;
-    QSizeF m_pixelSize;
+    QRect m_pixelArea;
     bool m_pixelsValid = false;
 };

@@ -200,7 +200,18 @@ void ui_vchart_view_box_t::linked_view_changed(ui_vchart_view_box_t* vb)
 
 ui_vchart_mapper_t ui_vchart_view_box_t::mapper() const
 {
-    return ui_vchart_mapper_t(m_range, width(), height());
+    const QRect r = view_rect();
+    return ui_vchart_mapper_t(m_range, QRectF(r.left(), r.top(), r.width(), r.height()));
+}
+
+bool ui_vchart_view_box_t::event(QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove) {
+        for (ui_vchart_data_item_t* item : data_items())
+            if (item->item_event(event))
+                return true;
+    }
+    return ui_vchart_graphics_t::event(event);
 }
 
 void ui_vchart_view_box_t::zoom_about(const QPointF& c, double fx, double fy)
@@ -264,10 +275,11 @@ void ui_vchart_view_box_t::mouseReleaseEvent(QMouseEvent*)
     m_pressRange = ui_vchart_range_t();
 }
 
-void ui_vchart_view_box_t::mouseDoubleClickEvent(QMouseEvent*)
+void ui_vchart_view_box_t::mouseDoubleClickEvent(QMouseEvent* event)
 {
     set_auto_range_x(true);
     set_auto_range_y(true);
+    event->ignore();  // the chart widget may want the double click too
 }
 
 void ui_vchart_view_box_t::wheelEvent(QWheelEvent* event)

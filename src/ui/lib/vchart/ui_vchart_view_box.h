@@ -34,7 +34,10 @@ public:
     void set_auto_range_y(bool on);
     bool auto_range_x() const { return m_autoX; }
     bool auto_range_y() const { return m_autoY; }
-    void auto_range();
+    // Fits the ranges to the data; charts with their own rule replace it.
+    virtual void auto_range();
+    // The pixel area (in the box's coordinates) that the ranges map onto: the whole box.
+    virtual QRect view_rect() const { return rect(); }
     // The y range that auto-ranging gives data from y_lo to y_hi on an axis of tick_count
     // ticks: 10 % margins, widened to whole-number steps when the span exceeds the count.
     static std::pair<double, double> y_auto_range(double y_lo, double y_hi, int tick_count);
@@ -60,6 +63,8 @@ public slots:
     void linked_view_changed(ui_vchart_view_box_t* vb);
 
 protected:
+    // Mouse presses and moves are first offered to the data items (item_event).
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

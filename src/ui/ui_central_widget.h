@@ -1,0 +1,36 @@
+#pragma once
+// The main window's body: the three parameter panels side by side in a splitter, and
+// below them the spectrum and I/Q views in a tab widget.
+
+#include <QFrame>
+
+class QSplitter;
+class ui_data_source_box_t;
+class ui_fft_spectrum_view_t;
+class ui_filter_box_t;
+class ui_iq_waveform_view_t;
+class ui_modulation_box_t;
+class ui_tab_widget_t;
+
+class ui_central_widget_t : public QFrame {
+    Q_OBJECT
+public:
+    explicit ui_central_widget_t(QWidget* parent = nullptr);
+
+    QSplitter* splitter() const { return m_splitter; }
+    ui_data_source_box_t* data_source_box() const { return m_dataSource; }
+    ui_modulation_box_t* modulation_box() const { return m_modulation; }
+    ui_filter_box_t* filter_box() const { return m_filter; }
+    ui_tab_widget_t* tab_widget() const { return m_tabs; }
+    ui_fft_spectrum_view_t* spectrum_view() const { return m_spectrum; }
+    ui_iq_waveform_view_t* iq_view() const { return m_iq; }
+
+private:
+    QSplitter* m_splitter;
+    ui_data_source_box_t* m_dataSource;
+    ui_modulation_box_t* m_modulation;
+    ui_filter_box_t* m_filter;
+    ui_tab_widget_t* m_tabs;
+    ui_fft_spectrum_view_t* m_spectrum;
+    ui_iq_waveform_view_t* m_iq;
+};

@@ -1,0 +1,145 @@
+#include "ui_data_source_box.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QRegularExpression>
+#include <QStackedLayout>
+#include <QTextStream>
+
+#include "plib_type_table.h"
+#include "ui_combo_box.h"
+#include "ui_double_spin_box.h"
+#include "ui_editor_hooks.h"
+#include "ui_label.h"
+#include "ui_main_window.h"
+#include "ui_spin_box.h"
+#include "vm_file_util.h"
+#include "vm_host.h"
+#include "vm_main.h"
+
+namespace {
+constexpr double MAX_SAMPLE_RATE = 8000000000.0;
+}
+
+ui_data_source_box_t::ui_data_source_box_t(QWidget* parent)
+    : ui_group_box_t(":/image/data_source.svg", "Data Source", parent),
+      m_selector(new ui_combo_box_t),
+      m_symbolLength(new ui_spin_box_t),
+      m_symbolRate(new ui_double_spin_box_t),
+      m_bitsPerSymbol(new ui_label_t),
+      m_pages(new QStackedLayout)
+{
+    for (const plib_data_source_row_t& row : plib_type_table_t::data_sources())
+        m_selector->addItem(row.label, row.code);
+    m_symbolRate->setDecimals(0);
+    m_symbolRate->setSuffix(QString());
+    m_bitsPerSymbol->setObjectName("BitsPerSymbolValue");
+
+    auto* form_page = new QWidget;
+    auto* form = new QFormLayout(form_page);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setSpacing(4);
+    form->addRow(new ui_label_t("Data Setup:"), m_selector);
+    form->addRow(new ui_label_t("Symbol Length:"), m_symbolLength);
+    form->addRow(new ui_label_t("Symbol Rate:"), m_symbolRate);
+    form->addRow(new ui_label_t("Bits per Symbol:"), m_bitsPerSymbol);
+    m_pages->setContentsMargins(0, 0, 0, 0);
+    m_pages->addWidget(form_page);
+    m_pages->addWidget(new QWidget);
+    body()->setLayout(m_pages);
+
+    vm_main_t* vm = vm_main_t::instance();
+    connect(m_selector, QOverload<int>::of(&QComboBox::activated), this, [this](int i) { _select(i); });
+    auto length = [this, vm] { vm->set_symbol_length(static_cast<uint32_t>(m_symbolLength->value())); };
+    connect(m_symbolLength, &QAbstractSpinBox::editingFinished, this, length);
+    connect(m_symbolLength, &ui_spin_box_t::sig_stepped, this, length);
+    auto rate = [this, vm] { vm->set_symbol_rate(static_cast<uint64_t>(m_symbolRate->value())); };
+    connect(m_symbolRate, &QAbstractSpinBox::editingFinished, this, rate);
+    connect(m_symbolRate, &ui_double_spin_box_t::sig_stepped, this, rate);
+    connect(vm, &vm_main_t::sig_update_ui, this, &ui_data_source_box_t::update_ui);
+    update_ui();
+}
+
+void ui_data_source_box_t::_select(int index)
+{
+    const int type = m_selector->itemData(index).toInt();
+    if (type == PLIB_DATA_SOURCE_USER)
+        _select_user_file();
+    else if (type == PLIB_DATA_SOURCE_CUSTOM)
+        _select_custom_pattern();
+    else
+        vm_main_t::instance()->set_data_source_type(type);
+}
+
+bool ui_data_source_box_t::read_bit_file(const QString& path, QString& bits, QString& reason)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {  // no text mode: line endings stay as they are
+        reason = file.errorString();
+        return false;
+    }
+    QTextStream stream(&file);
+    stream.setCodec("UTF-8");
+    QString text = stream.readAll();
+    static const QRegularExpression only_bits("^[01]*$");
+    if (!only_bits.match(text).hasMatch()) {
+        reason = "it holds characters other than 0 and 1 (a Windows line ending counts)";
+        return false;
+    }
+    if (text.endsWith('\n'))
+        text.chop(1);
+    if (text.isEmpty()) {
+        reason = "it holds no bits";
+        return false;
+    }
+    bits = text;
+    return true;
+}
+
+void ui_data_source_box_t::_select_user_file()
+{
+    vm_main_t* vm = vm_main_t::instance();
+    const QString path = vm_file_util_t::get_open_file_name(vm->host(), "Data Setup User File", QString(),
+                                                            "Text Files (*.txt);;All Files (*.*)");
+    QString bits, reason;
+    if (path.isEmpty()) {
+        update_ui();  // cancelled: the selector goes back
+        return;
+    }
+    if (!read_bit_file(path, bits, reason)) {
+        update_ui();
+        vm->host().show_message(vm_host_t::message_t::WARNING,
+                                QString("Cannot use %1 as a bit file:\n%2.").arg(QFileInfo(path).fileName(), reason));
+        return;
+    }
+    vm->set_custom_bits(bits);
+    vm->set_data_source_type(PLIB_DATA_SOURCE_USER);
+}
+
+void ui_data_source_box_t::_select_custom_pattern()
+{
+    vm_main_t* vm = vm_main_t::instance();
+    QString pattern = vm->m_customBits;
+    if (!ui_editor_hooks_t::bit_pattern_editor()(ui_main_window_t::find(), pattern)) {
+        update_ui();
+        return;
+    }
+    vm->set_custom_bits(pattern);
+    vm->set_data_source_type(PLIB_DATA_SOURCE_CUSTOM);
+}
+
+void ui_data_source_box_t::update_ui()
+{
+    const vm_main_t* vm = vm_main_t::instance();
+    m_selector->setCurrentIndex(m_selector->findData(vm->m_selectedDataSourceType));
+    m_symbolLength->setRange(static_cast<int>(vm->m_symbolLength.min), static_cast<int>(vm->m_symbolLength.max));
+    m_symbolLength->setValue(static_cast<int>(vm->m_symbolLength.value));
+    m_symbolLength->setToolTip(QString("%1 ~ %2").arg(vm->m_symbolLength.min).arg(vm->m_symbolLength.max));
+    m_symbolRate->setRange(static_cast<double>(vm->m_symbolRate.min), static_cast<double>(vm->m_symbolRate.max));
+    m_symbolRate->setValue(static_cast<double>(vm->m_symbolRate.value));
+    m_symbolRate->setToolTip(QString("250 ~ %1/Oversampling").arg(MAX_SAMPLE_RATE, 0, 'e', 0));
+    m_bitsPerSymbol->set_text(QString("  %1").arg(vm->m_bitsPerSymbol));
+    m_pages->setCurrentIndex(vm->m_modulationType == PLIB_MODULATOR_MULTITONE ? 1 : 0);
+}

@@ -1,0 +1,20 @@
+#pragma once
+// How the panels open the two editors (custom bit pattern, custom constellation): each
+// runs its editor modally over the parent. Until an editor is installed its hook answers
+// false, which the panels treat like Cancel; tests install their own answers.
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+class ui_editor_hooks_t {
+public:
+    // Starts from `pattern`; true (with the edited pattern in it) when accepted.
+    using bit_pattern_hook_t = std::function<bool(QWidget* parent, QString& pattern)>;
+    // True when accepted; the editor itself has then stored the points and name.
+    using constellation_hook_t = std::function<bool(QWidget* parent)>;
+
+    static bit_pattern_hook_t& bit_pattern_editor();
+    static constellation_hook_t& constellation_editor();
+};

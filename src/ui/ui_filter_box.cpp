@@ -1,0 +1,90 @@
+#include "ui_filter_box.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QStackedLayout>
+
+#include "plib_func.h"
+#include "plib_type_table.h"
+#include "ui_combo_box.h"
+#include "ui_double_spin_box.h"
+#include "ui_label.h"
+#include "ui_spin_box.h"
+#include "vm_main.h"
+
+ui_filter_box_t::ui_filter_box_t(QWidget* parent)
+    : ui_group_box_t(":/image/filter.svg", "Filter", parent),
+      m_type(new ui_combo_box_t),
+      m_alphaCaption(new ui_label_t("Filter Alpha:")),
+      m_alpha(new ui_double_spin_box_t),
+      m_lengthCaption(new ui_label_t("Filter Length:")),
+      m_length(new ui_spin_box_t),
+      m_oversampling(new ui_spin_box_t),
+      m_pages(new QStackedLayout)
+{
+    for (const plib_filter_row_t* row : plib_type_table_t::filter_selector())
+        m_type->addItem(row->name, row->code);
+    m_alpha->setRange(0, 1);
+    m_alpha->setSingleStep(0.1);
+    m_alpha->setToolTip("0 ~ 1");
+    m_length->setRange(1, 512);
+    m_oversampling->setRange(2, 32);
+    m_oversampling->setSingleStep(2);
+    m_oversampling->setToolTip("2 ~ 32");
+
+    auto* form_page = new QWidget;
+    auto* form = new QFormLayout(form_page);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setSpacing(4);
+    form->addRow(new ui_label_t("Filter Type:"), m_type);
+    form->addRow(m_alphaCaption, m_alpha);
+    form->addRow(m_lengthCaption, m_length);
+    form->addRow(new ui_label_t("Oversampling:"), m_oversampling);
+    m_pages->setContentsMargins(0, 0, 0, 0);
+    m_pages->addWidget(form_page);
+    m_pages->addWidget(new QWidget);
+    body()->setLayout(m_pages);
+
+    vm_main_t* vm = vm_main_t::instance();
+    connect(m_type, QOverload<int>::of(&QComboBox::activated), this,
+            [this, vm](int i) { vm->set_filter_type(m_type->itemData(i).toInt()); });
+    auto alpha = [this, vm] { vm->set_filter_alpha(m_alpha->value()); };
+    connect(m_alpha, &QAbstractSpinBox::editingFinished, this, alpha);
+    connect(m_alpha, &ui_double_spin_box_t::sig_stepped, this, alpha);
+    auto length = [this, vm] { vm->set_filter_length(static_cast<uint32_t>(m_length->value())); };
+    connect(m_length, &QAbstractSpinBox::editingFinished, this, length);
+    connect(m_length, &ui_spin_box_t::sig_stepped, this, length);
+    auto ratio = [this, vm] { vm->set_oversampling(static_cast<uint32_t>(m_oversampling->value())); };
+    connect(m_oversampling, &QAbstractSpinBox::editingFinished, this, ratio);
+    connect(m_oversampling, &ui_spin_box_t::sig_stepped, this, ratio);
+    connect(vm, &vm_main_t::sig_update_ui, this, &ui_filter_box_t::update_ui);
+    update_ui();
+}
+
+void ui_filter_box_t::update_ui()
+{
+    const vm_main_t* vm = vm_main_t::instance();
+    m_type->setCurrentText(QString::fromStdString(plib_func_t::get_filter_name(vm->m_filterType)));
+    m_alphaCaption->set_text(vm->m_filterType == PLIB_FILTER_GAUSSIAN ? "Filter BT:" : "Filter Alpha:");
+
+    const auto& alpha = vm->m_filterAlpha;
+    m_alphaCaption->setVisible(alpha.enabled);
+    m_alpha->setVisible(alpha.enabled);
+    m_alpha->setRange(alpha.min, alpha.max);
+    m_alpha->setValue(alpha.value);
+    m_alpha->setToolTip(QString("%1 ~ %2").arg(alpha.min).arg(alpha.max));
+
+    const auto& length = vm->m_filterLength;
+    m_lengthCaption->setVisible(length.enabled);
+    m_length->setVisible(length.enabled);
+    m_length->setRange(static_cast<int>(length.min), static_cast<int>(length.max));
+    m_length->setValue(static_cast<int>(length.value));
+    m_length->setToolTip(QString("%1 ~ %2").arg(length.min).arg(length.max));
+
+    const auto& ratio = vm->m_oversampling;
+    m_oversampling->setRange(static_cast<int>(ratio.min), static_cast<int>(ratio.max));
+    m_oversampling->setValue(static_cast<int>(ratio.value));
+    m_oversampling->setToolTip(QString("%1 ~ %2").arg(ratio.min).arg(ratio.max));
+
+    m_pages->setCurrentIndex(vm->m_modulationType == PLIB_MODULATOR_MULTITONE ? 1 : 0);
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Filter panel: pulse-shaping filter type, its roll-off or BT, its length and the
+// oversampling ratio. Shows the view model's ranges and hides what does not apply.
+
+#include "ui_group_box.h"
+
+class QStackedLayout;
+class ui_combo_box_t;
+class ui_double_spin_box_t;
+class ui_label_t;
+class ui_spin_box_t;
+
+class ui_filter_box_t : public ui_group_box_t {
+public:
+    explicit ui_filter_box_t(QWidget* parent = nullptr);
+
+    ui_combo_box_t* type_selector() const { return m_type; }
+    ui_label_t* alpha_caption() const { return m_alphaCaption; }
+    ui_double_spin_box_t* alpha_box() const { return m_alpha; }
+    ui_label_t* length_caption() const { return m_lengthCaption; }
+    ui_spin_box_t* length_box() const { return m_length; }
+    ui_spin_box_t* oversampling_box() const { return m_oversampling; }
+    QStackedLayout* pages() const { return m_pages; }
+
+    void update_ui();
+
+private:
+    ui_combo_box_t* m_type;
+    ui_label_t* m_alphaCaption;
+    ui_double_spin_box_t* m_alpha;
+    ui_label_t* m_lengthCaption;
+    ui_spin_box_t* m_length;
+    ui_spin_box_t* m_oversampling;
+    QStackedLayout* m_pages;
+};

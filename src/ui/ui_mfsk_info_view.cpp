@@ -1,0 +1,65 @@
+#include "ui_mfsk_info_view.h"
+
+#include <QHeaderView>
+#include <QStandardItemModel>
+
+#include "ui_table_view.h"
+#include "vm_main.h"
+
+ui_mfsk_info_view_t::ui_mfsk_info_view_t(QWidget* parent)
+    : QFrame(parent), m_table(new ui_table_view_t(this)), m_model(new QStandardItemModel(0, 3, this))
+{
+    m_table->setObjectName("MFSK");
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setFocusPolicy(Qt::ClickFocus);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(28);
+    m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    m_table->horizontalHeader()->setHighlightSections(false);
+    m_table->horizontalHeader()->setFixedHeight(28);
+    m_model->setHorizontalHeaderLabels({"Symbol", "Freq Dev(kHz)", "Freq Dev(%)"});
+    m_table->setModel(m_model);
+    connect(vm_main_t::instance(), &vm_main_t::sig_update_fsk_dev_table_data, this, &ui_mfsk_info_view_t::refresh);
+}
+
+std::vector<uint32_t> ui_mfsk_info_view_t::symbol_order(uint32_t m)
+{
+    std::vector<uint32_t> order;
+    for (uint32_t s = 0; s < m / 2; ++s)
+        order.push_back(s);
+    for (uint32_t s = m; s > m / 2; --s)
+        order.push_back(s - 1);
+    return order;
+}
+
+void ui_mfsk_info_view_t::refresh()
+{
+    const vm_main_t* vm = vm_main_t::instance();
+    const auto& table = vm->m_fskDevTable;
+    const std::vector<uint32_t> order = symbol_order(static_cast<uint32_t>(table.size()));
+    m_model->setRowCount(static_cast<int>(order.size()));
+    for (int row = 0; row < static_cast<int>(order.size()); ++row) {
+        const auto it = table.find(order[row]);
+        const double offset = it == table.end() ? 0.0 : it->second.real();
+        const QString texts[3] = {QString::number(order[row], 16).toUpper(),
+                                  QString::number(offset * vm->m_fskDeviation.value / 1000.0, 'g', 6),
+                                  QString::number(offset * 100.0, 'g', 6)};
+        for (int col = 0; col < 3; ++col) {
+            QStandardItem* item = m_model->item(row, col);
+            if (item == nullptr) {
+                item = new QStandardItem;
+                item->setTextAlignment(Qt::AlignCenter);
+                m_model->setItem(row, col, item);
+            }
+            item->setText(texts[col]);
+        }
+    }
+    m_table->resizeColumnsToContents();
+}
+
+void ui_mfsk_info_view_t::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    m_table->setGeometry(rect());
+}

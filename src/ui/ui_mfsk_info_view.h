@@ -1,0 +1,27 @@
+#pragma once
+// The modulation panel's table of FSK tones: each symbol's frequency offset in kHz and in
+// per cent of the deviation.
+
+#include <QFrame>
+#include <vector>
+
+class QStandardItemModel;
+class ui_table_view_t;
+
+class ui_mfsk_info_view_t : public QFrame {
+public:
+    explicit ui_mfsk_info_view_t(QWidget* parent = nullptr);
+
+    ui_table_view_t* table() const { return m_table; }
+    QStandardItemModel* model() const { return m_model; }
+    void refresh();
+    // Symbols in table order: 0 .. M/2 - 1 up, then M - 1 down to M/2.
+    static std::vector<uint32_t> symbol_order(uint32_t m);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    ui_table_view_t* m_table;
+    QStandardItemModel* m_model;
+};

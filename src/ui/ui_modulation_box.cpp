@@ -1,0 +1,225 @@
+#include "ui_modulation_box.h"
+
+#include <QButtonGroup>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include "plib_func.h"
+#include "plib_type_table.h"
+#include "ui_check_box.h"
+#include "ui_combo_box.h"
+#include "ui_combo_widget.h"
+#include "ui_constellation_info_view.h"
+#include "ui_double_spin_box.h"
+#include "ui_editor_hooks.h"
+#include "ui_line_edit.h"
+#include "ui_main_window.h"
+#include "ui_mfsk_info_view.h"
+#include "ui_multitone_info_view.h"
+#include "ui_push_button.h"
+#include "ui_radio_button.h"
+#include "ui_separator_line.h"
+#include "vm_main.h"
+
+namespace {
+
+enum option_page_t { PAGE_APSK_QAM, PAGE_FSK_DEVIATION, PAGE_MULTITONE, PAGE_CUSTOM, PAGE_EMPTY };
+
+QVBoxLayout* page_column(QWidget* page)
+{
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    return column;
+}
+
+void fill_selector(ui_combo_widget_t* selector, int32_t family)
+{
+    for (const plib_constellation_row_t* row : plib_type_table_t::selector(family))
+        selector->combo_box()->addItem(row->name, row->code);
+}
+
+}  // namespace
+
+ui_modulation_box_t::ui_modulation_box_t(QWidget* parent)
+    : ui_group_box_t(":/image/modulation.svg", "Modulation", parent),
+      m_family(new QButtonGroup(this)),
+      m_apskQam(new ui_combo_widget_t),
+      m_mfsk(new ui_combo_widget_t),
+      m_multitoneMode(new ui_combo_widget_t),
+      m_customName(new ui_line_edit_t("Alpha")),
+      m_gray(new ui_check_box_t("Gray")),
+      m_showSymbol(new ui_check_box_t("Show Symbol")),
+      m_fskDeviation(new ui_double_spin_box_t),
+      m_notch(new ui_check_box_t("Notch Enable")),
+      m_singleSide(new ui_check_box_t("Single Side")),
+      m_editConstellation(new ui_push_button_t("Edit Constellation...")),
+      m_options(new QStackedLayout),
+      m_infos(new QStackedLayout),
+      m_constellationView(new ui_constellation_info_view_t),
+      m_mfskView(new ui_mfsk_info_view_t),
+      m_multitoneView(new ui_multitone_info_view_t)
+{
+    fill_selector(m_apskQam, PLIB_MODULATOR_APSK_QAM);
+    fill_selector(m_mfsk, PLIB_MODULATOR_MFSK);
+    m_multitoneMode->combo_box()->addItems({"Low Pass Mode", "Band Mode"});
+    m_fskDeviation->setDecimals(2);
+    m_fskDeviation->setSuffix(" Hz");
+
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(4);
+    auto* choices = new QWidget;
+    _build_choices(choices);
+    grid->addWidget(choices, 0, 0);
+    grid->addWidget(new ui_separator_line_t(Qt::Horizontal, 1), 1, 0);
+    grid->addWidget(_build_options(), 2, 0);
+    grid->addWidget(new ui_separator_line_t(Qt::Vertical, 1), 0, 1, 3, 1);
+    auto* infos = new QWidget;
+    m_infos->setContentsMargins(0, 0, 0, 0);
+    m_infos->addWidget(m_constellationView);
+    m_infos->addWidget(m_mfskView);
+    m_infos->addWidget(m_multitoneView);
+    infos->setLayout(m_infos);
+    grid->addWidget(infos, 0, 2, 3, 1);
+    grid->setColumnStretch(2, 1);
+    body()->setLayout(grid);
+
+    _connect_edits();
+    update_ui();
+    m_constellationView->refresh();
+    m_mfskView->refresh();
+}
+
+void ui_modulation_box_t::_build_choices(QWidget* host)
+{
+    auto* form = new QFormLayout(host);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setSpacing(4);
+    ui_combo_widget_t* fields[] = {m_apskQam, m_mfsk, m_multitoneMode, nullptr};
+    for (const plib_modulator_row_t& row : plib_type_table_t::modulators()) {
+        auto* button = new ui_radio_button_t(row.label);
+        m_family->addButton(button, row.code);
+        QWidget* field = fields[row.code] ? static_cast<QWidget*>(fields[row.code]) : m_customName;
+        form->addRow(button, field);
+    }
+}
+
+QWidget* ui_modulation_box_t::_build_options()
+{
+    auto* host = new QWidget;
+    m_options->setContentsMargins(0, 0, 0, 0);
+    auto* apsk = new QWidget;
+    QVBoxLayout* apsk_column = page_column(apsk);
+    apsk_column->addWidget(m_gray);
+    apsk_column->addWidget(m_showSymbol);
+    apsk_column->addStretch(1);
+    auto* fsk = new QWidget;
+    auto* fsk_form = new QFormLayout(fsk);
+    fsk_form->setContentsMargins(0, 0, 0, 0);
+    fsk_form->setSpacing(4);
+    fsk_form->addRow("FSK Dev:", m_fskDeviation);
+    auto* multitone = new QWidget;
+    QVBoxLayout* multitone_column = page_column(multitone);
+    multitone_column->addWidget(m_notch);
+    multitone_column->addWidget(m_singleSide);
+    multitone_column->addStretch(1);
+    auto* custom = new QWidget;
+    page_column(custom)->addWidget(m_editConstellation);
+    for (QWidget* page : {apsk, fsk, multitone, custom, new QWidget})
+        m_options->addWidget(page);
+    host->setLayout(m_options);
+    return host;
+}
+
+void ui_modulation_box_t::_connect_edits()
+{
+    vm_main_t* vm = vm_main_t::instance();
+    connect(m_family, &QButtonGroup::idClicked, this,
+            [this](int id) { _family_clicked(id); });
+    QComboBox* apsk = m_apskQam->combo_box();
+    connect(apsk, QOverload<int>::of(&QComboBox::activated), this,
+            [apsk, vm] { vm->set_apsk_qam_modulation(apsk->currentData().toInt()); });
+    QComboBox* mfsk = m_mfsk->combo_box();
+    connect(mfsk, QOverload<int>::of(&QComboBox::activated), this,
+            [mfsk, vm] { vm->set_mfsk_modulation(mfsk->currentData().toInt()); });
+    QComboBox* mode = m_multitoneMode->combo_box();
+    connect(mode, QOverload<int>::of(&QComboBox::activated), this,
+            [mode, vm] { vm->set_multitone_mode(mode->currentIndex() == 1); });
+    auto deviation = [this, vm] { vm->set_fsk_deviation(m_fskDeviation->value()); };
+    connect(m_fskDeviation, &QAbstractSpinBox::editingFinished, this, deviation);
+    connect(m_fskDeviation, &ui_double_spin_box_t::sig_stepped, this, deviation);
+    connect(m_gray, &QAbstractButton::clicked, vm, &vm_main_t::set_gray_enable);
+    connect(m_showSymbol, &QAbstractButton::clicked, vm, &vm_main_t::set_show_constellation_symbol);
+    connect(m_notch, &QAbstractButton::clicked, vm, &vm_main_t::set_multitone_notch_enable);
+    connect(m_singleSide, &QAbstractButton::clicked, vm, &vm_main_t::set_multitone_single_side);
+    connect(m_customName, &QLineEdit::editingFinished, this,
+            [this, vm] { vm->set_custom_constellation_name(m_customName->text()); });
+    connect(m_editConstellation, &QAbstractButton::clicked, this,
+            [] { ui_editor_hooks_t::constellation_editor()(ui_main_window_t::find()); });
+    connect(vm, &vm_main_t::sig_update_ui, this, &ui_modulation_box_t::update_ui);
+}
+
+void ui_modulation_box_t::_family_clicked(int id)
+{
+    vm_main_t* vm = vm_main_t::instance();
+    if (id != PLIB_MODULATOR_CUSTOM || !vm->m_customConstellationData.empty()) {
+        vm->set_modulation_type(id);
+        return;
+    }
+    // No custom points yet: they come from the editor first.
+    if (ui_editor_hooks_t::constellation_editor()(ui_main_window_t::find()))
+        vm->set_modulation_type(PLIB_MODULATOR_CUSTOM);
+    else
+        update_ui();
+}
+
+void ui_modulation_box_t::update_ui()
+{
+    const vm_main_t* vm = vm_main_t::instance();
+    if (QAbstractButton* button = m_family->button(vm->m_modulationType))
+        button->setChecked(true);
+    const int family = m_family->checkedId();
+    auto show_name = [](ui_combo_widget_t* selector, int type) {
+        const QString name = QString::fromStdString(plib_func_t::get_constellation_name(type));
+        // A type the selector does not offer leaves its text as it is.
+        if (selector->combo_box()->findText(name) >= 0)
+            selector->combo_box()->setCurrentText(name);
+    };
+    show_name(m_apskQam, vm->m_selectedApskQamModulation);
+    show_name(m_mfsk, vm->m_selectedMfskModulation);
+    m_gray->setChecked(vm->m_grayEnable);
+    m_notch->setChecked(vm->m_multitoneNotchEnable);
+    m_singleSide->setChecked(vm->m_multitoneSingleSide);
+    const auto& dev = vm->m_fskDeviation;
+    m_fskDeviation->setRange(dev.min, dev.max);
+    m_fskDeviation->setValue(dev.value);
+    m_multitoneMode->combo_box()->setCurrentIndex(vm->m_multitoneMode ? 1 : 0);
+    m_apskQam->setEnabled(false);
+    m_mfsk->setEnabled(false);
+    switch (family) {
+    case PLIB_MODULATOR_APSK_QAM:
+        m_apskQam->setEnabled(true);
+        m_infos->setCurrentIndex(0);
+        m_options->setCurrentIndex(PAGE_APSK_QAM);
+        break;
+    case PLIB_MODULATOR_MFSK:
+        m_mfsk->setEnabled(true);
+        m_infos->setCurrentIndex(1);
+        m_options->setCurrentIndex(dev.enabled ? PAGE_FSK_DEVIATION : PAGE_EMPTY);
+        m_mfskView->setVisible(dev.enabled);  // no tone table for MSK
+        break;
+    case PLIB_MODULATOR_MULTITONE:
+        m_infos->setCurrentIndex(2);
+        m_options->setCurrentIndex(PAGE_MULTITONE);
+        break;
+    default:
+        m_infos->setCurrentIndex(0);
+        m_options->setCurrentIndex(PAGE_CUSTOM);
+        break;
+    }
+    m_customName->setText(vm->m_customConstellationName);
+}
