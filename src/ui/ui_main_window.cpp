@@ -189,7 +189,7 @@ void ui_main_window_t::open_website()
 {
     const QString address = website();
     if (!QDesktopServices::openUrl(QUrl(address)))
-        m_host.show_message(vm_host_t::message_t::INFORMATION,
+        vm_main_t::instance()->host().show_message(vm_host_t::message_t::INFORMATION,
                             QString("No web browser could be started for %1.").arg(address));
 }
 

@@ -5,6 +5,9 @@
 #include <QTimer>
 
 #include "main_startup.h"
+#include "ui_main_window.h"
+
+#include <QAction>
 
 TEST(startup, shows_the_main_window_and_exits_cleanly)
 {
@@ -30,4 +33,25 @@ TEST(startup, shows_the_main_window_and_exits_cleanly)
     EXPECT_TRUE(visible);
     EXPECT_EQ(qgetenv("QT_DBL_CLICK_DIST"), "25");
     EXPECT_EQ(qgetenv("QT_DBL_TAP_DIST"), "25");
+}
+
+TEST(startup, file_exit_ends_with_code_zero)
+{
+    int argc = 1;
+    char name[] = "tarvex";
+    char* argv[] = {name, nullptr};
+    bool found = false;
+    const int code = main_startup_t::run(argc, argv, [&](QMainWindow* window) {
+        QTimer::singleShot(0, window, [&, window] {
+            auto* main = qobject_cast<ui_main_window_t*>(window);
+            QAction* exit = main ? main->menu_action("Exit") : nullptr;
+            found = exit != nullptr;
+            if (exit)
+                exit->trigger();
+            else
+                window->close();
+        });
+    });
+    EXPECT_TRUE(found);
+    EXPECT_EQ(code, 0);
 }

@@ -1,0 +1,152 @@
+// Screenshot test of the whole window under Xvfb: starts Tarvex through its own start-up
+// routine, waits for the preset waveform, grabs the screen, then switches the modulation
+// to 8PSK with Gray coding through the panel as a person would, updates and grabs again.
+// Each picture is checked for what must be visible. Exit code 0 when both pass.
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <QMainWindow>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <cstdio>
+#include <functional>
+
+#include "main_startup.h"
+#include "ui_check_box.h"
+#include "ui_combo_box.h"
+#include "ui_combo_widget.h"
+#include "ui_central_widget.h"
+#include "ui_constellation_info_view.h"
+#include "ui_data_source_box.h"
+#include "ui_fft_spectrum_view.h"
+#include "ui_filter_box.h"
+#include "ui_main_window.h"
+#include "ui_modulation_box.h"
+#include "vm_main.h"
+
+namespace {
+
+QString g_prefix;
+int g_failures = 0;
+
+void check(bool ok, const QString& what)
+{
+    std::printf("%s: %s\n", ok ? "ok" : "FAILED", qPrintable(what));
+    g_failures += ok ? 0 : 1;
+}
+
+QImage grab_screen(const QString& name)
+{
+    QApplication::processEvents();
+    const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    image.save(g_prefix + name);
+    std::printf("kept %s\n", qPrintable(g_prefix + name));
+    return image;
+}
+
+QRect on_screen(QWidget* w)
+{
+    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+}
+
+// Pixels in the rectangle for which the test holds.
+long count(const QImage& image, const QRect& r, const std::function<bool(const QColor&)>& test)
+{
+    long n = 0;
+    for (int y = std::max(0, r.top()); y <= std::min(image.height() - 1, r.bottom()); ++y)
+        for (int x = std::max(0, r.left()); x <= std::min(image.width() - 1, r.right()); ++x)
+            n += test(image.pixelColor(x, y));
+    return n;
+}
+
+bool marker_yellow(const QColor& c)
+{
+    return c.red() > 200 && c.green() > 170 && c.blue() < 80;
+}
+
+bool bright_text(const QColor& c)
+{
+    return c.red() > 120 && c.green() > 120 && c.blue() > 120;
+}
+
+void check_panels(const QImage& image, ui_main_window_t* window, const QString& when)
+{
+    ui_central_widget_t* c = window->central();
+    for (QWidget* panel : {static_cast<QWidget*>(c->data_source_box()), static_cast<QWidget*>(c->modulation_box()),
+                           static_cast<QWidget*>(c->filter_box())}) {
+        const long text = count(image, on_screen(panel), bright_text);
+        check(text > 300, QString("%1: panel %2 shows text (%3 bright pixels)")
+                              .arg(when, panel->metaObject()->className())
+                              .arg(text));
+    }
+    const long curve = count(image, on_screen(window->spectrum_view()), marker_yellow);
+    check(curve > 500, QString("%1: spectrum curve drawn (%2 pixels)").arg(when).arg(curve));
+}
+
+long constellation_pixels(const QImage& image, ui_main_window_t* window)
+{
+    return count(image, on_screen(window->central()->modulation_box()->constellation_view()), marker_yellow);
+}
+
+// Runs `then` once the next result has been stored and painted.
+void after_next_result(const std::function<void()>& then)
+{
+    auto* once = new QObject;
+    QObject::connect(vm_main_t::instance(), &vm_main_t::sig_update_waveform_data, once, [once, then] {
+        once->deleteLater();
+        QTimer::singleShot(1500, then);  // the waiting box may stay up to a second
+    });
+}
+
+void second_picture(ui_main_window_t* window, long preset_markers)
+{
+    const QImage image = grab_screen("tarvex-window-8psk.png");
+    check_panels(image, window, "8PSK");
+    const vm_main_t* vm = vm_main_t::instance();
+    check(vm->m_selectedApskQamModulation == PLIB_CONST_8PSK && vm->m_grayEnable, "8PSK with Gray in the model");
+    const long markers = constellation_pixels(image, window);
+    check(markers > 0 && markers < preset_markers,
+          QString("8 markers take fewer pixels than 16 (%1 < %2)").arg(markers).arg(preset_markers));
+    QCoreApplication::exit(g_failures == 0 ? 0 : 1);
+}
+
+void first_picture(ui_main_window_t* window)
+{
+    const QImage image = grab_screen("tarvex-window-preset.png");
+    check(window->size() == QSize(1100, 700), "window 1100 x 700");
+    check_panels(image, window, "preset");
+    const long markers = constellation_pixels(image, window);
+    check(markers > 16 * 12, QString("16QAM markers visible (%1 pixels)").arg(markers));
+
+    // As a person: pick 8PSK, tick Gray, press Update.
+    ui_modulation_box_t* box = window->central()->modulation_box();
+    QComboBox* selector = box->apsk_qam_selector()->combo_box();
+    const int index = selector->findText("8PSK");
+    selector->setCurrentIndex(index);
+    emit selector->activated(index);
+    QCheckBox* gray = box->gray_box();
+    QTest::mouseClick(gray, Qt::LeftButton, Qt::NoModifier, QPoint(8, gray->height() / 2));
+    after_next_result([window, markers] { second_picture(window, markers); });
+    QTest::mouseClick(window->tool_bar()->widgetForAction(window->tool_update_action()), Qt::LeftButton);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    g_prefix = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString("./");
+    int app_argc = 1;
+    return main_startup_t::run(app_argc, argv, [](QMainWindow* w) {
+        auto* window = qobject_cast<ui_main_window_t*>(w);
+        // The preset's result is already on its way: picture it once it is drawn.
+        after_next_result([window] { first_picture(window); });
+        QTimer::singleShot(60000, [] {
+            std::printf("FAILED: no result within a minute\n");
+            QCoreApplication::exit(1);
+        });
+    });
+}

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <QStackedLayout>
+
+#include "ui_combo_box.h"
+#include "ui_double_spin_box.h"
+#include "ui_filter_box.h"
+#include "ui_label.h"
+#include "ui_spin_box.h"
+#include "ui_test_util.h"
+
+TEST(filter_box, rows_follow_the_filter_type)
+{
+    struct row { const char* choice; const char* shown; bool alpha_row; bool length_row; const char* caption; const char* tip; };
+    const row rows[] = {
+        {"None", "None", false, false, "Filter Alpha:", nullptr},
+        {"Gaussian", "Gaussian", true, true, "Filter BT:", "0.1 ~ 5"},
+        {"Raised Cosine", "Raised Cosine", true, true, "Filter Alpha:", "0.01 ~ 1"},
+        {"Half Sine", "Root Cosine", true, true, "Filter Alpha:", "0.01 ~ 1"},  // refused for 16QAM
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.choice);
+        vm_fixture_t fx;
+        ui_filter_box_t box;
+        box.show();
+        choose(box.type_selector(), r.choice);
+        EXPECT_EQ(box.type_selector()->currentText(), r.shown);
+        EXPECT_EQ(box.alpha_box()->isVisible(), r.alpha_row);
+        EXPECT_EQ(box.alpha_caption()->isVisible(), r.alpha_row);
+        EXPECT_EQ(box.length_box()->isVisible(), r.length_row);
+        EXPECT_TRUE(box.oversampling_box()->isVisible());
+        EXPECT_EQ(box.alpha_caption()->full_text(), r.caption);
+        if (r.tip) {
+            EXPECT_EQ(box.alpha_box()->toolTip(), r.tip);
+        }
+    }
+}
+
+TEST(filter_box, edits_and_the_model_rules)
+{
+    vm_fixture_t fx;
+    ui_filter_box_t box;
+    box.show();
+    EXPECT_EQ(box.type_selector()->currentText(), "Root Cosine");
+    EXPECT_EQ(box.alpha_box()->value(), 0.5);
+    EXPECT_EQ(box.length_box()->value(), 32);
+    EXPECT_EQ(box.length_box()->toolTip(), "1 ~ 512");
+    EXPECT_EQ(box.oversampling_box()->toolTip(), "2 ~ 32");
+
+    type_into(box.alpha_box(), "0.35");
+    EXPECT_EQ(fx.vm->m_filterAlpha.value, 0.35);
+    type_into(box.length_box(), "64");
+    EXPECT_EQ(fx.vm->m_filterLength.value, 64u);
+    step_up(box.oversampling_box());  // steps of 2
+    EXPECT_EQ(fx.vm->m_oversampling.value, 4u);
+    type_into(box.oversampling_box(), "3");
+    EXPECT_EQ(fx.vm->m_oversampling.value, 3u);
+
+    // OQPSK: the odd ratio is made even, a typed odd one is refused, Half Sine raises it to 8.
+    fx.vm->set_apsk_qam_modulation(PLIB_CONST_OQPSK);
+    EXPECT_EQ(box.oversampling_box()->value(), 4);
+    type_into(box.oversampling_box(), "5");
+    EXPECT_EQ(fx.vm->m_oversampling.value, 4u);
+    EXPECT_EQ(box.oversampling_box()->value(), 4);
+    choose(box.type_selector(), "Half Sine");
+    EXPECT_EQ(box.oversampling_box()->minimum(), 8);
+    EXPECT_EQ(box.oversampling_box()->value(), 8);
+    EXPECT_EQ(box.oversampling_box()->toolTip(), "8 ~ 32");
+    EXPECT_FALSE(box.alpha_box()->isVisible());
+
+    // MSK: any choice comes back as Gaussian.
+    fx.vm->set_modulation_type(PLIB_MODULATOR_MFSK);
+    fx.vm->set_mfsk_modulation(PLIB_CONST_MSK);
+    choose(box.type_selector(), "Raised Cosine");
+    EXPECT_EQ(box.type_selector()->currentText(), "Gaussian");
+    EXPECT_EQ(box.alpha_caption()->full_text(), "Filter BT:");
+
+    // A shorter waveform lowers the length, and the panel shows it.
+    fx.vm->set_symbol_length(100);
+    EXPECT_EQ(box.length_box()->value(), std::min(100, static_cast<int>(fx.vm->m_filterLength.value)));
+    EXPECT_EQ(box.length_box()->maximum(), 100);
+
+    fx.vm->set_modulation_type(PLIB_MODULATOR_MULTITONE);
+    EXPECT_EQ(box.pages()->currentIndex(), 1);
+}
