@@ -14,6 +14,7 @@
 #include "ui_editor_hooks.h"
 #include "ui_label.h"
 #include "ui_main_window.h"
+#include "ui_panel_util.h"
 #include "ui_spin_box.h"
 #include "vm_file_util.h"
 #include "vm_host.h"
@@ -29,7 +30,7 @@ ui_data_source_box_t::ui_data_source_box_t(QWidget* parent)
       m_symbolLength(new ui_spin_box_t),
       m_symbolRate(new ui_double_spin_box_t),
       m_bitsPerSymbol(new ui_label_t),
-      m_pages(new QStackedLayout)
+      m_pages(nullptr)
 {
     for (const plib_data_source_row_t& row : plib_type_table_t::data_sources())
         m_selector->addItem(row.label, row.code);
@@ -38,26 +39,22 @@ ui_data_source_box_t::ui_data_source_box_t(QWidget* parent)
     m_bitsPerSymbol->setObjectName("BitsPerSymbolValue");
 
     auto* form_page = new QWidget;
-    auto* form = new QFormLayout(form_page);
-    form->setContentsMargins(0, 0, 0, 0);
-    form->setSpacing(4);
+    QFormLayout* form = ui_panel_util_t::form(form_page);
     form->addRow(new ui_label_t("Data Setup:"), m_selector);
     form->addRow(new ui_label_t("Symbol Length:"), m_symbolLength);
     form->addRow(new ui_label_t("Symbol Rate:"), m_symbolRate);
     form->addRow(new ui_label_t("Bits per Symbol:"), m_bitsPerSymbol);
-    m_pages->setContentsMargins(0, 0, 0, 0);
-    m_pages->addWidget(form_page);
-    m_pages->addWidget(new QWidget);
+    m_pages = ui_panel_util_t::form_or_empty(form_page);
     body()->setLayout(m_pages);
 
     vm_main_t* vm = vm_main_t::instance();
     connect(m_selector, QOverload<int>::of(&QComboBox::activated), this, [this](int i) { _select(i); });
-    auto length = [this, vm] { vm->set_symbol_length(static_cast<uint32_t>(m_symbolLength->value())); };
-    connect(m_symbolLength, &QAbstractSpinBox::editingFinished, this, length);
-    connect(m_symbolLength, &ui_spin_box_t::sig_stepped, this, length);
-    auto rate = [this, vm] { vm->set_symbol_rate(static_cast<uint64_t>(m_symbolRate->value())); };
-    connect(m_symbolRate, &QAbstractSpinBox::editingFinished, this, rate);
-    connect(m_symbolRate, &ui_double_spin_box_t::sig_stepped, this, rate);
+    ui_panel_util_t::commit_on_edit(this, m_symbolLength, [this, vm] {
+        vm->set_symbol_length(static_cast<uint32_t>(m_symbolLength->value()));
+    });
+    ui_panel_util_t::commit_on_edit(this, m_symbolRate, [this, vm] {
+        vm->set_symbol_rate(static_cast<uint64_t>(m_symbolRate->value()));
+    });
     connect(vm, &vm_main_t::sig_update_ui, this, &ui_data_source_box_t::update_ui);
     update_ui();
 }

@@ -9,6 +9,7 @@
 #include "ui_combo_box.h"
 #include "ui_double_spin_box.h"
 #include "ui_label.h"
+#include "ui_panel_util.h"
 #include "ui_spin_box.h"
 #include "vm_main.h"
 
@@ -20,7 +21,7 @@ ui_filter_box_t::ui_filter_box_t(QWidget* parent)
       m_lengthCaption(new ui_label_t("Filter Length:")),
       m_length(new ui_spin_box_t),
       m_oversampling(new ui_spin_box_t),
-      m_pages(new QStackedLayout)
+      m_pages(nullptr)
 {
     for (const plib_filter_row_t* row : plib_type_table_t::filter_selector())
         m_type->addItem(row->name, row->code);
@@ -33,30 +34,24 @@ ui_filter_box_t::ui_filter_box_t(QWidget* parent)
     m_oversampling->setToolTip("2 ~ 32");
 
     auto* form_page = new QWidget;
-    auto* form = new QFormLayout(form_page);
-    form->setContentsMargins(0, 0, 0, 0);
-    form->setSpacing(4);
+    QFormLayout* form = ui_panel_util_t::form(form_page);
     form->addRow(new ui_label_t("Filter Type:"), m_type);
     form->addRow(m_alphaCaption, m_alpha);
     form->addRow(m_lengthCaption, m_length);
     form->addRow(new ui_label_t("Oversampling:"), m_oversampling);
-    m_pages->setContentsMargins(0, 0, 0, 0);
-    m_pages->addWidget(form_page);
-    m_pages->addWidget(new QWidget);
+    m_pages = ui_panel_util_t::form_or_empty(form_page);
     body()->setLayout(m_pages);
 
     vm_main_t* vm = vm_main_t::instance();
     connect(m_type, QOverload<int>::of(&QComboBox::activated), this,
             [this, vm](int i) { vm->set_filter_type(m_type->itemData(i).toInt()); });
-    auto alpha = [this, vm] { vm->set_filter_alpha(m_alpha->value()); };
-    connect(m_alpha, &QAbstractSpinBox::editingFinished, this, alpha);
-    connect(m_alpha, &ui_double_spin_box_t::sig_stepped, this, alpha);
-    auto length = [this, vm] { vm->set_filter_length(static_cast<uint32_t>(m_length->value())); };
-    connect(m_length, &QAbstractSpinBox::editingFinished, this, length);
-    connect(m_length, &ui_spin_box_t::sig_stepped, this, length);
-    auto ratio = [this, vm] { vm->set_oversampling(static_cast<uint32_t>(m_oversampling->value())); };
-    connect(m_oversampling, &QAbstractSpinBox::editingFinished, this, ratio);
-    connect(m_oversampling, &ui_spin_box_t::sig_stepped, this, ratio);
+    ui_panel_util_t::commit_on_edit(this, m_alpha, [this, vm] { vm->set_filter_alpha(m_alpha->value()); });
+    ui_panel_util_t::commit_on_edit(this, m_length, [this, vm] {
+        vm->set_filter_length(static_cast<uint32_t>(m_length->value()));
+    });
+    ui_panel_util_t::commit_on_edit(this, m_oversampling, [this, vm] {
+        vm->set_oversampling(static_cast<uint32_t>(m_oversampling->value()));
+    });
     connect(vm, &vm_main_t::sig_update_ui, this, &ui_filter_box_t::update_ui);
     update_ui();
 }

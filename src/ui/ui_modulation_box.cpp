@@ -18,6 +18,7 @@
 #include "ui_line_edit.h"
 #include "ui_main_window.h"
 #include "ui_mfsk_info_view.h"
+#include "ui_panel_util.h"
 #include "ui_multitone_info_view.h"
 #include "ui_push_button.h"
 #include "ui_radio_button.h"
@@ -27,14 +28,6 @@
 namespace {
 
 enum option_page_t { PAGE_APSK_QAM, PAGE_FSK_DEVIATION, PAGE_MULTITONE, PAGE_CUSTOM, PAGE_EMPTY };
-
-QVBoxLayout* page_column(QWidget* page)
-{
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    return column;
-}
 
 void fill_selector(ui_combo_widget_t* selector, int32_t family)
 {
@@ -96,9 +89,7 @@ ui_modulation_box_t::ui_modulation_box_t(QWidget* parent)
 
 void ui_modulation_box_t::_build_choices(QWidget* host)
 {
-    auto* form = new QFormLayout(host);
-    form->setContentsMargins(0, 0, 0, 0);
-    form->setSpacing(4);
+    QFormLayout* form = ui_panel_util_t::form(host);
     ui_combo_widget_t* fields[] = {m_apskQam, m_mfsk, m_multitoneMode, nullptr};
     for (const plib_modulator_row_t& row : plib_type_table_t::modulators()) {
         auto* button = new ui_radio_button_t(row.label);
@@ -113,22 +104,13 @@ QWidget* ui_modulation_box_t::_build_options()
     auto* host = new QWidget;
     m_options->setContentsMargins(0, 0, 0, 0);
     auto* apsk = new QWidget;
-    QVBoxLayout* apsk_column = page_column(apsk);
-    apsk_column->addWidget(m_gray);
-    apsk_column->addWidget(m_showSymbol);
-    apsk_column->addStretch(1);
+    ui_panel_util_t::column(apsk, {m_gray, m_showSymbol});
     auto* fsk = new QWidget;
-    auto* fsk_form = new QFormLayout(fsk);
-    fsk_form->setContentsMargins(0, 0, 0, 0);
-    fsk_form->setSpacing(4);
-    fsk_form->addRow("FSK Dev:", m_fskDeviation);
+    ui_panel_util_t::form(fsk)->addRow("FSK Dev:", m_fskDeviation);
     auto* multitone = new QWidget;
-    QVBoxLayout* multitone_column = page_column(multitone);
-    multitone_column->addWidget(m_notch);
-    multitone_column->addWidget(m_singleSide);
-    multitone_column->addStretch(1);
+    ui_panel_util_t::column(multitone, {m_notch, m_singleSide});
     auto* custom = new QWidget;
-    page_column(custom)->addWidget(m_editConstellation);
+    ui_panel_util_t::column(custom, {m_editConstellation});
     for (QWidget* page : {apsk, fsk, multitone, custom, new QWidget})
         m_options->addWidget(page);
     host->setLayout(m_options);
@@ -140,18 +122,17 @@ void ui_modulation_box_t::_connect_edits()
     vm_main_t* vm = vm_main_t::instance();
     connect(m_family, &QButtonGroup::idClicked, this,
             [this](int id) { _family_clicked(id); });
-    QComboBox* apsk = m_apskQam->combo_box();
-    connect(apsk, QOverload<int>::of(&QComboBox::activated), this,
-            [apsk, vm] { vm->set_apsk_qam_modulation(apsk->currentData().toInt()); });
-    QComboBox* mfsk = m_mfsk->combo_box();
-    connect(mfsk, QOverload<int>::of(&QComboBox::activated), this,
-            [mfsk, vm] { vm->set_mfsk_modulation(mfsk->currentData().toInt()); });
+    for (auto [selector, setter] : {std::make_pair(m_apskQam, &vm_main_t::set_apsk_qam_modulation),
+                                    std::make_pair(m_mfsk, &vm_main_t::set_mfsk_modulation)}) {
+        QComboBox* box = selector->combo_box();
+        connect(box, QOverload<int>::of(&QComboBox::activated), this,
+                [box, vm, setter = setter] { (vm->*setter)(box->currentData().toInt()); });
+    }
     QComboBox* mode = m_multitoneMode->combo_box();
     connect(mode, QOverload<int>::of(&QComboBox::activated), this,
             [mode, vm] { vm->set_multitone_mode(mode->currentIndex() == 1); });
-    auto deviation = [this, vm] { vm->set_fsk_deviation(m_fskDeviation->value()); };
-    connect(m_fskDeviation, &QAbstractSpinBox::editingFinished, this, deviation);
-    connect(m_fskDeviation, &ui_double_spin_box_t::sig_stepped, this, deviation);
+    ui_panel_util_t::commit_on_edit(this, m_fskDeviation,
+                                    [this, vm] { vm->set_fsk_deviation(m_fskDeviation->value()); });
     connect(m_gray, &QAbstractButton::clicked, vm, &vm_main_t::set_gray_enable);
     connect(m_showSymbol, &QAbstractButton::clicked, vm, &vm_main_t::set_show_constellation_symbol);
     connect(m_notch, &QAbstractButton::clicked, vm, &vm_main_t::set_multitone_notch_enable);

@@ -4,19 +4,12 @@
 
 #include "ui_double_spin_box.h"
 #include "ui_label.h"
+#include "ui_panel_util.h"
 #include "ui_spin_box.h"
 #include "vm_main.h"
 
 namespace {
 constexpr double MHZ = 1000000.0;
-
-// Connects a box so that both a finished edit and every step reach the view model.
-template <typename Box, typename Apply>
-void commit_on_edit(QObject* context, Box* box, Apply apply)
-{
-    QObject::connect(box, &QAbstractSpinBox::editingFinished, context, apply);
-    QObject::connect(box, &Box::sig_stepped, context, apply);
-}
 
 void show_range(ui_double_spin_box_t* box, const vm_range_t<double>& r, double scale)
 {
@@ -27,7 +20,7 @@ void show_range(ui_double_spin_box_t* box, const vm_range_t<double>& r, double s
 
 ui_multitone_info_view_t::ui_multitone_info_view_t(QWidget* parent)
     : QFrame(parent),
-      m_form(new QFormLayout(this)),
+      m_form(ui_panel_util_t::form(this)),
       m_sampleRate(new ui_double_spin_box_t),
       m_spacing(new ui_double_spin_box_t),
       m_start(new ui_double_spin_box_t),
@@ -49,8 +42,6 @@ ui_multitone_info_view_t::ui_multitone_info_view_t(QWidget* parent)
     m_startRow = {new ui_label_t("Start Freq:"), m_start};
     m_stopRow = {new ui_label_t("Stop Freq:"), m_stop};
 
-    m_form->setContentsMargins(0, 0, 0, 0);
-    m_form->setSpacing(4);
     m_form->addRow(new ui_label_t("Sample Rate:"), m_sampleRate);
     m_form->addRow(m_spacingRow.label, m_spacingRow.field);
     m_form->addRow(new ui_label_t("Tone Number:"), m_number);
@@ -62,14 +53,14 @@ ui_multitone_info_view_t::ui_multitone_info_view_t(QWidget* parent)
     }
 
     vm_main_t* vm = vm_main_t::instance();
-    commit_on_edit(this, m_sampleRate, [this, vm] { vm->set_multitone_sample_rate(m_sampleRate->value() * MHZ); });
-    commit_on_edit(this, m_spacing, [this, vm] { vm->set_multitone_freq_spacing(m_spacing->value() * MHZ); });
-    commit_on_edit(this, m_start, [this, vm] { vm->set_multitone_start_freq(m_start->value() * MHZ); });
-    commit_on_edit(this, m_stop, [this, vm] { vm->set_multitone_stop_freq(m_stop->value() * MHZ); });
-    commit_on_edit(this, m_number,
+    ui_panel_util_t::commit_on_edit(this, m_sampleRate, [this, vm] { vm->set_multitone_sample_rate(m_sampleRate->value() * MHZ); });
+    ui_panel_util_t::commit_on_edit(this, m_spacing, [this, vm] { vm->set_multitone_freq_spacing(m_spacing->value() * MHZ); });
+    ui_panel_util_t::commit_on_edit(this, m_start, [this, vm] { vm->set_multitone_start_freq(m_start->value() * MHZ); });
+    ui_panel_util_t::commit_on_edit(this, m_stop, [this, vm] { vm->set_multitone_stop_freq(m_stop->value() * MHZ); });
+    ui_panel_util_t::commit_on_edit(this, m_number,
                    [this, vm] { vm->set_multitone_number(static_cast<uint32_t>(m_number->value())); });
-    commit_on_edit(this, m_notchStart, [this, vm] { vm->set_multitone_notch_start_freq(m_notchStart->value()); });
-    commit_on_edit(this, m_notchStop, [this, vm] { vm->set_multitone_notch_stop_freq(m_notchStop->value()); });
+    ui_panel_util_t::commit_on_edit(this, m_notchStart, [this, vm] { vm->set_multitone_notch_start_freq(m_notchStart->value()); });
+    ui_panel_util_t::commit_on_edit(this, m_notchStop, [this, vm] { vm->set_multitone_notch_stop_freq(m_notchStop->value()); });
     connect(vm, &vm_main_t::sig_update_ui, this, &ui_multitone_info_view_t::refresh);
     refresh();
 }
