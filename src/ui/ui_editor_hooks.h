@@ -1,7 +1,7 @@
 #pragma once
 // How the panels open the two editors (custom bit pattern, custom constellation): each
-// runs its editor modally over the parent. Until an editor is installed its hook answers
-// false, which the panels treat like Cancel; tests install their own answers.
+// runs its editor modally over the parent. Tests install their own answers, so that no
+// modal dialog waits for a person.
 
 #include <QString>
 #include <functional>

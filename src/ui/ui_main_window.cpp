@@ -15,6 +15,7 @@
 
 #include "ui_central_widget.h"
 #include "ui_dialog_about.h"
+#include "ui_dialog_add_header.h"
 #include "ui_help_window.h"
 #include "ui_menu.h"
 #include "vm_main.h"
@@ -89,10 +90,13 @@ void ui_main_window_t::_build_menus()
     auto* control = new ui_menu_t("&Control", this);
     add_entry(control, "Update", QKeySequence(Qt::Key_F5), [vm] { vm->update(); });
     control->addSeparator();
-    // The download and add-header dialogs come with the instrument link and the tools.
+    // The download dialog comes with the instrument link.
     add_entry(control, "Download...", QKeySequence("Ctrl+D"), [] {})->setEnabled(false);
     control->addSeparator();
-    add_entry(control, "Add Header...", {}, [] {})->setEnabled(false);
+    add_entry(control, "Add Header...", {}, [this] {
+        ui_dialog_add_header_t dialog(this);
+        dialog.exec();
+    });
 
     auto* help = new ui_menu_t("&Help", this);
     add_entry(help, "Contents...", {}, [this] { show_help(); });

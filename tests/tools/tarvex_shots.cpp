@@ -1,7 +1,8 @@
 // Screenshot test of the whole window under Xvfb: starts Tarvex through its own start-up
 // routine, waits for the preset waveform, grabs the screen, then switches the modulation
-// to 8PSK with Gray coding through the panel as a person would, updates and grabs again.
-// Each picture is checked for what must be visible. Exit code 0 when both pass.
+// to 8PSK with Gray coding through the panel as a person would, updates and grabs again;
+// last the three editors (constellation with 16QAM, bit pattern with PN9, add header).
+// Each picture is checked for what must be visible. Exit code 0 when all pass.
 
 #include <QAction>
 #include <QApplication>
@@ -23,7 +24,14 @@
 #include "ui_constellation_info_view.h"
 #include "ui_data_source_box.h"
 #include "ui_fft_spectrum_view.h"
+#include "ui_dialog_add_header.h"
+#include "ui_dialog_custom_bit_pattern_editor.h"
+#include "ui_dialog_custom_constellation.h"
 #include "ui_filter_box.h"
+#include "ui_constellation_chart.h"
+#include "ui_table_view.h"
+#include "ui_user_pattern_text_edit.h"
+#include <QTextEdit>
 #include "ui_main_window.h"
 #include "ui_modulation_box.h"
 #include "vm_main.h"
@@ -102,6 +110,55 @@ void after_next_result(const std::function<void()>& then)
     });
 }
 
+bool marker_green(const QColor& c)
+{
+    return c.green() > 180 && c.red() > 80 && c.red() < 150 && c.blue() < 150;
+}
+
+// Shows a dialog beside the window, lets it paint, grabs the screen, closes it.
+QImage picture_of(QDialog* dialog, const QString& name)
+{
+    dialog->show();
+    dialog->move(40, 40);
+    dialog->raise();
+    for (int i = 0; i < 10; ++i) {
+        QApplication::processEvents();
+        QTest::qWait(50);
+    }
+    return grab_screen(name);
+}
+
+void dialog_pictures(ui_main_window_t* window)
+{
+    ui_dialog_custom_constellation_t constellation(window);
+    const int qam16 = constellation.preset_selector()->findText("Preset_16QAM");
+    constellation.preset_selector()->setCurrentIndex(qam16);
+    emit constellation.preset_selector()->activated(qam16);
+    QImage image = picture_of(&constellation, "tarvex-dialog-constellation.png");
+    const long green = count(image, on_screen(constellation.chart()), marker_green);
+    check(green > 16 * 12, QString("constellation editor: 16 markers (%1 pixels)").arg(green));
+    const long table = count(image, on_screen(constellation.table()), bright_text);
+    check(table > 500, QString("constellation editor: table text (%1 pixels)").arg(table));
+    constellation.close();
+
+    ui_dialog_custom_bit_pattern_editor_t bits(window);
+    bits.action("PN9")->trigger();
+    image = picture_of(&bits, "tarvex-dialog-bit-pattern.png");
+    // Black digits on the editor's light background.
+    const long digits =
+        count(image, on_screen(bits.editor()), [](const QColor& c) { return c.lightness() < 80; });
+    check(bits.get_pattern().size() == 511 && digits > 2000,
+          QString("bit pattern editor: PN9 digits (%1 pixels)").arg(digits));
+    bits.close();
+
+    ui_dialog_add_header_t header(window);
+    image = picture_of(&header, "tarvex-dialog-add-header.png");
+    const long text = count(image, on_screen(header.header_edit()), bright_text);
+    check(text > 300, QString("add header: proposed header (%1 pixels)").arg(text));
+    header.close();
+    QCoreApplication::exit(g_failures == 0 ? 0 : 1);
+}
+
 void second_picture(ui_main_window_t* window, long preset_markers)
 {
     const QImage image = grab_screen("tarvex-window-8psk.png");
@@ -111,7 +168,7 @@ void second_picture(ui_main_window_t* window, long preset_markers)
     const long markers = constellation_pixels(image, window);
     check(markers > 0 && markers < preset_markers,
           QString("8 markers take fewer pixels than 16 (%1 < %2)").arg(markers).arg(preset_markers));
-    QCoreApplication::exit(g_failures == 0 ? 0 : 1);
+    QTimer::singleShot(0, [window] { dialog_pictures(window); });
 }
 
 void first_picture(ui_main_window_t* window)

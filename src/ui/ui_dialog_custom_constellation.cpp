@@ -1,0 +1,445 @@
+#include "ui_dialog_custom_constellation.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTextStream>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "lib_common.h"
+#include "lib_constellation_base.h"
+#include "lib_modulation_apsk_qam.h"
+#include "plib_func.h"
+#include "ui_check_box.h"
+#include "ui_combo_box.h"
+#include "ui_constellation_chart.h"
+#include "ui_constellation_scatter.h"
+#include "ui_label.h"
+#include "ui_line_edit.h"
+#include "ui_push_button.h"
+#include "ui_table_item_delegate.h"
+#include "ui_table_view.h"
+#include "ui_vchart_plot_item.h"
+#include "ui_vchart_view_box.h"
+#include "vm_file_util.h"
+#include "vm_host.h"
+#include "vm_main.h"
+
+namespace {
+
+const int PRESET_TYPES[] = {0, 2, 4, 3, 5, 7, 8, 9, 10, 11, 13, 14, 16, 17, 18, 19, 20, 21, 22, 23};
+const char* const FILE_FILTER = "TXT Files (*.txt);;All Files (*.*)";
+constexpr int LABEL_LIMIT = 256;  // from this many points on, labels would only clutter
+
+QString g6(double v)
+{
+    return QString::number(v, 'g', 6);
+}
+
+}  // namespace
+
+ui_dialog_custom_constellation_t::ui_dialog_custom_constellation_t(QWidget* parent)
+    : ui_dialog_base_t("Custom Constellation Window", parent),
+      m_presets(new ui_combo_box_t),
+      m_table(new ui_table_view_t),
+      m_model(new QStandardItemModel(0, 5, this)),
+      m_name(new ui_line_edit_t),
+      m_showSymbol(new ui_check_box_t("Show Symbol")),
+      m_chart(new ui_constellation_chart_t),
+      m_ok(new ui_push_button_t("OK")),
+      m_cancel(new ui_push_button_t("Cancel"))
+{
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+    resize(920, 480);
+    for (int type : PRESET_TYPES)
+        m_presets->addItem("Preset_" + QString::fromStdString(plib_func_t::get_constellation_name(type)), type);
+    m_presets->setMinimumWidth(160);
+    _build_table();
+    m_chart->set_square_view(false);
+    m_chart->set_tick_step(0.3);
+    ui_constellation_scatter_t* scatter = m_chart->get_scatter();
+    scatter->set_attribute("brush_color", QColor("#71db71"));
+    scatter->set_attribute("brush_color::selected", QColor("#FFD700"));
+    scatter->set_attribute("brush_color::hovered", QColor(255, 255, 255, 50));
+    scatter->set_attribute("point_radii", 5);
+    scatter->set_attribute("text_size", 13);
+    for (ui_push_button_t* b : {m_ok, m_cancel}) {
+        b->setAutoDefault(false);
+        b->setFixedWidth(80);
+    }
+
+    auto* columns = new QHBoxLayout;
+    columns->setSpacing(4);
+    columns->addWidget(_build_left(), 1);
+    columns->addWidget(_build_right(), 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 4);
+    outer->setSpacing(4);
+    outer->addLayout(columns, 1);
+    outer->addLayout(buttons);
+    _connect();
+
+    const vm_main_t* vm = vm_main_t::instance();
+    if (vm->m_customConstellationData.empty())
+        load_preset(PLIB_CONST_2ASK);
+    else
+        _load(map_to_rows(vm->m_customConstellationData), vm->m_customConstellationName, false);
+    m_table->setFocus();
+}
+
+void ui_dialog_custom_constellation_t::_build_table()
+{
+    m_model->setHorizontalHeaderLabels({"I", "Q", "Mag", "Phase", "Symbol"});
+    m_table->setModel(m_model);
+    QHeaderView* vertical = m_table->verticalHeader();
+    vertical->setMinimumWidth(40);
+    vertical->setDefaultSectionSize(28);
+    vertical->setDefaultAlignment(Qt::AlignCenter);
+    vertical->setHighlightSections(false);
+    QHeaderView* horizontal = m_table->horizontalHeader();
+    horizontal->setFixedHeight(28);
+    horizontal->setDefaultAlignment(Qt::AlignCenter);
+    horizontal->setHighlightSections(false);
+    horizontal->setSectionResizeMode(QHeaderView::Stretch);
+    horizontal->setMinimumSectionSize(68);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    for (int column = 0; column < 5; ++column) {
+        auto* delegate = new ui_table_item_delegate_t(column, this);
+        m_table->setItemDelegateForColumn(column, delegate);
+        connect(delegate, &ui_table_item_delegate_t::sig_data_modified, this,
+                &ui_dialog_custom_constellation_t::_on_table_item_modified);
+    }
+}
+
+QWidget* ui_dialog_custom_constellation_t::_build_left()
+{
+    auto* tools = new QToolBar("Tools");
+    tools->setObjectName("CustomConstellationToolBar");
+    tools->setFixedHeight(28);
+    for (const char* text : {"Insert", "Delete", "Recall", "Save", "Normalize"})
+        m_actions << tools->addAction(text);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(4);
+    top->addWidget(m_presets);
+    top->addWidget(tools);
+    auto* left = new QWidget;
+    auto* column = new QVBoxLayout(left);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(top);
+    column->addWidget(m_table);
+    return left;
+}
+
+QWidget* ui_dialog_custom_constellation_t::_build_right()
+{
+    auto* top = new QHBoxLayout;
+    top->setSpacing(4);
+    top->addSpacing(44);
+    top->addWidget(new ui_label_t("Name:"));
+    top->addWidget(m_name);
+    top->addSpacing(12);
+    top->addWidget(m_showSymbol);
+    top->addStretch(1);
+    auto* right = new QWidget;
+    auto* column = new QVBoxLayout(right);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(top);
+    column->addWidget(m_chart, 1);
+    return right;
+}
+
+void ui_dialog_custom_constellation_t::_connect()
+{
+    connect(action("Insert"), &QAction::triggered, this, &ui_dialog_custom_constellation_t::insert_row);
+    connect(action("Delete"), &QAction::triggered, this, &ui_dialog_custom_constellation_t::delete_row);
+    connect(action("Recall"), &QAction::triggered, this, &ui_dialog_custom_constellation_t::_recall_from_file);
+    connect(action("Save"), &QAction::triggered, this, &ui_dialog_custom_constellation_t::_save_to_file);
+    connect(action("Normalize"), &QAction::triggered, this, &ui_dialog_custom_constellation_t::normalize_rows);
+    connect(m_chart->get_scatter(), &ui_constellation_scatter_t::sig_point_selected, this, [this](int index) {
+        if (index < 0 || index >= m_rows.size())
+            m_table->clearSelection();
+        else
+            m_table->selectRow(index);
+    });
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        const int row = _current_row();
+        action("Delete")->setEnabled(row >= 0);
+        m_chart->get_scatter()->set_selected_index(row);
+    });
+    connect(m_showSymbol, &QAbstractButton::clicked, m_chart, &ui_constellation_chart_t::set_show_symbol);
+    connect(m_presets, QOverload<int>::of(&QComboBox::activated), this,
+            [this](int index) { load_preset(m_presets->itemData(index).toInt()); });
+    connect(m_ok, &QPushButton::clicked, this, &ui_dialog_custom_constellation_t::_on_ok_clicked);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    action("Delete")->setEnabled(false);
+}
+
+QAction* ui_dialog_custom_constellation_t::action(const QString& text) const
+{
+    for (QAction* a : m_actions)
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+ui_dialog_custom_constellation_t::row_t ui_dialog_custom_constellation_t::make_row(double i, double q, uint32_t symbol)
+{
+    return {i, q, std::hypot(i, q), std::atan2(q, i), symbol};
+}
+
+lib_constellation_map_t ui_dialog_custom_constellation_t::rows_to_map(const QVector<row_t>& rows)
+{
+    lib_constellation_map_t map;
+    for (const row_t& r : rows)
+        map[r.symbol] = lib_cplx_t(r.i, r.q);  // a later row with the same symbol wins
+    return map;
+}
+
+QVector<ui_dialog_custom_constellation_t::row_t> ui_dialog_custom_constellation_t::map_to_rows(
+    const lib_constellation_map_t& map)
+{
+    QVector<row_t> rows;
+    for (const auto& [symbol, point] : map)
+        rows.append(make_row(point.real(), point.imag(), symbol));
+    return rows;
+}
+
+void ui_dialog_custom_constellation_t::_load(const QVector<row_t>& rows, const QString& name, bool set_labels)
+{
+    m_rows = rows;
+    _refresh_table();
+    m_name->setText(name);
+    if (set_labels) {
+        const bool labels = m_rows.size() < LABEL_LIMIT;
+        m_showSymbol->setChecked(labels);
+        m_chart->set_show_symbol(labels);
+    }
+    _redraw_chart();
+}
+
+void ui_dialog_custom_constellation_t::load_preset(int type)
+{
+    const lib_constellation_map_t map = lib_modulation_apsk_qam_t::generate_default_constellation_map(
+        plib_func_t::transfer_constellation_type(type), false);
+    _load(map_to_rows(map), QString::fromStdString(plib_func_t::get_constellation_name(type)), true);
+}
+
+void ui_dialog_custom_constellation_t::_refresh_table()
+{
+    const int current = _current_row();
+    m_model->setRowCount(m_rows.size());
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const row_t& row = m_rows[r];
+        const QString texts[5] = {g6(row.i), g6(row.q), g6(row.magnitude), g6(row.phase * 180.0 / M_PI),
+                                  QString::number(row.symbol, 16).toUpper()};
+        for (int c = 0; c < 5; ++c) {
+            QStandardItem* item = m_model->item(r, c);
+            if (item == nullptr) {
+                item = new QStandardItem;
+                item->setTextAlignment(Qt::AlignCenter);
+                m_model->setItem(r, c, item);
+            }
+            item->setText(texts[c]);
+        }
+    }
+    if (current >= 0 && current < m_rows.size())
+        m_table->selectRow(current);
+}
+
+void ui_dialog_custom_constellation_t::_redraw_chart()
+{
+    QVector<double> x, y;
+    std::vector<uint32_t> symbols;
+    for (const row_t& r : m_rows) {
+        x.append(r.i);
+        y.append(r.q);
+        symbols.push_back(r.symbol);
+    }
+    m_chart->set_data(x, y, symbols);
+    m_chart->plot_item()->get_view_box()->set_auto_range_x(true);
+}
+
+int ui_dialog_custom_constellation_t::_current_row() const
+{
+    const QModelIndex index = m_table->currentIndex();
+    return index.isValid() && index.row() < m_rows.size() ? index.row() : -1;
+}
+
+void ui_dialog_custom_constellation_t::_on_table_item_modified(uint32_t row, uint32_t column, QVariant data)
+{
+    if (row >= static_cast<uint32_t>(m_rows.size()))
+        return;
+    row_t& r = m_rows[static_cast<int>(row)];
+    const double v = data.toDouble();
+    switch (column) {
+    case ui_table_item_delegate_t::COLUMN_I: r = make_row(v, r.q, r.symbol); break;
+    case ui_table_item_delegate_t::COLUMN_Q: r = make_row(r.i, v, r.symbol); break;
+    case ui_table_item_delegate_t::COLUMN_MAG:
+        r.magnitude = v;
+        r.i = v * std::cos(r.phase);
+        r.q = v * std::sin(r.phase);
+        break;
+    case ui_table_item_delegate_t::COLUMN_PHASE:
+        r.phase = v * M_PI / 180.0;
+        r.i = r.magnitude * std::cos(r.phase);
+        r.q = r.magnitude * std::sin(r.phase);
+        break;
+    case ui_table_item_delegate_t::COLUMN_SYMBOL: r.symbol = data.toUInt(); break;
+    default: return;
+    }
+    _refresh_table();
+    _redraw_chart();
+}
+
+void ui_dialog_custom_constellation_t::insert_row()
+{
+    const int current = _current_row();
+    const int at = current >= 0 ? current : 0;
+    const lib_constellation_map_t map = rows_to_map(m_rows);
+    uint32_t symbol = 0;
+    while (map.count(symbol) != 0)
+        ++symbol;
+    m_rows.insert(at, row_t{0.0, 0.0, 0.0, 0.0, symbol});
+    _refresh_table();
+    _redraw_chart();
+}
+
+void ui_dialog_custom_constellation_t::delete_row()
+{
+    const int current = _current_row();
+    if (current < 0)
+        return;
+    m_rows.remove(current);
+    _refresh_table();
+    _redraw_chart();
+}
+
+void ui_dialog_custom_constellation_t::normalize_rows()
+{
+    lib_constellation_map_t map = rows_to_map(m_rows);
+    lib_constellation_base_t::normalize(map);
+    _load(map_to_rows(map), m_name->text(), false);
+}
+
+QString ui_dialog_custom_constellation_t::check_rows(const QVector<row_t>& rows)
+{
+    const int n = rows.size();
+    if (!lib_common_t::is_power_of_two(static_cast<unsigned>(n)))
+        return QString("The number of constellation symbols must be the power of 2.\nCurrent symbol number is %1.")
+            .arg(n);
+    for (int k = 0; k < n; ++k) {
+        const uint32_t s = rows[k].symbol;
+        for (int j = 0; j < k; ++j)
+            if (rows[j].symbol == s)
+                return QString("Duplicate symbol definition of <%1> exists.").arg(s);
+        if (s >= static_cast<uint32_t>(n))
+            return QString("The definition of symbol <%1> is out of range.\nValid range: (0 ~ %2)").arg(s).arg(n - 1);
+    }
+    if (lib_constellation_base_t::check_constellation_map_validity(rows_to_map(rows)) == -4)
+        return "Duplicate IQ definition exists.";
+    return QString();
+}
+
+void ui_dialog_custom_constellation_t::_on_ok_clicked()
+{
+    vm_main_t* vm = vm_main_t::instance();
+    const QString problem = check_rows(m_rows);
+    if (!problem.isEmpty()) {
+        vm->host().show_message(vm_host_t::message_t::WARNING, problem);
+        return;
+    }
+    vm->set_custom_constellation(rows_to_map(m_rows));
+    vm->set_custom_constellation_name(m_name->text());
+    accept();
+}
+
+QString ui_dialog_custom_constellation_t::file_text(const QVector<row_t>& rows)
+{
+    QString text;
+    for (const row_t& r : rows)
+        text += QString("%1,%2,%3\n").arg(r.i).arg(r.q).arg(QString::number(r.symbol, 16));
+    return text;
+}
+
+bool ui_dialog_custom_constellation_t::parse_file_text(const QString& text, QVector<row_t>& rows, int& bad_line,
+                                                       QString& error)
+{
+    rows.clear();
+    const QStringList lines = text.split('\n');
+    for (int k = 0; k < lines.size(); ++k) {
+        QString line = lines[k];
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        const QStringList fields = line.split(',');
+        bad_line = k;
+        if (fields.size() != 3) {
+            error = "Incomplete data";
+            return false;
+        }
+        bool ok_i = false, ok_q = false, ok_s = false;
+        // Not-a-number and infinite values parse but make no point.
+        const double i = fields[0].trimmed().toDouble(&ok_i);
+        if (!ok_i || !std::isfinite(i)) {
+            error = "Value 'I' parse error";
+            return false;
+        }
+        const double q = fields[1].trimmed().toDouble(&ok_q);
+        if (!ok_q || !std::isfinite(q)) {
+            error = "Value 'Q' parse error";
+            return false;
+        }
+        const uint32_t symbol = fields[2].trimmed().toUInt(&ok_s, 16);
+        if (!ok_s) {
+            error = "Value 'Symbol' parse error";
+            return false;
+        }
+        rows.append(make_row(i, q, symbol));
+    }
+    return true;
+}
+
+void ui_dialog_custom_constellation_t::_save_to_file()
+{
+    vm_host_t& host = vm_main_t::instance()->host();
+    const QString path = vm_file_util_t::get_save_file_name(host, "Save Custom Constellation", QString(), FILE_FILTER);
+    if (path.isEmpty())
+        return;
+    vm_file_util_t::write_file(host, path, file_text(m_rows).toUtf8());
+}
+
+void ui_dialog_custom_constellation_t::_recall_from_file()
+{
+    vm_host_t& host = vm_main_t::instance()->host();
+    const QString path =
+        vm_file_util_t::get_open_file_name(host, "Recall Custom Constellation", QString(), FILE_FILTER);
+    if (path.isEmpty())
+        return;
+    const QByteArray bytes = vm_file_util_t::read_file(path);
+    // With its length: a zero byte must not end the text early.
+    const QString text = QString::fromUtf8(bytes.constData(), bytes.size());
+    QVector<row_t> rows;
+    int line = 0;
+    QString error;
+    if (!parse_file_text(text, rows, line, error)) {
+        _show_recall_error(QFileInfo(path).fileName(), line, error);
+        return;
+    }
+    _load(rows, m_name->text(), true);
+}
+
+void ui_dialog_custom_constellation_t::_show_recall_error(const QString& file, int line, const QString& error)
+{
+    vm_main_t::instance()->host().show_message(
+        vm_host_t::message_t::ERROR, QString("Recall file '%1' error in line %2.\n(%3)").arg(file).arg(line).arg(error));
+}

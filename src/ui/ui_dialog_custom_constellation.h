@@ -1,0 +1,85 @@
+#pragma once
+// The custom constellation editor: a table of points (I, Q, magnitude, phase, symbol)
+// beside a live chart, presets from the standard types, Insert/Delete, save and recall
+// as a text file, RMS normalisation, and a validity check before OK hands the points
+// and the name to the view model. Cancel discards everything.
+
+#include <QVector>
+
+#include "lib_types.h"
+#include "ui_dialog_base.h"
+
+class QAction;
+class QStandardItemModel;
+class ui_check_box_t;
+class ui_combo_box_t;
+class ui_constellation_chart_t;
+class ui_line_edit_t;
+class ui_push_button_t;
+class ui_table_view_t;
+
+class ui_dialog_custom_constellation_t : public ui_dialog_base_t {
+    Q_OBJECT
+public:
+    struct row_t {
+        double i;
+        double q;
+        double magnitude;
+        double phase;  // radians
+        uint32_t symbol;
+    };
+
+    explicit ui_dialog_custom_constellation_t(QWidget* parent = nullptr);
+
+    const QVector<row_t>& rows() const { return m_rows; }
+    static lib_constellation_map_t rows_to_map(const QVector<row_t>& rows);
+    static QVector<row_t> map_to_rows(const lib_constellation_map_t& map);
+    static row_t make_row(double i, double q, uint32_t symbol);
+    // The OK check: the empty text when the rows form a valid constellation.
+    static QString check_rows(const QVector<row_t>& rows);
+    // The rows of a constellation text file, or the error of its first bad line.
+    static bool parse_file_text(const QString& text, QVector<row_t>& rows, int& bad_line, QString& error);
+    static QString file_text(const QVector<row_t>& rows);
+
+    ui_combo_box_t* preset_selector() const { return m_presets; }
+    ui_table_view_t* table() const { return m_table; }
+    QStandardItemModel* model() const { return m_model; }
+    ui_line_edit_t* name_edit() const { return m_name; }
+    ui_check_box_t* show_symbol_box() const { return m_showSymbol; }
+    ui_constellation_chart_t* chart() const { return m_chart; }
+    QAction* action(const QString& text) const;
+    ui_push_button_t* ok_button() const { return m_ok; }
+
+    void load_preset(int type);
+    void insert_row();
+    void delete_row();
+    void normalize_rows();
+
+public slots:
+    void _on_table_item_modified(uint32_t row, uint32_t column, QVariant data);
+    void _on_ok_clicked();
+
+private:
+    void _build_table();
+    QWidget* _build_left();
+    QWidget* _build_right();
+    void _connect();
+    void _load(const QVector<row_t>& rows, const QString& name, bool set_labels);
+    void _refresh_table();
+    void _redraw_chart();
+    int _current_row() const;
+    void _save_to_file();
+    void _recall_from_file();
+    void _show_recall_error(const QString& file, int line, const QString& error);
+
+    QVector<row_t> m_rows;
+    ui_combo_box_t* m_presets;
+    QList<QAction*> m_actions;
+    ui_table_view_t* m_table;
+    QStandardItemModel* m_model;
+    ui_line_edit_t* m_name;
+    ui_check_box_t* m_showSymbol;
+    ui_constellation_chart_t* m_chart;
+    ui_push_button_t* m_ok;
+    ui_push_button_t* m_cancel;
+};
