@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QStandardItemModel>
 #include <QTextStream>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -35,18 +34,13 @@ const int PRESET_TYPES[] = {0, 2, 4, 3, 5, 7, 8, 9, 10, 11, 13, 14, 16, 17, 18, 
 const char* const FILE_FILTER = "TXT Files (*.txt);;All Files (*.*)";
 constexpr int LABEL_LIMIT = 256;  // from this many points on, labels would only clutter
 
-QString g6(double v)
-{
-    return QString::number(v, 'g', 6);
-}
-
 }  // namespace
 
 ui_dialog_custom_constellation_t::ui_dialog_custom_constellation_t(QWidget* parent)
     : ui_dialog_base_t("Custom Constellation Window", parent),
       m_presets(new ui_combo_box_t),
       m_table(new ui_table_view_t),
-      m_model(new QStandardItemModel(0, 5, this)),
+      m_model(new ui_constellation_table_model_t(this)),
       m_name(new ui_line_edit_t),
       m_showSymbol(new ui_check_box_t("Show Symbol")),
       m_chart(new ui_constellation_chart_t),
@@ -97,7 +91,6 @@ ui_dialog_custom_constellation_t::ui_dialog_custom_constellation_t(QWidget* pare
 
 void ui_dialog_custom_constellation_t::_build_table()
 {
-    m_model->setHorizontalHeaderLabels({"I", "Q", "Mag", "Phase", "Symbol"});
     m_table->setModel(m_model);
     QHeaderView* vertical = m_table->verticalHeader();
     vertical->setMinimumWidth(40);
@@ -236,21 +229,7 @@ void ui_dialog_custom_constellation_t::load_preset(int type)
 void ui_dialog_custom_constellation_t::_refresh_table()
 {
     const int current = _current_row();
-    m_model->setRowCount(m_rows.size());
-    for (int r = 0; r < m_rows.size(); ++r) {
-        const row_t& row = m_rows[r];
-        const QString texts[5] = {g6(row.i), g6(row.q), g6(row.magnitude), g6(row.phase * 180.0 / M_PI),
-                                  QString::number(row.symbol, 16).toUpper()};
-        for (int c = 0; c < 5; ++c) {
-            QStandardItem* item = m_model->item(r, c);
-            if (item == nullptr) {
-                item = new QStandardItem;
-                item->setTextAlignment(Qt::AlignCenter);
-                m_model->setItem(r, c, item);
-            }
-            item->setText(texts[c]);
-        }
-    }
+    m_model->set_rows(m_rows);
     if (current >= 0 && current < m_rows.size())
         m_table->selectRow(current);
 }

@@ -7,10 +7,10 @@
 #include <QVector>
 
 #include "lib_types.h"
+#include "ui_constellation_table_model.h"
 #include "ui_dialog_base.h"
 
 class QAction;
-class QStandardItemModel;
 class ui_check_box_t;
 class ui_combo_box_t;
 class ui_constellation_chart_t;
@@ -21,13 +21,7 @@ class ui_table_view_t;
 class ui_dialog_custom_constellation_t : public ui_dialog_base_t {
     Q_OBJECT
 public:
-    struct row_t {
-        double i;
-        double q;
-        double magnitude;
-        double phase;  // radians
-        uint32_t symbol;
-    };
+    using row_t = ui_constellation_row_t;
 
     explicit ui_dialog_custom_constellation_t(QWidget* parent = nullptr);
 
@@ -43,7 +37,7 @@ public:
 
     ui_combo_box_t* preset_selector() const { return m_presets; }
     ui_table_view_t* table() const { return m_table; }
-    QStandardItemModel* model() const { return m_model; }
+    ui_constellation_table_model_t* model() const { return m_model; }
     ui_line_edit_t* name_edit() const { return m_name; }
     ui_check_box_t* show_symbol_box() const { return m_showSymbol; }
     ui_constellation_chart_t* chart() const { return m_chart; }
@@ -76,7 +70,7 @@ private:
     ui_combo_box_t* m_presets;
     QList<QAction*> m_actions;
     ui_table_view_t* m_table;
-    QStandardItemModel* m_model;
+    ui_constellation_table_model_t* m_model;
     ui_line_edit_t* m_name;
     ui_check_box_t* m_showSymbol;
     ui_constellation_chart_t* m_chart;

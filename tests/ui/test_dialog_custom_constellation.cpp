@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QDoubleSpinBox>
 #include <QFile>
-#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <cmath>
 
@@ -45,9 +44,9 @@ TEST(custom_constellation, starts_with_2ask_and_presets_set_labels)
     fx.vm->set_custom_constellation({});
     dialog_t dialog;
     ASSERT_EQ(dialog.rows().size(), 2);
-    EXPECT_EQ(dialog.model()->item(0, 0)->text(), "0.632456");
-    EXPECT_EQ(dialog.model()->item(1, 0)->text(), "1.26491");
-    EXPECT_EQ(dialog.model()->item(1, 4)->text(), "1");
+    EXPECT_EQ(dialog.model()->index(0, 0).data().toString(), "0.632456");
+    EXPECT_EQ(dialog.model()->index(1, 0).data().toString(), "1.26491");
+    EXPECT_EQ(dialog.model()->index(1, 4).data().toString(), "1");
     EXPECT_EQ(dialog.name_edit()->text(), "2ASK");
     EXPECT_TRUE(dialog.show_symbol_box()->isChecked());
     EXPECT_EQ(dialog.windowTitle(), "Custom Constellation Window");
@@ -82,14 +81,14 @@ TEST(custom_constellation, editing_cells_insert_and_delete)
     dialog._on_table_item_modified(0, ui_table_item_delegate_t::COLUMN_PHASE, 90.0);
     EXPECT_NEAR(dialog.rows()[0].i, 0.0, 1e-12);
     EXPECT_NEAR(dialog.rows()[0].q, 2.0, 1e-12);
-    EXPECT_EQ(dialog.model()->item(0, 3)->text(), "90");
+    EXPECT_EQ(dialog.model()->index(0, 3).data().toString(), "90");
     dialog._on_table_item_modified(0, ui_table_item_delegate_t::COLUMN_MAG, 3.0);
     EXPECT_NEAR(dialog.rows()[0].q, 3.0, 1e-12);
     dialog._on_table_item_modified(1, ui_table_item_delegate_t::COLUMN_I, 1.0);
     EXPECT_NEAR(dialog.rows()[1].magnitude, std::sqrt(2.0), 1e-12);
     EXPECT_NEAR(dialog.rows()[1].phase, M_PI / 4, 1e-12);
     dialog._on_table_item_modified(2, ui_table_item_delegate_t::COLUMN_SYMBOL, 10);
-    EXPECT_EQ(dialog.model()->item(2, 4)->text(), "A");
+    EXPECT_EQ(dialog.model()->index(2, 4).data().toString(), "A");
     dialog._on_table_item_modified(2, ui_table_item_delegate_t::COLUMN_SYMBOL, 3);
 
     // Insert at the current row takes the smallest free symbol (2); Delete removes it.
