@@ -8,6 +8,8 @@ PACKAGES=(
   qtbase5-dev qtbase5-dev-tools libqt5svg5-dev libqt5svg5
   libgtest-dev libgmock-dev
   libfftw3-dev
+  libtirpc-dev rpcsvc-proto
+  util-linux iproute2
   xvfb xauth
 )
 

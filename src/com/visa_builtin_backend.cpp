@@ -1,0 +1,172 @@
+#include "visa_builtin_backend.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "visa_address.h"
+#include "visa_socket_link.h"
+#include "visa_vxi11_link.h"
+
+using namespace tarvex_visa;
+
+namespace {
+
+void copy_name(const std::string& name, char* desc)
+{
+    std::memset(desc, 0, VI_FIND_BUFLEN);
+    std::strncpy(desc, name.c_str(), VI_FIND_BUFLEN - 1);
+}
+
+bool glob(const char* e, const char* n)
+{
+    if (*e == '\0')
+        return *n == '\0';
+    if (*e == '*')
+        return glob(e + 1, n) || (*n != '\0' && glob(e, n + 1));
+    if (*n == '\0')
+        return false;
+    const bool same = *e == '?' || std::toupper(static_cast<unsigned char>(*e)) ==
+                                       std::toupper(static_cast<unsigned char>(*n));
+    return same && glob(e + 1, n + 1);
+}
+
+}  // namespace
+
+visa_builtin_backend_t::visa_builtin_backend_t(std::vector<std::string> resources)
+    : m_resources(std::move(resources))
+{
+}
+
+bool visa_builtin_backend_t::matches(const std::string& expr, const std::string& name)
+{
+    return glob(expr.c_str(), name.c_str());
+}
+
+ViSession visa_builtin_backend_t::_new_session()
+{
+    return m_nextSession++;
+}
+
+ViStatus visa_builtin_backend_t::open_default_rm(ViSession* rm)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    *rm = _new_session();
+    m_managers[*rm] = true;
+    return VI_SUCCESS;
+}
+
+ViStatus visa_builtin_backend_t::find_rsrc(ViSession rm, const char* expr, ViSession* list, ViUInt32* count,
+                                           char* desc)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_managers.count(rm) == 0)
+        return VI_ERROR_INV_OBJECT;
+    find_list_t found;
+    for (const std::string& name : m_resources)
+        if (matches(expr, name))
+            found.names.push_back(name);
+    if (found.names.empty())
+        return VI_ERROR_RSRC_NFOUND;
+    copy_name(found.names[0], desc);
+    found.next = 1;
+    *count = static_cast<ViUInt32>(found.names.size());
+    *list = _new_session();
+    m_finds[*list] = found;
+    return VI_SUCCESS;
+}
+
+ViStatus visa_builtin_backend_t::find_next(ViSession list, char* desc)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_finds.find(list);
+    if (it == m_finds.end())
+        return VI_ERROR_INV_OBJECT;
+    if (it->second.next >= it->second.names.size())
+        return VI_ERROR_RSRC_NFOUND;
+    copy_name(it->second.names[it->second.next++], desc);
+    return VI_SUCCESS;
+}
+
+ViStatus visa_builtin_backend_t::open(ViSession rm, const char* name, ViUInt32, ViUInt32 timeout_ms, ViSession* vi)
+{
+    *vi = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_managers.count(rm) == 0)
+            return VI_ERROR_INV_OBJECT;
+    }
+    std::string resource = name != nullptr ? name : "";
+    // The worker names an added "localhost" LOCALHOST: this machine's VXI-11 instrument.
+    if (resource.size() == 9 && matches("LOCALHOST", resource))
+        resource = "TCPIP0::127.0.0.1::inst0::INSTR";
+    const visa_address_t address = visa_address_t::parse(resource);
+    std::shared_ptr<visa_link_t> link;
+    ViStatus status = VI_ERROR_INV_RSRC_NAME;
+    if (address.kind == visa_address_t::kind_t::NOT_NETWORK) {
+        status = VI_ERROR_RSRC_NFOUND;
+    } else if (address.kind == visa_address_t::kind_t::SOCKET) {
+        auto socket = std::make_shared<visa_socket_link_t>();
+        status = socket->open(address.host, address.port, timeout_ms);
+        link = socket;
+    } else if (address.kind == visa_address_t::kind_t::VXI11) {
+        auto vxi = std::make_shared<visa_vxi11_link_t>();
+        status = vxi->open(address.host, address.device, timeout_ms);
+        link = vxi;
+    }
+    if (status != VI_SUCCESS)
+        return status;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    *vi = _new_session();
+    m_links[*vi] = link;
+    return VI_SUCCESS;
+}
+
+ViStatus visa_builtin_backend_t::close(ViSession vi)
+{
+    std::shared_ptr<visa_link_t> link;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_finds.erase(vi) > 0 || m_managers.erase(vi) > 0)
+            return VI_SUCCESS;
+        auto it = m_links.find(vi);
+        if (it == m_links.end())
+            return VI_WARN_NULL_OBJECT;
+        link = it->second;
+        m_links.erase(it);
+    }
+    link.reset();  // the link closes itself (outside the lock: it may talk to the device)
+    return VI_SUCCESS;
+}
+
+std::shared_ptr<visa_link_t> visa_builtin_backend_t::_link(ViSession vi)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_links.find(vi);
+    return it == m_links.end() ? nullptr : it->second;
+}
+
+ViStatus visa_builtin_backend_t::write(ViSession vi, const unsigned char* buf, ViUInt32 count, ViUInt32* written)
+{
+    *written = 0;
+    std::shared_ptr<visa_link_t> link = _link(vi);
+    return link ? link->write(buf, count, *written) : VI_ERROR_INV_OBJECT;
+}
+
+ViStatus visa_builtin_backend_t::read(ViSession vi, unsigned char* buf, ViUInt32 count, ViUInt32* got)
+{
+    *got = 0;
+    std::shared_ptr<visa_link_t> link = _link(vi);
+    return link ? link->read(buf, count, *got) : VI_ERROR_INV_OBJECT;
+}
+
+void visa_builtin_backend_t::set_timeout(ViSession vi, ViUInt32 ms)
+{
+    if (std::shared_ptr<visa_link_t> link = _link(vi))
+        link->set_timeout(ms);
+}
+
+void visa_builtin_backend_t::set_progress(ViSession vi, progress_t progress)
+{
+    if (std::shared_ptr<visa_link_t> link = _link(vi))
+        link->set_progress(std::move(progress));
+}

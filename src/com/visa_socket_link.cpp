@@ -1,0 +1,67 @@
+#include "visa_socket_link.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "visa_tcp.h"
+
+using namespace tarvex_visa;
+
+namespace {
+constexpr uint32_t PIECE = 1 << 20;  // progress is reported per mebibyte sent
+}
+
+visa_socket_link_t::~visa_socket_link_t()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+ViStatus visa_socket_link_t::open(const std::string& host, int port, uint32_t timeout_ms)
+{
+    m_fd = visa_tcp_t::connect(host, port, timeout_ms);
+    if (m_fd >= 0)
+        return VI_SUCCESS;
+    return errno == ETIMEDOUT ? VI_ERROR_TMO : VI_ERROR_RSRC_NFOUND;
+}
+
+ViStatus visa_socket_link_t::write(const uint8_t* data, uint32_t count, uint32_t& written)
+{
+    written = 0;
+    while (written < count) {
+        const uint32_t n = std::min(PIECE, count - written);
+        if (!visa_tcp_t::send_all(m_fd, data + written, n, m_timeoutMs))
+            return errno == EPIPE || errno == ECONNRESET ? VI_ERROR_CONN_LOST : VI_ERROR_TMO;
+        written += n;
+        _report(written, count);
+    }
+    return VI_SUCCESS;
+}
+
+ViStatus visa_socket_link_t::read(uint8_t* buffer, uint32_t count, uint32_t& got)
+{
+    got = 0;
+    // Fill the pending bytes until they hold a line feed or enough for this piece.
+    auto line_end = [this] { return std::find(m_pending.begin(), m_pending.end(), uint8_t('\n')); };
+    while (line_end() == m_pending.end() && m_pending.size() < count) {
+        if (!visa_tcp_t::wait(m_fd, false, m_timeoutMs))
+            return VI_ERROR_TMO;
+        uint8_t chunk[4096];
+        const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return VI_ERROR_CONN_LOST;
+        m_pending.insert(m_pending.end(), chunk, chunk + n);
+    }
+    const auto end = line_end();
+    const bool whole = end != m_pending.end() && static_cast<uint32_t>(end - m_pending.begin()) < count;
+    const size_t take = whole ? static_cast<size_t>(end - m_pending.begin()) + 1 : count;
+    std::copy(m_pending.begin(), m_pending.begin() + static_cast<long>(take), buffer);
+    m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<long>(take));
+    got = static_cast<uint32_t>(take);
+    // A socket has no end-of-message signal: the line feed is the end of the answer.
+    return whole ? VI_SUCCESS : VI_SUCCESS_MAX_CNT;
+}
