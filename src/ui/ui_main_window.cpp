@@ -16,6 +16,7 @@
 #include "ui_central_widget.h"
 #include "ui_dialog_about.h"
 #include "ui_dialog_add_header.h"
+#include "ui_dialog_download_waveform_data.h"
 #include "ui_help_window.h"
 #include "ui_menu.h"
 #include "vm_main.h"
@@ -90,8 +91,7 @@ void ui_main_window_t::_build_menus()
     auto* control = new ui_menu_t("&Control", this);
     add_entry(control, "Update", QKeySequence(Qt::Key_F5), [vm] { vm->update(); });
     control->addSeparator();
-    // The download dialog comes with the instrument link.
-    add_entry(control, "Download...", QKeySequence("Ctrl+D"), [] {})->setEnabled(false);
+    add_entry(control, "Download...", QKeySequence("Ctrl+D"), [this] { show_download(); });
     control->addSeparator();
     add_entry(control, "Add Header...", {}, [this] {
         ui_dialog_add_header_t dialog(this);
@@ -125,7 +125,7 @@ void ui_main_window_t::_build_tool_bar()
     add(":/image/New.ico", "Preset", [vm] { vm->preset(); });
     add(":/image/Save.ico", "Save", [vm] { vm->save_app_state(); });
     add(":/image/Open.ico", "Recall", [vm] { vm->recall_app_state(); });
-    add(":/image/Download.ico", "Download", [] {})->setEnabled(false);
+    add(":/image/Download.ico", "Download", [this] { show_download(); });
     m_toolUpdate = add(":/image/Wave.ico", "Update", [this] { _update_from_tool_bar(); });
     m_toolUpdate->setToolTip("Update waveform data");
 }
@@ -195,6 +195,12 @@ void ui_main_window_t::open_website()
     if (!QDesktopServices::openUrl(QUrl(address)))
         vm_main_t::instance()->host().show_message(vm_host_t::message_t::INFORMATION,
                             QString("No web browser could be started for %1.").arg(address));
+}
+
+void ui_main_window_t::show_download()
+{
+    ui_dialog_download_waveform_data_t dialog(this);
+    dialog.exec();
 }
 
 void ui_main_window_t::show_about()

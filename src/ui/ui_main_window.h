@@ -41,6 +41,7 @@ public:
     void show_help();
     void open_website();
     void show_about();
+    void show_download();
 
 private:
     void _build_menus();

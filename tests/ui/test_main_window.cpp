@@ -60,7 +60,7 @@ TEST(main_window, layout_menus_and_tool_bar)
     const entry entries[] = {
         {"Preset", "", true},           {"Recall...", "Ctrl+O", true},  {"Save As...", "Ctrl+S", true},
         {"Export Waveform Data...", "", true}, {"Exit", "Alt+F4", true}, {"Update", "F5", true},
-        {"Download...", "Ctrl+D", false}, {"Add Header...", "", true}, {"Contents...", "", true},
+        {"Download...", "Ctrl+D", true}, {"Add Header...", "", true}, {"Contents...", "", true},
         {"Website...", "", true},       {"About...", "", true},
     };
     for (const entry& e : entries) {

@@ -1,0 +1,72 @@
+#include "ui_dev_list_widget.h"
+
+#include <QLabel>
+#include <QListWidgetItem>
+
+#include "ui_dev_item.h"
+#include "ui_devices_model.h"
+
+ui_dev_list_widget_t::ui_dev_list_widget_t(ui_devices_model_t* devices, QWidget* parent)
+    : ui_list_widget_t(parent), m_devices(devices), m_overlay(new QLabel("Updating Devices Information...", this))
+{
+    m_overlay->setAlignment(Qt::AlignCenter);
+    m_overlay->hide();
+    connect(devices, &ui_devices_model_t::sig_update_ui, this, &ui_dev_list_widget_t::refresh);
+}
+
+void ui_dev_list_widget_t::show_overlay()
+{
+    m_overlay->raise();
+    m_overlay->setGeometry(rect());
+    m_overlay->show();
+}
+
+void ui_dev_list_widget_t::resizeEvent(QResizeEvent* event)
+{
+    ui_list_widget_t::resizeEvent(event);
+    m_overlay->setGeometry(rect());
+}
+
+void ui_dev_list_widget_t::_add_row()
+{
+    if (m_separators && !m_rows.isEmpty()) {
+        auto* line = new QListWidgetItem(this);
+        line->setSizeHint(QSize(1, 1));
+        line->setFlags(Qt::NoItemFlags);
+        auto* frame = new QFrame;
+        frame->setObjectName("SplitLine");
+        setItemWidget(line, frame);
+    }
+    auto* row = new ui_dev_item_t(m_devices);
+    auto* item = new QListWidgetItem(this);
+    item->setSizeHint(QSize(1, row->height()));
+    setItemWidget(item, row);
+    m_rows.append(row);
+}
+
+void ui_dev_list_widget_t::_remove_last_row()
+{
+    ui_dev_item_t* row = m_rows.takeLast();
+    const int at = _list_row(m_rows.size());
+    delete takeItem(at);
+    row->deleteLater();
+    if (m_separators && at > 0)
+        delete takeItem(at - 1);  // the separator before it
+}
+
+void ui_dev_list_widget_t::refresh()
+{
+    const QMap<QString, ui_device_model_t>& devices = m_devices->devices();
+    while (m_rows.size() < devices.size())
+        _add_row();
+    while (m_rows.size() > devices.size())
+        _remove_last_row();
+    // Connected before unconnected, ticked before unticked, then by name.
+    int next = 0;
+    for (int pass = 0; pass < 4; ++pass) {
+        const bool connected = pass < 2, ticked = pass % 2 == 0;
+        for (const ui_device_model_t& d : devices)
+            if (!d.idn.isEmpty() == connected && d.selected == ticked)
+                m_rows[next++]->show_device(d);
+    }
+}

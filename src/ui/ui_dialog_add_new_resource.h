@@ -1,0 +1,25 @@
+#pragma once
+// Asks for the IP address (or "localhost") of a network instrument.
+
+#include "ui_dialog_base.h"
+
+class ui_line_edit_t;
+class ui_push_button_t;
+
+class ui_dialog_add_new_resource_t : public ui_dialog_base_t {
+    Q_OBJECT
+public:
+    explicit ui_dialog_add_new_resource_t(QWidget* parent = nullptr);
+
+    ui_line_edit_t* address_edit() const { return m_address; }
+    ui_push_button_t* ok_button() const { return m_ok; }
+    // "localhost" in any case, or four dotted numbers of 0 to 255 (leading 0 or 1 allowed).
+    static bool is_valid_address(const QString& text);
+
+private:
+    void _on_ok();
+
+    ui_line_edit_t* m_address;
+    ui_push_button_t* m_ok;
+    ui_push_button_t* m_cancel;
+};

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include "../tools/fake_instrument/crc32.h"
+#include "com_main.h"
+#include "fake_instrument_process.h"
+
+namespace {
+
+// The worker in its own thread, as the program runs it; requests go in queued.
+struct worker_fixture_t {
+    com_main_t* worker = com_main_t::instance();
+    QSignalSpy list{worker, &com_main_t::sig_list_resources};
+    QSignalSpy info{worker, &com_main_t::sig_update_resource_info};
+    QSignalSpy done{worker, &com_main_t::sig_download_data_to_inst_callback};
+    QSignalSpy progress{worker, &com_main_t::sig_download_progress};
+    worker_fixture_t() { com_main_t::start_thread(); }
+    ~worker_fixture_t() { com_main_t::stop_thread(); }
+
+    // Every request sent so far has been served and its signals delivered here.
+    void sync()
+    {
+        QMetaObject::invokeMethod(worker, [] {}, Qt::BlockingQueuedConnection);
+        QCoreApplication::processEvents();
+    }
+
+    template <typename... Args>
+    void request(const char* slot, Args... args)
+    {
+        QMetaObject::invokeMethod(worker, slot, Qt::QueuedConnection, args...);
+    }
+};
+
+QStringList names(const QSignalSpy& spy, int at)
+{
+    QStringList out;
+    for (const QString& n : spy.at(at).at(0).value<QVector<QString>>())
+        out << n;
+    return out;
+}
+
+}  // namespace
+
+TEST(com_main, scan_add_and_publish)
+{
+    worker_fixture_t fx;
+    EXPECT_EQ(com_main_t::resource_name_for("LocalHost"), "LOCALHOST");
+    EXPECT_EQ(com_main_t::resource_name_for("10.0.0.7"), "TCPIP0::10.0.0.7::inst0::INSTR");
+
+    fx.request("add_tcpip_inst_res", Q_ARG(QString, "192.0.2.9"));
+    fx.request("add_tcpip_inst_res", Q_ARG(QString, "192.0.2.9"));  // twice: published once
+    fx.request("add_tcpip_inst_res", Q_ARG(QString, "127.0.0.1"));
+    fx.request("add_tcpip_inst_res", Q_ARG(QString, "localhost"));
+    fx.sync();
+    ASSERT_EQ(fx.list.count(), 3);
+    EXPECT_EQ(names(fx.list, 2),
+              (QStringList{"LOCALHOST", "TCPIP0::127.0.0.1::inst0::INSTR", "TCPIP0::192.0.2.9::inst0::INSTR"}));
+
+    // A scan takes over the added name it also finds; scanned names come first.
+    fx.request("update_resource_list");
+    ASSERT_TRUE(fx.list.wait(5000));
+    EXPECT_EQ(names(fx.list, 3), (QStringList{"TCPIP0::127.0.0.1::inst0::INSTR", "USB0::0x1234::0x5678::SN1::INSTR",
+                                              "LOCALHOST", "TCPIP0::192.0.2.9::inst0::INSTR"}));
+}
+
+TEST(com_main, connect_download_and_failures)
+{
+    fake_instrument_process_t fake({"--max-recv", "65536"});
+    ASSERT_TRUE(fake.ready());
+    worker_fixture_t fx;
+    fx.request("add_tcpip_inst_res", Q_ARG(QString, "localhost"));
+    fx.request("connect_resource", Q_ARG(QString, "LOCALHOST"));
+    ASSERT_TRUE(fx.info.wait(5000));
+    EXPECT_EQ(fx.info.last().at(0).toString(), "LOCALHOST");
+    EXPECT_EQ(fx.info.last().at(1).toString(), "Tarvex Labs,FAKE-SG1,0001,1.0");
+
+    // Not connected yet: identified first, then written, then reported.
+    fx.request("add_tcpip_inst_res", Q_ARG(QString, "127.0.0.1"));
+    QByteArray payload(300000, '\0');
+    for (int i = 0; i < payload.size(); ++i)
+        payload[i] = static_cast<char>(i * 31);
+    const QString vxi = "TCPIP0::127.0.0.1::inst0::INSTR";
+    fx.info.clear();
+    fx.request("download_waveform_data_to_inst", Q_ARG(QString, vxi), Q_ARG(QByteArray, payload));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fx.done.count() >= 1; }, 10000));
+    ASSERT_GE(fx.info.count(), 1);
+    EXPECT_EQ(fx.info.first().at(0).toString(), vxi);
+    EXPECT_EQ(fx.done.last().at(0).toString(), vxi);
+    EXPECT_TRUE(fx.done.last().at(1).toBool());
+    const fake_download_t got = fake.next_download(5000);
+    EXPECT_EQ(got.bytes, payload.size());
+    EXPECT_EQ(got.crc, crc32_update(0, reinterpret_cast<const uint8_t*>(payload.constData()), payload.size()));
+    EXPECT_EQ(fx.progress.last().at(1).toInt(), 100);
+
+    // An empty payload is the five command bytes alone.
+    fx.request("download_waveform_data_to_inst", Q_ARG(QString, vxi), Q_ARG(QByteArray, QByteArray()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fx.done.count() >= 2; }, 5000));
+    EXPECT_TRUE(fx.done.last().at(1).toBool());
+    EXPECT_EQ(fake.next_download(5000).bytes, 0);
+
+    // Unknown, unreachable and unidentified resources all report failure.
+    fx.request("download_waveform_data_to_inst", Q_ARG(QString, "TCPIP0::nowhere::INSTR"), Q_ARG(QByteArray, "x"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fx.done.count() >= 3; }, 5000));
+    EXPECT_FALSE(fx.done.last().at(1).toBool());
+    fx.request("add_tcpip_inst_res", Q_ARG(QString, "127.0.0.2"));
+    fx.request("download_waveform_data_to_inst", Q_ARG(QString, "TCPIP0::127.0.0.2::inst0::INSTR"),
+               Q_ARG(QByteArray, "x"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fx.done.count() >= 4; }, 10000));
+    EXPECT_FALSE(fx.done.last().at(1).toBool());
+    EXPECT_TRUE(fx.info.last().at(1).toString().isEmpty());
+}
