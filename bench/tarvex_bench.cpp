@@ -6,6 +6,9 @@
 #include <string>
 
 #include "bench_case_chain.h"
+#ifdef TARVEX_BENCH_DOWNLOAD
+#include "bench_case_download.h"
+#endif
 #include "bench_case_fft.h"
 #ifdef TARVEX_BENCH_VIEWS
 #include "bench_case_views.h"
@@ -16,7 +19,7 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: tarvex-bench --case fft|preset|mid|largest|views\n");
+    std::fprintf(stderr, "usage: tarvex-bench --case fft|preset|mid|largest|views|download\n");
     return 2;
 }
 
@@ -34,6 +37,10 @@ int main(int argc, char** argv)
     double total = 0.0;
     if (which == "fft")
         total = bench_case_fft_t::run();
+#ifdef TARVEX_BENCH_DOWNLOAD
+    else if (which == "download")
+        total = bench_case_download_t::run();
+#endif
 #ifdef TARVEX_BENCH_VIEWS
     else if (which == "views")
         total = bench_case_views_t::run(argc, argv);

@@ -124,7 +124,11 @@ void com_main_t::update_resource_list()
 
 void com_main_t::add_tcpip_inst_res(QString ip)
 {
-    const QString name = resource_name_for(ip);
+    add_resource(resource_name_for(ip));
+}
+
+void com_main_t::add_resource(QString name)
+{
     if (find_resource(name) != nullptr)
         return;
     m_manualResources.insert(name, new visa_resource_t(name, m_resourceManager));

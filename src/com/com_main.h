@@ -37,6 +37,8 @@ signals:
 
 public slots:
     void add_tcpip_inst_res(QString ip);
+    // Adds a resource by its full resource string (scripts name instruments that way).
+    void add_resource(QString resName);
     void connect_resource(QString resName);
     void update_resource_list();
     void download_waveform_data_to_inst(QString resName, QByteArray waveformData);

@@ -1,4 +1,5 @@
 #include "cli_app.h"
+#include "cli_instruments.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -49,9 +50,13 @@ QString cli_app_t::usage()
            "  --output FILE       .ARB, .wav or .bin: waveform file (header + 16-bit I/Q);\n"
            "                      .sigmf-data: SigMF recording (cf32_le + .sigmf-meta)\n"
            "  --spectrum FILE     CSV of frequency (Hz) and level (dB) per spectrum point\n"
+           "  --download RES      write the waveform to an instrument (a VISA resource such as\n"
+           "                      TCPIP0::192.168.1.5::inst0::INSTR, or an IP address); repeatable\n"
+           "  --list              print the instruments that can be found\n"
            "  --help              this text\n"
            "\n"
-           "Exit codes: 0 done, 1 failed (reason on standard error), 2 bad usage.\n"
+           "Exit codes: 0 done, 1 failed (reason on standard error; also any failed download),\n"
+           "2 bad usage.\n"
            "Standard output gets one summary line; progress and errors go to standard error.\n";
 }
 
@@ -76,13 +81,17 @@ int cli_app_t::_parse(const QStringList& args, options_t& options, QString& erro
             options.output = args[++i];
         } else if (a == "--spectrum" && has_value) {
             options.spectrum = args[++i];
+        } else if (a == "--download" && has_value) {
+            options.downloads << args[++i];
+        } else if (a == "--list") {
+            options.list = true;
         } else {
             error = has_value || !a.startsWith("--") ? "unknown argument '" + a + "'" : a + " needs a value";
             return BAD_USAGE;
         }
     }
-    if (options.output.isEmpty() && options.spectrum.isEmpty()) {
-        error = "nothing to write: give --output and/or --spectrum";
+    if (options.output.isEmpty() && options.spectrum.isEmpty() && options.downloads.isEmpty() && !options.list) {
+        error = "nothing to do: give --output, --spectrum, --download or --list";
         return BAD_USAGE;
     }
     const QString suffix = suffix_of(options.output);
@@ -139,6 +148,11 @@ int cli_app_t::run(const QStringList& args)
             return BAD_USAGE;
         }
     }
+    if (options.list)
+        for (const QString& name : cli_instruments_t::list())
+            std::cout << "resource " << name.toStdString() << std::endl;
+    if (options.output.isEmpty() && options.spectrum.isEmpty() && options.downloads.isEmpty())
+        return OK;
     progress("computing " + vm.get_modulation_name() + ", " + QString::number(vm.m_symbolLength.value) + " symbols");
     if (!_compute(vm, error) || (!options.output.isEmpty() && !_write_output(vm, options.output, error)) ||
         (!options.spectrum.isEmpty() && !_write_spectrum(vm, options.spectrum, error))) {
@@ -146,6 +160,9 @@ int cli_app_t::run(const QStringList& args)
         return FAILED;
     }
     std::cout << _summary(vm, timer.nsecsElapsed() / 1e9).toStdString() << std::endl;
+    if (!options.downloads.isEmpty() &&
+        !cli_instruments_t::download(vm.build_waveform_file("CurrentSettings"), options.downloads))
+        return FAILED;
     return OK;
 }
 

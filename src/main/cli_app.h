@@ -27,6 +27,8 @@ private:
         std::vector<std::pair<QString, QString>> sets;
         QString output;
         QString spectrum;
+        QStringList downloads;
+        bool list = false;
     };
     static int _parse(const QStringList& args, options_t& options, QString& error);
     static bool _compute(vm_main_t& vm, QString& error);

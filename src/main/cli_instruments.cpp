@@ -1,0 +1,55 @@
+#include "cli_instruments.h"
+
+#include <iostream>
+
+#include "com_main.h"
+
+namespace {
+
+QString resource_of(const QString& given)
+{
+    return given.contains("::") ? given : com_main_t::resource_name_for(given);
+}
+
+}  // namespace
+
+QStringList cli_instruments_t::list()
+{
+    com_main_t* worker = com_main_t::instance();
+    QStringList names;
+    auto c = QObject::connect(worker, &com_main_t::sig_list_resources, [&](const QVector<QString>& found) {
+        names.clear();
+        for (const QString& n : found)
+            names << n;
+    });
+    worker->update_resource_list();  // no thread here: the call runs at once
+    QObject::disconnect(c);
+    return names;
+}
+
+bool cli_instruments_t::download(const QByteArray& payload, const QStringList& resources)
+{
+    com_main_t* worker = com_main_t::instance();
+    QString idn;
+    bool ok = false;
+    auto info = QObject::connect(worker, &com_main_t::sig_update_resource_info,
+                                 [&](const QString&, const QString& answer) { idn = answer; });
+    auto done = QObject::connect(worker, &com_main_t::sig_download_data_to_inst_callback,
+                                 [&](const QString&, bool success) { ok = success; });
+    bool all = true;
+    for (const QString& given : resources) {
+        const QString name = resource_of(given);
+        idn.clear();
+        ok = false;
+        worker->add_resource(name);
+        worker->connect_resource(name);
+        if (!idn.isEmpty())
+            worker->download_waveform_data_to_inst(name, payload);
+        std::cout << "instrument " << name.toStdString() << " idn '" << idn.toStdString() << "' download "
+                  << (ok ? "ok" : "failed") << std::endl;
+        all = all && ok;
+    }
+    QObject::disconnect(info);
+    QObject::disconnect(done);
+    return all;
+}
