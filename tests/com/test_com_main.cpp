@@ -83,6 +83,7 @@ TEST(com_main, connect_download_and_failures)
     for (int i = 0; i < payload.size(); ++i)
         payload[i] = static_cast<char>(i * 31);
     const QString vxi = "TCPIP0::127.0.0.1::inst0::INSTR";
+    fx.sync();  // the publish after adding (with LOCALHOST's identity) is in
     fx.info.clear();
     fx.request("download_waveform_data_to_inst", Q_ARG(QString, vxi), Q_ARG(QByteArray, payload));
     ASSERT_TRUE(QTest::qWaitFor([&] { return fx.done.count() >= 1; }, 10000));
