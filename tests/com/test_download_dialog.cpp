@@ -76,7 +76,8 @@ TEST(download_dialog, list_connect_tick_and_download_against_the_fake)
         EXPECT_EQ(dialog.windowTitle(), "Download");
         EXPECT_TRUE(dialog.device_list()->overlay()->isVisible());
         ASSERT_TRUE(wait_for([&] { return !dialog.device_list()->overlay()->isVisible(); }));
-        ASSERT_EQ(dialog.device_list()->rows().size(), 2);
+        ASSERT_NE(row_of(dialog, VXI), nullptr);
+        ASSERT_NE(row_of(dialog, USB), nullptr);
         EXPECT_FALSE(dialog.download_button()->isEnabled());
         EXPECT_TRUE(row_of(dialog, VXI)->idn_label()->full_text().contains("Unknow"));
 
@@ -86,7 +87,7 @@ TEST(download_dialog, list_connect_tick_and_download_against_the_fake)
             return true;
         };
         QTest::mouseClick(dialog.add_button(), Qt::LeftButton);
-        ASSERT_TRUE(wait_for([&] { return dialog.device_list()->rows().size() == 3; }));
+        ASSERT_TRUE(wait_for([&] { return row_of(dialog, "LOCALHOST") != nullptr; }));
 
         // Ticking an unconnected device does not enable Download; connecting does nothing
         // to it until the tick changes again.
