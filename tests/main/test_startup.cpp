@@ -55,3 +55,30 @@ TEST(startup, file_exit_ends_with_code_zero)
     EXPECT_TRUE(found);
     EXPECT_EQ(code, 0);
 }
+
+// The sheet parses, every image it names loads, every property it sets exists: Qt says
+// nothing about the look while the window comes up and paints.
+TEST(startup, the_style_sheet_applies_without_a_warning)
+{
+    static QStringList messages;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&,
+                                                                 const QString& text) {
+        if (type != QtDebugMsg)
+            messages << text;
+    });
+    int argc = 1;
+    char name[] = "tarvex";
+    char* argv[] = {name, nullptr};
+    main_startup_t::run(argc, argv, [](QMainWindow* window) {
+        QTimer::singleShot(300, window, [window] {
+            window->grab();  // paints every visible widget, images included
+            window->close();
+        });
+    });
+    qInstallMessageHandler(previous);
+    for (const QString& m : messages) {
+        EXPECT_FALSE(m.contains("style", Qt::CaseInsensitive)) << m.toStdString();
+        EXPECT_FALSE(m.contains("Cannot open file")) << m.toStdString();
+        EXPECT_FALSE(m.contains("Unknown property")) << m.toStdString();
+    }
+}
