@@ -1,0 +1,308 @@
+// Screenshot tour under Xvfb: the main window with the preset, each family page of the
+// modulation panel, an open menu, About, the constellation viewer and every dialog (the
+// download dialog with the fake instrument listed). Each picture is kept and checked: the
+// look's colours where they must be, and no large area in the light default palette.
+// With QT_SCALE_FACTOR=2 it also checks that no panel text is cut off.
+// Usage: tarvex-tour OUTPUT_PREFIX FAKE_INSTRUMENT
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <algorithm>
+#include <QGroupBox>
+#include <QTextDocument>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "main_startup.h"
+#include "ui_central_widget.h"
+#include "ui_tab_widget.h"
+#include "ui_combo_widget.h"
+#include "ui_constellation_chart.h"
+#include "ui_constellation_info_view.h"
+#include "ui_combo_box.h"
+#include "ui_data_source_box.h"
+#include "ui_filter_box.h"
+#include "ui_dialog_about.h"
+#include "ui_dialog_add_header.h"
+#include "ui_dialog_custom_bit_pattern_editor.h"
+#include "ui_dialog_custom_constellation.h"
+#include "ui_dialog_download_waveform_data.h"
+#include "ui_dev_list_widget.h"
+#include "ui_main_window.h"
+#include "ui_modulation_box.h"
+#include "ui_push_button.h"
+#include "vm_main.h"
+
+namespace {
+
+QString g_prefix;
+int g_failures = 0;
+bool g_scaled = false;
+
+void check(bool ok, const QString& what)
+{
+    std::printf("%s: %s\n", ok ? "ok" : "FAILED", qPrintable(what));
+    std::fflush(stdout);
+    g_failures += ok ? 0 : 1;
+}
+
+void settle(int rounds = 8)
+{
+    for (int i = 0; i < rounds; ++i) {
+        QApplication::processEvents();
+        QTest::qWait(40);
+    }
+}
+
+QImage grab(const QString& name)
+{
+    settle();
+    const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    image.save(g_prefix + name + ".png");
+    return image;
+}
+
+// Device pixels of a widget on the screen picture.
+QRect on_screen(QWidget* w, const QImage& image)
+{
+    const double s = image.width() / double(QGuiApplication::primaryScreen()->geometry().width());
+    const QPoint p = w->mapToGlobal(QPoint(0, 0));
+    return QRect(int(p.x() * s), int(p.y() * s), int(w->width() * s), int(w->height() * s));
+}
+
+QColor at(const QImage& image, QWidget* w, QPoint local)
+{
+    const double s = image.width() / double(QGuiApplication::primaryScreen()->geometry().width());
+    const QPoint p = w->mapToGlobal(local);
+    return image.pixelColor(int(p.x() * s), int(p.y() * s));
+}
+
+bool near(const QColor& c, const QColor& want, int tolerance = 6)
+{
+    return std::abs(c.red() - want.red()) <= tolerance && std::abs(c.green() - want.green()) <= tolerance &&
+           std::abs(c.blue() - want.blue()) <= tolerance;
+}
+
+void check_colour(const QString& what, const QColor& got, const QColor& want)
+{
+    check(near(got, want), QString("%1 is %2 (%3)").arg(what, want.name(), got.name()));
+}
+
+// Share of the widget's area covered by the light default palette: 8 x 8 blocks that are
+// almost all light, unsaturated grey (text alone never fills a block). Controls the look
+// makes light on purpose (disabled push buttons, the bit pattern editor) are left out.
+double light_share(const QImage& image, QWidget* w)
+{
+    QVector<QRect> excluded;
+    for (QWidget* child : w->findChildren<QWidget*>()) {
+        const bool disabled_button = qobject_cast<QPushButton*>(child) && !child->isEnabled();
+        if (child->isVisible() && (disabled_button || qobject_cast<QPlainTextEdit*>(child)))
+            excluded.append(on_screen(child, image));
+    }
+    const QRect r = on_screen(w, image) & image.rect();
+    long light = 0, all = 0;
+    for (int by = r.top(); by + 8 <= r.bottom(); by += 8)
+        for (int bx = r.left(); bx + 8 <= r.right(); bx += 8) {
+            const QRect block(bx, by, 8, 8);
+            if (std::any_of(excluded.begin(), excluded.end(), [&](const QRect& e) { return e.intersects(block); }))
+                continue;
+            int n = 0;
+            for (int y = by; y < by + 8; ++y)
+                for (int x = bx; x < bx + 8; ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    n += c.lightness() > 200 && c.hslSaturation() < 30;
+                }
+            light += n >= 58;
+            ++all;
+        }
+    return all > 0 ? double(light) / all : 0.0;
+}
+
+void check_dark(const QImage& image, QWidget* w, const QString& what, double limit = 0.01)
+{
+    const double share = light_share(image, w);
+    check(share < limit, QString("%1: %2 % light default grey").arg(what).arg(share * 100, 0, 'f', 1));
+}
+
+// Every label and button text in the widget fits its width (no cut text).
+void check_text_fits(QWidget* root, const QString& what)
+{
+    int cut = 0;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisible())
+            continue;
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->textFormat() != Qt::RichText &&
+                                                     !Qt::mightBeRichText(label->text()))
+            text = label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            text = button->text();
+        if (text.isEmpty() || text.contains('\n'))
+            continue;
+        const int need = w->fontMetrics().horizontalAdvance(text);
+        if (need > w->width() + 1) {
+            std::printf("  cut: '%s' needs %d, has %d\n", qPrintable(text), need, w->width());
+            ++cut;
+        }
+    }
+    check(cut == 0, QString("%1: no cut text").arg(what));
+}
+
+void choose(QComboBox* box, const QString& text)
+{
+    const int i = box->findText(text);
+    box->setCurrentIndex(i);
+    emit box->activated(i);
+}
+
+void tour(ui_main_window_t* window)
+{
+    vm_main_t* vm = vm_main_t::instance();
+    ui_central_widget_t* c = window->central();
+    QImage image = grab(g_scaled ? "tour-scaled-main" : "tour-main");
+    check_colour("window background", at(image, c, QPoint(1, 1)), QColor("#0C0C0E"));
+    QWidget* body = c->data_source_box()->body();
+    check_colour("panel body", at(image, body, QPoint(body->width() / 2, body->height() - 4)), QColor("#17181B"));
+    check_dark(image, window, "main window");
+    // The selected tab: white at alpha 20 over the tab widget's #111215.
+    QWidget* tab = c->tab_widget()->findChild<QPushButton*>("TabButton");
+    if (tab != nullptr)
+        check_colour("selected tab button", at(image, tab, QPoint(6, tab->height() / 2)), QColor(35, 35, 39));
+    if (g_scaled) {
+        for (QWidget* panel : {static_cast<QWidget*>(c->data_source_box()), static_cast<QWidget*>(c->modulation_box()),
+                               static_cast<QWidget*>(c->filter_box())})
+            check_text_fits(panel, panel->metaObject()->className());
+        QCoreApplication::exit(g_failures == 0 ? 0 : 1);
+        return;
+    }
+
+    ui_modulation_box_t* box = c->modulation_box();
+    const std::pair<const char*, std::function<void()>> pages[] = {
+        {"ask", [&] { choose(box->apsk_qam_selector()->combo_box(), "2ASK"); }},
+        {"psk", [&] { choose(box->apsk_qam_selector()->combo_box(), "8PSK"); }},
+        {"apsk-qam", [&] { choose(box->apsk_qam_selector()->combo_box(), "32APSK"); }},
+        {"fsk", [&] { box->family_buttons()->button(1)->click(); choose(box->mfsk_selector()->combo_box(), "4FSK"); }},
+        {"multitone", [&] { box->family_buttons()->button(2)->click(); }},
+        {"custom", [&] {
+             vm->set_custom_constellation({{0, {1, 0}}, {1, {0, 1}}, {2, {-1, 0}}, {3, {0, -1}}});
+             box->family_buttons()->button(3)->click();
+         }},
+    };
+    for (const auto& [name, show] : pages) {
+        show();
+        image = grab(QString("tour-family-") + name);
+        check_dark(image, window, QString("family page %1").arg(name));
+    }
+    box->family_buttons()->button(0)->click();
+
+    QMenu* file = window->menuBar()->actions().first()->menu();
+    file->popup(window->mapToGlobal(QPoint(10, 30)));
+    image = grab("tour-menu-file");
+    check_dark(image, file, "File menu");
+    file->close();
+
+    ui_dialog_about_t about(window);
+    about.show();
+    image = grab("tour-about");
+    check_dark(image, &about, "About", 0.02);  // its large logo text is light on purpose
+    check_colour("push button", at(image, about.findChild<ui_push_button_t*>(), QPoint(4, 4)), QColor("#006CC2"));
+    about.close();
+
+    QWidget* viewer = box->constellation_view()->chart()->open_viewer();
+    image = grab("tour-viewer");
+    check_dark(image, viewer, "constellation viewer");
+    viewer->close();
+
+    ui_dialog_custom_constellation_t constellation(window);
+    constellation.show();
+    image = grab("tour-constellation-editor");
+    check_dark(image, &constellation, "constellation editor");
+    constellation.close();
+
+    ui_dialog_custom_bit_pattern_editor_t bits(window);
+    bits.show();
+    image = grab("tour-bit-pattern-editor");
+    check_dark(image, &bits, "bit pattern editor");
+    bits.close();
+
+    ui_dialog_add_header_t header(window);
+    header.show();
+    image = grab("tour-add-header");
+    check_dark(image, &header, "add header");
+    header.close();
+
+    ui_dialog_download_waveform_data_t download(window);
+    download.show();
+    for (int i = 0; i < 100 && download.device_list()->rows().isEmpty(); ++i)
+        settle(1);
+    image = grab("tour-download");
+    check(!download.device_list()->rows().isEmpty(), "download dialog lists the fake instrument");
+    check_dark(image, &download, "download dialog");
+    download.close();
+    QCoreApplication::exit(g_failures == 0 ? 0 : 1);
+}
+
+pid_t start_fake(const char* path)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        execl(path, path, "--portmap-port", "0", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    FILE* out = fdopen(fds[0], "r");
+    int pmap = 0, core = 0, sock = 0;
+    if (std::fscanf(out, "ready portmap=%d core=%d socket=%d", &pmap, &core, &sock) == 3) {
+        setenv("TARVEX_VXI11_PORTMAP_PORT", std::to_string(pmap).c_str(), 1);
+        setenv("TARVEX_VISA_RESOURCES", "TCPIP0::127.0.0.1::inst0::INSTR", 1);
+        setenv("TARVEX_VISA_LIBRARY", "builtin", 1);
+    }
+    return pid;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    g_prefix = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString("./");
+    g_scaled = qgetenv("QT_SCALE_FACTOR") == "2";
+    const pid_t fake = argc > 2 ? start_fake(argv[2]) : -1;
+    int app_argc = 1;
+    const int code = main_startup_t::run(app_argc, argv, [](QMainWindow* w) {
+        auto* window = qobject_cast<ui_main_window_t*>(w);
+        auto* once = new QObject;
+        QObject::connect(vm_main_t::instance(), &vm_main_t::sig_update_waveform_data, once, [once, window] {
+            once->deleteLater();
+            QTimer::singleShot(1500, [window] { tour(window); });
+        });
+        QTimer::singleShot(90000, [] {
+            std::printf("FAILED: the tour did not finish\n");
+            QCoreApplication::exit(1);
+        });
+    });
+    if (fake > 0) {
+        kill(fake, SIGTERM);
+        waitpid(fake, nullptr, 0);
+    }
+    return code;
+}
