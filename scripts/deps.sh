@@ -10,6 +10,7 @@ PACKAGES=(
   libfftw3-dev
   libtirpc-dev rpcsvc-proto
   util-linux iproute2
+  fonts-dejavu-core
   xvfb xauth
 )
 

@@ -46,6 +46,8 @@ void main_startup_t::_apply_look()
     // The sheet's font is a Windows system font: map it to what the desktop has.
     QFont::insertSubstitutions("Microsoft YaHei", {"Noto Sans CJK SC", "WenQuanYi Micro Hei", "Noto Sans",
                                                    "DejaVu Sans", "Liberation Sans"});
+    // The bit pattern editor's Windows font: fixed-pitch stand-ins keep its guide lines.
+    QFont::insertSubstitutions("Consolas", {"DejaVu Sans Mono", "Liberation Mono", "Noto Sans Mono", "Monospace"});
     QFont font("Microsoft YaHei");
     font.setItalic(false);
     QApplication::setFont(font);

@@ -8,6 +8,7 @@
 #include "ui_main_window.h"
 
 #include <QAction>
+#include <QFontInfo>
 
 TEST(startup, shows_the_main_window_and_exits_cleanly)
 {
@@ -69,12 +70,21 @@ TEST(startup, the_style_sheet_applies_without_a_warning)
     int argc = 1;
     char name[] = "tarvex";
     char* argv[] = {name, nullptr};
-    main_startup_t::run(argc, argv, [](QMainWindow* window) {
-        QTimer::singleShot(300, window, [window] {
+    QString base_family;
+    bool mono_fixed = false;
+    main_startup_t::run(argc, argv, [&](QMainWindow* window) {
+        QTimer::singleShot(300, window, [&, window] {
             window->grab();  // paints every visible widget, images included
+            // The Windows fonts the sheet names resolve to installed ones of the same kind.
+            base_family = QFontInfo(QFont("Microsoft YaHei")).family();
+            mono_fixed = QFontInfo(QFont("Consolas")).fixedPitch();
             window->close();
         });
     });
+    EXPECT_TRUE(QStringList({"Noto Sans CJK SC", "WenQuanYi Micro Hei", "Noto Sans", "DejaVu Sans", "Liberation Sans"})
+                    .contains(base_family))
+        << base_family.toStdString();
+    EXPECT_TRUE(mono_fixed);
     qInstallMessageHandler(previous);
     for (const QString& m : messages) {
         EXPECT_FALSE(m.contains("style", Qt::CaseInsensitive)) << m.toStdString();
