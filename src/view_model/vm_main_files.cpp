@@ -13,6 +13,8 @@
 #include "vm_waveform_file.h"
 
 namespace {
+// A state file is a few kilobytes; anything far larger is not one.
+constexpr qint64 MAX_STATE_FILE = 1 << 20;
 const char* const STATE_FILTER =
     "App State Files (*.ini);;Waveform Files (*.ARB);;Waveform Files (*.wav);;Waveform Files (*.bin)";
 }
@@ -62,27 +64,35 @@ bool vm_main_t::export_waveform_data_to(const QString& path)
 
 void vm_main_t::import_waveform_file(const QString& path)
 {
-    vm_waveform_file_t::import_bytes(*this, vm_file_util_t::read_file(path));
+    // Only the header is read (a waveform file may be gigabytes): the settings it names
+    // are applied and the samples computed from them.
+    const QByteArray head = vm_waveform_file_t::read_head(path);
+    const int end = vm_waveform_file_t::header_end(head);
+    if (end <= 0)
+        return;
+    vm_waveform_file_t::import_header(*this, head.left(end));
+    update();
 }
 
 bool vm_main_t::_check_recall_file(const QString& path)
 {
     const QString name = QDir::toNativeSeparators(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_host->show_message(vm_host_t::message_t::WARNING,
-                             QString("Cannot read file %1:\n%2.").arg(name, file.errorString()));
+    QString reason;
+    qint64 size = 0;
+    const QByteArray head = vm_waveform_file_t::read_head(path, &reason, &size);
+    if (!reason.isEmpty()) {
+        m_host->show_message(vm_host_t::message_t::WARNING, QString("Cannot read file %1:\n%2.").arg(name, reason));
         return false;
     }
     // A file that is not what its name says would otherwise overwrite every setting.
-    const QByteArray bytes = file.readAll();
     QString problem;
     if (is_waveform_suffix(path)) {
-        if (bytes.isEmpty())
+        if (size == 0)
             problem = "The waveform file %1 holds no data.";
-        else if (bytes.startsWith("FileType,") && vm_waveform_file_t::header_end(bytes) < 0)
-            problem = "The waveform file %1 is cut short: its header has no end.";
-    } else if (!vm_state_file_t::is_state_file(path)) {
+        else if (vm_waveform_file_t::header_end(head) < 0)
+            problem = head.startsWith("FileType,") ? "The waveform file %1 is cut short: its header has no end."
+                                                   : "The file %1 has no waveform header.";
+    } else if (size > MAX_STATE_FILE || !vm_state_file_t::is_state_file(path)) {
         problem = "The file %1 is not a Tarvex state file: it has none of the groups "
                   "[DataSource], [Modulation] and [Filter].";
     }

@@ -1,5 +1,9 @@
 #include "vm_waveform_file.h"
 
+#include <QFile>
+
+#include <algorithm>
+
 #include <QStringList>
 #include <cmath>
 
@@ -67,7 +71,10 @@ int16_t vm_waveform_file_t::encode_component(double x)
         return 32767;
     if (v <= -32768.0)
         return -32768;
-    return static_cast<int16_t>(qRound(v) - 1);
+    // Saturate the coded integer itself: just above -1.0 the rounding gives -32768, and one
+    // less would wrap to +32767, a full-scale spike of the wrong sign.
+    const long coded = static_cast<long>(qRound(v)) - 1;
+    return static_cast<int16_t>(std::max(-32768L, std::min(32767L, coded)));
 }
 
 QByteArray vm_waveform_file_t::encode_samples(const lib_iq_data_arr_t& samples)
@@ -112,24 +119,41 @@ lib_iq_data_arr_t vm_waveform_file_t::decode_samples(const QByteArray& bytes, in
     return samples;
 }
 
+void vm_waveform_file_t::import_header(vm_main_t& vm, const QByteArray& header)
+{
+    const QList<QByteArray> pieces = header.split(',');
+    auto text = [](const QByteArray& piece) {
+        const int zero = piece.indexOf('\0');
+        return QString::fromLatin1(zero < 0 ? piece : piece.left(zero));
+    };
+    // Twice, as for state files: values clamped against the previous settings in the
+    // first pass come back in the second.
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i + 1 < pieces.size(); i += 2)
+            _apply_key(vm, text(pieces[i]), text(pieces[i + 1]));
+}
+
 void vm_waveform_file_t::import_bytes(vm_main_t& vm, const QByteArray& bytes)
 {
     const int end = header_end(bytes);
-    if (end > 0) {
-        const QList<QByteArray> pieces = bytes.left(end).split(',');
-        auto text = [](const QByteArray& piece) {
-            const int zero = piece.indexOf('\0');
-            return QString::fromLatin1(zero < 0 ? piece : piece.left(zero));
-        };
-        // Twice, as for state files: values clamped against the previous settings in the
-        // first pass come back in the second.
-        for (int pass = 0; pass < 2; ++pass)
-            for (int i = 0; i + 1 < pieces.size(); i += 2)
-                _apply_key(vm, text(pieces[i]), text(pieces[i + 1]));
-    }
+    if (end > 0)
+        import_header(vm, bytes.left(end));
     // Without "IQData," the file has no header: samples start at byte 0.
     vm.m_iqData = decode_samples(bytes, end < 0 ? 0 : end + 1);
     emit vm.sig_update_waveform_data();
+}
+
+QByteArray vm_waveform_file_t::read_head(const QString& path, QString* error, qint64* size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return QByteArray();
+    }
+    if (size)
+        *size = file.size();
+    return file.read(MAX_HEADER);
 }
 
 void vm_waveform_file_t::_apply_key(vm_main_t& vm, const QString& key, const QString& value)

@@ -15,6 +15,12 @@ public:
     static QString build_header(const vm_main_t& vm, const QString& file_name);
     static QByteArray build_file(const vm_main_t& vm, const QString& file_name);
     static void import_bytes(vm_main_t& vm, const QByteArray& bytes);
+    // Applies the settings of a header ("...,IQData,") without touching the samples.
+    static void import_header(vm_main_t& vm, const QByteArray& header);
+    // The first bytes of a file, at most MAX_HEADER: enough for any header, whatever the
+    // file's size. Empty when the file cannot be read (reason in *error).
+    static QByteArray read_head(const QString& path, QString* error = nullptr, qint64* size = nullptr);
+    static constexpr qint64 MAX_HEADER = 65536;
 
     // qRound(x * 32768) - 1, saturated to 16 bits; NaN codes as 0.0.
     static int16_t encode_component(double x);

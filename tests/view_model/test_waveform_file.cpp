@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cmath>
 #include <functional>
 
+#include "vm_test_host.h"
 #include "vm_test_util.h"
 #include "vm_waveform_file.h"
 
@@ -54,6 +59,16 @@ TEST(waveform_file, sample_coding)
     for (const auto& r : rows)
         EXPECT_EQ(vm_waveform_file_t::encode_component(r.x), r.n) << r.x;
     EXPECT_EQ(vm_waveform_file_t::encode_samples({{0.0, 0.5}}), bytes_of({0xFF, 0xFF, 0xFF, 0x3F}));
+
+    // Near both ends every stored value stays within one step of x * 32768 - 1, clamped:
+    // never a wrap to the other sign.
+    for (int k = -4000; k <= 4000; ++k) {
+        for (double end : {-1.0, 1.0}) {
+            const double x = end + k * 1e-7;
+            const double want = std::max(-32768.0, std::min(32767.0, x * 32768.0 - 1.0));
+            EXPECT_LE(std::abs(vm_waveform_file_t::encode_component(x) - want), 1.0) << x;
+        }
+    }
     EXPECT_EQ(vm_waveform_file_t::decode_component(-1), 0.0);
     EXPECT_EQ(vm_waveform_file_t::decode_component(29489), 0.89996337890625);
 
@@ -183,4 +198,41 @@ TEST(waveform_file, failed_write_leaves_the_target_unchanged)
     QFile again(dir.filePath("not_a_dir"));
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), "x");
+}
+
+// Recall reads a waveform file's header only: a file of gigabytes recalls at once, and a
+// file without a header leaves the settings alone.
+TEST(waveform_file, recall_reads_the_header_only)
+{
+    QTemporaryDir dir;
+    test_vm_t saved;
+    saved.preset();
+    saved.set_symbol_length(4321);
+    saved.set_apsk_qam_modulation(PLIB_CONST_8PSK);
+    const QString big = dir.filePath("big.ARB");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(saved.build_waveform_header("big.ARB").toLatin1());
+        ASSERT_TRUE(f.resize(qint64(2) << 30));  // 2 GiB of samples, sparse on disk
+    }
+    test_vm_t vm;
+    vm.preset();
+    QElapsedTimer t;
+    t.start();
+    vm.recall_app_state_from(big);
+    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_EQ(vm.m_symbolLength.value, 4321u);
+    EXPECT_EQ(vm.m_selectedApskQamModulation, PLIB_CONST_8PSK);
+
+    QFile raw(dir.filePath("raw.bin"));
+    ASSERT_TRUE(raw.open(QIODevice::WriteOnly));
+    raw.write(QByteArray(4000, '\x11'));
+    raw.close();
+    test_host_t host;
+    vm.set_host(&host);
+    vm.recall_app_state_from(dir.filePath("raw.bin"));
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages[0].contains("has no waveform header"));
+    EXPECT_EQ(vm.m_symbolLength.value, 4321u);
 }
