@@ -1,5 +1,7 @@
 #include "ui_value_format.h"
 
+#include <QRegularExpression>
+
 #include <array>
 #include <cmath>
 
@@ -103,7 +105,8 @@ QString format_eng(double x, unsigned precision, bool significant)
 
 void strip_trailing_zeros(QString& s)
 {
-    if (!s.contains('.'))
+    // A number with an exponent is left as it is: its zeros may be the exponent's ("5.98e+20").
+    if (!s.contains('.') || s.contains(QRegularExpression("[eE]")))
         return;
     int last = s.size() - 1;
     while (last >= 0 && !s.at(last).isDigit())

@@ -41,6 +41,7 @@ TEST(value_format, significant_digits_and_stripping)
     const std::pair<const char*, const char*> strip[] = {
         {"1.50 k", "1.5 k"}, {"2.00 M", "2 M"}, {"250.00 m", "250 m"}, {"0.00", "0"},
         {"100", "100"},      {"10.05", "10.05"}, {"1.00e+15", "1.00e+15"}, {"100.0 k", "100 k"},
+        {"5.98e+20", "5.98e+20"}, {"1.00e+20", "1.00e+20"}, {"2.5e-10", "2.5e-10"},
     };
     for (const auto& [in, out] : strip) {
         QString s = in;

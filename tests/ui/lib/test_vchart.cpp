@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QSet>
 #include <random>
 
 #include <QApplication>
@@ -132,6 +133,23 @@ TEST(vchart_view_box, wheel_zooms_about_the_cursor_and_pan_respects_mouse_flags)
     QTest::mouseDClick(vb, Qt::LeftButton);
     EXPECT_TRUE(vb->auto_range_x());
     EXPECT_EQ(vb->range().x_min, 0.0);
+}
+
+TEST(vchart_view_box, zooming_in_stops_where_labels_would_repeat)
+{
+    chart_t chart;
+    chart.curve->update_data({1e6, 1e6 + 100}, {0, 1});
+    for (int i = 0; i < 200; ++i)
+        chart.vb()->zoom_about(QPointF(1e6 + 50, 0.5), 0.5, 0.5);
+    const auto& r = chart.vb()->range();
+    EXPECT_GE(r.x_max - r.x_min, 1e-10 * 1e6 / 2);  // stopped, not at a vanishing span
+    EXPECT_GT(r.y_max - r.y_min, 0.0);
+    for (Qt::Edge edge : {Qt::BottomEdge, Qt::LeftEdge}) {
+        const QStringList labels = chart.widget.plot_item()->get_axis(edge)->tick_labels();
+        EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), labels.size()) << labels.join(" ").toStdString();
+    }
+    EXPECT_TRUE(ui_vchart_view_box_t::can_zoom_to(-1e-9, 1e-9));
+    EXPECT_FALSE(ui_vchart_view_box_t::can_zoom_to(1e6, 1e6 + 1e-6));
 }
 
 TEST(vchart_view_box, linked_boxes_share_x_only)

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QSet>
 #include <cmath>
 
 #include "ui_value_format.h"
@@ -79,15 +80,32 @@ QVector<double> ui_vchart_axis_item_t::tick_values() const
     return ticks;
 }
 
+namespace {
+
+bool all_distinct(const QStringList& labels)
+{
+    return QSet<QString>(labels.begin(), labels.end()).size() == labels.size();
+}
+
+}  // namespace
+
 QStringList ui_vchart_axis_item_t::tick_labels() const
 {
     const QVector<double> ticks = tick_values();
+    // Start with the usual digits and add more while neighbouring ticks would read alike
+    // (a zoomed-in range far from zero).
+    constexpr int MAX_DIGITS = 15;
     QStringList labels;
     if (is_horizontal()) {
-        for (double v : ticks) {
-            QString s = format_eng(v, static_cast<unsigned>(m_precision), false);
-            strip_trailing_zeros(s);
-            labels.append(s);
+        for (int digits = m_precision; digits <= MAX_DIGITS; ++digits) {
+            labels.clear();
+            for (double v : ticks) {
+                QString s = format_eng(v, static_cast<unsigned>(digits), false);
+                strip_trailing_zeros(s);
+                labels.append(s);
+            }
+            if (all_distinct(labels))
+                break;
         }
         return labels;
     }
@@ -97,8 +115,13 @@ QStringList ui_vchart_axis_item_t::tick_labels() const
     const int prefix = largest == 0 ? 8 : eng_prefix_index(largest);
     const double scale = eng_prefix_scale(prefix);
     const QString symbol = eng_prefix_symbol(prefix);
-    for (double v : ticks)
-        labels.append(format_significant(v * scale, 4) + (symbol.isEmpty() ? QString() : ' ' + symbol));
+    for (int digits = 4; digits <= MAX_DIGITS; ++digits) {
+        labels.clear();
+        for (double v : ticks)
+            labels.append(format_significant(v * scale, digits) + (symbol.isEmpty() ? QString() : ' ' + symbol));
+        if (all_distinct(labels))
+            break;
+    }
     return labels;
 }
 

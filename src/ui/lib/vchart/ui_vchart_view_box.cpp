@@ -214,6 +214,15 @@ bool ui_vchart_view_box_t::event(QEvent* event)
     return ui_vchart_graphics_t::event(event);
 }
 
+bool ui_vchart_view_box_t::can_zoom_to(double lo, double hi)
+{
+    // Labels grow to at most 15 significant digits and doubles carry about 16: below
+    // this relative span neighbouring ticks could no longer be told apart.
+    const double span = std::fabs(hi - lo);
+    const double magnitude = std::max(std::fabs(lo), std::fabs(hi));
+    return std::isfinite(span) && span >= 1e-10 * magnitude && span > 1e-300;
+}
+
 void ui_vchart_view_box_t::zoom_about(const QPointF& c, double fx, double fy)
 {
     const auto& r = m_range;
@@ -223,9 +232,9 @@ void ui_vchart_view_box_t::zoom_about(const QPointF& c, double fx, double fy)
         fy = 1.0;
     const double x0 = c.x() + (r.x_min - c.x()) * fx, x1 = c.x() + (r.x_max - c.x()) * fx;
     const double y0 = c.y() + (r.y_min - c.y()) * fy, y1 = c.y() + (r.y_max - c.y()) * fy;
-    if (m_mouseX)
+    if (m_mouseX && can_zoom_to(x0, x1))
         set_x_range_manually(x0, x1);
-    if (m_mouseY)
+    if (m_mouseY && can_zoom_to(y0, y1))
         set_y_range_manually(y0, y1);
 }
 

@@ -44,7 +44,10 @@ public:
     void set_mouse_enabled_x(bool on) { m_mouseX = on; }
     void set_mouse_enabled_y(bool on) { m_mouseY = on; }
     void link_view(ui_vchart_view_box_t* other, int flags);
-    // Zooms about the data point c by factor f per axis (1 keeps an axis).
+    // True when a range from lo to hi can still show distinct tick labels.
+    static bool can_zoom_to(double lo, double hi);
+    // Zooms about the data point c by factor f per axis (1 keeps an axis); never narrower
+    // than can_zoom_to allows.
     void zoom_about(const QPointF& c, double fx, double fy);
 
     ui_vchart_mapper_t mapper() const;
