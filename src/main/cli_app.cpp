@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
 #include <QTextStream>
 #include <cmath>
 #include <cstring>
@@ -32,6 +33,22 @@ void progress(const QString& text)
 QString suffix_of(const QString& path)
 {
     return path.endsWith(".sigmf-data", Qt::CaseInsensitive) ? "sigmf" : QFileInfo(path).suffix().toLower();
+}
+
+// The metadata file beside a SigMF data file: always the lower-case ".sigmf-meta".
+QString sigmf_meta_path(const QString& data_path)
+{
+    return data_path.left(data_path.size() - QString(".sigmf-data").size()) + ".sigmf-meta";
+}
+
+// One file by one name, whatever the spelling: links and "./" forms resolve alike.
+QString canonical(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        return info.canonicalFilePath();
+    const QString dir = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return (dir.isEmpty() ? info.absolutePath() : dir) + '/' + info.fileName();
 }
 
 }  // namespace
@@ -86,7 +103,11 @@ int cli_app_t::_parse(const QStringList& args, options_t& options, QString& erro
         } else if (a == "--list") {
             options.list = true;
         } else {
-            error = has_value || !a.startsWith("--") ? "unknown argument '" + a + "'" : a + " needs a value";
+            static const QStringList with_value = {"--state", "--set", "--output", "--spectrum", "--download"};
+            if (with_value.contains(a))
+                error = a + " needs a value";
+            else
+                error = (a.startsWith("--") ? "unknown option '" : "unknown argument '") + a + "'";
             return BAD_USAGE;
         }
     }
@@ -99,7 +120,52 @@ int cli_app_t::_parse(const QStringList& args, options_t& options, QString& erro
         error = "--output must end in .ARB, .wav, .bin or .sigmf-data";
         return BAD_USAGE;
     }
+    if (!options.spectrum.isEmpty() && !options.spectrum.endsWith(".csv", Qt::CaseInsensitive)) {
+        error = "--spectrum must end in .csv";
+        return BAD_USAGE;
+    }
+    if (!_distinct_paths(options, error))
+        return BAD_USAGE;
+    for (const auto& [key, value] : options.sets) {
+        if (vm_state_file_t::is_key(key) && !vm_state_file_t::check_value(key, value, error))
+            return BAD_USAGE;
+    }
     return OK;
+}
+
+bool cli_app_t::_has_signal(const vm_main_t& vm)
+{
+    bool any = false;
+    for (const auto& z : vm.m_iqData) {
+        if (!std::isfinite(z.real()) || !std::isfinite(z.imag()))
+            return false;
+        any = any || z != lib_cplx_t(0.0, 0.0);
+    }
+    return any;
+}
+
+bool cli_app_t::_distinct_paths(const options_t& options, QString& error)
+{
+    QStringList files;  // inputs first, then every file an output writes
+    if (!options.state.isEmpty())
+        files << options.state;
+    if (!options.output.isEmpty()) {
+        files << options.output;
+        if (suffix_of(options.output) == "sigmf")
+            files << sigmf_meta_path(options.output);
+    }
+    if (!options.spectrum.isEmpty())
+        files << options.spectrum;
+    QStringList seen;
+    for (const QString& f : files) {
+        const QString c = canonical(f);
+        if (seen.contains(c)) {
+            error = "'" + f + "' is named twice: an output would overwrite an input or another output";
+            return false;
+        }
+        seen << c;
+    }
+    return true;
 }
 
 bool cli_app_t::_compute(vm_main_t& vm, QString& error)
@@ -160,10 +226,13 @@ int cli_app_t::run(const QStringList& args)
         return FAILED;
     }
     std::cout << _summary(vm, timer.nsecsElapsed() / 1e9).toStdString() << std::endl;
+    const bool meaningless = !_has_signal(vm);
+    if (meaningless)
+        progress("warning: the waveform is silent or not finite (all samples zero, NaN or infinite)");
     if (!options.downloads.isEmpty() &&
         !cli_instruments_t::download(vm.build_waveform_file("CurrentSettings"), options.downloads))
         return FAILED;
-    return OK;
+    return meaningless ? FAILED : OK;
 }
 
 bool cli_app_t::_write_output(const vm_main_t& vm, const QString& path, QString& error)
@@ -216,12 +285,18 @@ bool cli_app_t::_write_sigmf(const vm_main_t& vm, const QString& path, QString& 
         {"captures", QJsonArray{QJsonObject{{"core:sample_start", 0}}}},
         {"annotations", QJsonArray{}},
     };
-    QString meta_path = path;
-    meta_path.replace(meta_path.size() - 5, 5, "-meta");  // name.sigmf-data -> name.sigmf-meta
+    const QString meta_path = sigmf_meta_path(path);
     progress("writing " + path + " and " + meta_path);
-    if (!vm_file_util_t::write_file(vm.host(), path, data, &error) ||
-        !vm_file_util_t::write_file(vm.host(), meta_path, QJsonDocument(meta).toJson(), &error)) {
-        error = "cannot write the SigMF recording " + path + ": " + error;
+    // Both files are written in full before either replaces what was there.
+    QSaveFile data_file(path), meta_file(meta_path);
+    const QByteArray meta_bytes = QJsonDocument(meta).toJson();
+    const bool written = data_file.open(QIODevice::WriteOnly) && meta_file.open(QIODevice::WriteOnly) &&
+                         data_file.write(data) == data.size() && meta_file.write(meta_bytes) == meta_bytes.size();
+    if (!written || !data_file.commit() || !meta_file.commit()) {
+        const QString reason = !data_file.errorString().isEmpty() && data_file.error() != QFileDevice::NoError
+                                   ? data_file.errorString()
+                                   : meta_file.errorString();
+        error = "cannot write the SigMF recording " + path + ": " + reason;
         return false;
     }
     return true;

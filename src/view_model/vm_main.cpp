@@ -1,5 +1,6 @@
 #include "vm_main.h"
 
+#include <QtDebug>
 #include <cmath>
 #include <limits>
 
@@ -304,6 +305,14 @@ void vm_main_t::set_multitone_notch_stop_freq(double freq)
 
 void vm_main_t::set_custom_constellation(const lib_constellation_map_t& map)
 {
+    for (const auto& [symbol, point] : map) {
+        if (!std::isfinite(point.real()) || !std::isfinite(point.imag())) {
+            // A point that is not a number would turn the whole waveform into nothing.
+            qWarning().noquote() << "Custom constellation refused: symbol" << symbol << "has no finite point.";
+            _refuse();
+            return;
+        }
+    }
     if (!_store_plain(m_customConstellationData, map))  // same keys with exactly equal points
         return;
     _rule_bits_per_symbol();

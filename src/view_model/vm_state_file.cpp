@@ -1,8 +1,13 @@
 #include "vm_state_file.h"
 
+#include <QRegularExpression>
 #include <QSettings>
 #include <functional>
 #include <type_traits>
+#include <cmath>
+#include <limits>
+
+#include "plib_type_table.h"
 #include <vector>
 
 #include "plib_func.h"
@@ -34,10 +39,21 @@ QString map_text(const lib_constellation_map_t& map)
 template <typename T>
 T from_variant(const QVariant& x)
 {
-    if constexpr (std::is_same_v<T, QString>)
+    if constexpr (std::is_same_v<T, QString>) {
         return text_of(x);
-    else
+    } else if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+        // Tolerant, as files written by others must load, but never wrapping: a number
+        // beyond the type's range takes the range's end.
+        bool ok = false;
+        const double d = text_of(x).trimmed().toDouble(&ok);
+        if (!ok || std::isnan(d))
+            return x.value<T>();
+        const double lo = static_cast<double>(std::numeric_limits<T>::min());
+        const double hi = static_cast<double>(std::numeric_limits<T>::max());
+        return d <= lo ? std::numeric_limits<T>::min() : d >= hi ? std::numeric_limits<T>::max() : static_cast<T>(d);
+    } else {
         return x.value<T>();
+    }
 }
 
 template <typename T>
@@ -196,6 +212,56 @@ bool vm_state_file_t::apply_key(vm_main_t& vm, const QString& name, const QVaria
     if (key->apply)
         key->apply(vm, value);
     return true;
+}
+
+bool vm_state_file_t::is_key(const QString& key)
+{
+    return find_key(key) != nullptr;
+}
+
+bool vm_state_file_t::check_value(const QString& key, const QString& text, QString& error)
+{
+    enum kind_t { TEXT, BOOL, UNSIGNED, REAL, DATA_SOURCE, FAMILY, APSK_QAM, MFSK, FILTER, MAP };
+    static const QMap<QString, kind_t> kinds = {
+        {"m_selectedDataSourceType", DATA_SOURCE}, {"m_symbolLength", UNSIGNED}, {"m_symbolRate", UNSIGNED},
+        {"m_customBits", TEXT}, {"m_bitsPerSymbol", UNSIGNED}, {"m_modulationType", FAMILY},
+        {"m_selectedApskQamModulation", APSK_QAM}, {"m_grayEnable", BOOL}, {"m_selectedMfskModulation", MFSK},
+        {"m_fskDeviation", REAL}, {"m_multitoneMode", BOOL}, {"m_multitoneSampleRate", REAL},
+        {"m_multitoneFreqSpacing", REAL}, {"m_multitoneStartFreq", REAL}, {"m_multitoneStopFreq", REAL},
+        {"m_multitoneNumber", UNSIGNED}, {"m_multitoneSingleSide", BOOL}, {"m_multitoneNotchEnable", BOOL},
+        {"m_multitoneNotchStartFreq", REAL}, {"m_multitoneNotchStopFreq", REAL},
+        {"m_customConstellationData", MAP}, {"m_customConstellationName", TEXT},
+        {"m_showConstellationSymbol", BOOL}, {"m_filterType", FILTER}, {"m_filterAlpha", REAL},
+        {"m_filterLength", UNSIGNED}, {"m_oversampling", UNSIGNED},
+    };
+    const QString t = text.trimmed();
+    bool ok = true;
+    switch (kinds.value(key, TEXT)) {
+    case TEXT: case MAP: break;
+    case BOOL: ok = t == "true" || t == "false" || t == "1" || t == "0"; break;
+    case UNSIGNED: {
+        static const QRegularExpression digits("^\\+?\\d+$");
+        ok = digits.match(t).hasMatch();
+        break;
+    }
+    case REAL: {
+        const double v = t.toDouble(&ok);
+        ok = ok && std::isfinite(v);
+        break;
+    }
+    default: {
+        const int v = t.toInt(&ok);
+        const kind_t k = kinds.value(key);
+        if (ok && k == DATA_SOURCE) ok = plib_type_table_t::data_source(v) != nullptr;
+        if (ok && k == FAMILY) ok = plib_type_table_t::modulator(v) != nullptr;
+        if (ok && k == APSK_QAM) ok = plib_type_table_t::is_family_type(PLIB_MODULATOR_APSK_QAM, v);
+        if (ok && k == MFSK) ok = plib_type_table_t::is_family_type(PLIB_MODULATOR_MFSK, v);
+        if (ok && k == FILTER) ok = plib_type_table_t::filter(v) != nullptr;
+    }
+    }
+    if (!ok)
+        error = QString("%1=%2 is not a valid value for %1").arg(key, text);
+    return ok;
 }
 
 bool vm_state_file_t::is_state_file(const QString& path)

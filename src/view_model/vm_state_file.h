@@ -20,6 +20,10 @@ public:
     // Reads every key in the order that keeps the dependencies right; missing keys read as
     // 0, false or the empty text. Does not start an Update.
     static void load(vm_main_t& vm, const QString& path);
+    // A value for --set: it must read completely as the key's type (an integer, a finite
+    // number, true/false) and name an entry of its table; false with the reason otherwise.
+    static bool check_value(const QString& key, const QString& text, QString& error);
+    static bool is_key(const QString& key);
     // True when the INI file holds at least one of the three groups.
     static bool is_state_file(const QString& path);
     // Applies one key (a member name of the file) with a value; false for an unknown key.

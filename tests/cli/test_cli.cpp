@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -135,4 +137,90 @@ TEST(cli, sigmf_recording_matches_the_engine)
         ASSERT_EQ(iq[0], static_cast<float>(vm.m_iqData[i].real())) << i;
         ASSERT_EQ(iq[1], static_cast<float>(vm.m_iqData[i].imag())) << i;
     }
+}
+
+TEST(cli, refuses_what_would_overwrite_or_wrap)
+{
+    QTemporaryDir dir;
+    QFile state(dir.filePath("st.ini"));
+    ASSERT_TRUE(state.open(QIODevice::WriteOnly));
+    state.write("[DataSource]\nm_symbolLength=200\n");
+    state.close();
+    const QString st = dir.filePath("st.ini"), a = dir.filePath("a.ARB");
+    QFile::copy(st, dir.filePath("st.csv"));
+    QFile::link(dir.filePath("st.csv"), dir.filePath("link.csv"));
+    struct row { QStringList args; const char* says; };
+    const row rows[] = {
+        {{"--state", st, "--spectrum", st}, "--spectrum must end in .csv"},
+        {{"--state", dir.filePath("st.csv"), "--spectrum", dir.path() + "/./st.csv"}, "named twice"},
+        {{"--state", dir.filePath("st.csv"), "--spectrum", dir.filePath("link.csv")}, "named twice"},
+        {{"--output", a, "--spectrum", a}, "--spectrum must end in .csv"},
+        {{"--output", dir.filePath("x.sigmf-data"), "--spectrum", dir.filePath("x.sigmf-meta")}, "must end in .csv"},
+        {{"--set", "m_symbolLength=abc", "--output", a}, "m_symbolLength=abc is not a valid value"},
+        {{"--set", "m_symbolLength=1e4", "--output", a}, "m_symbolLength=1e4 is not a valid value"},
+        {{"--set", "m_filterType=5", "--output", a}, "m_filterType=5 is not a valid value"},
+        {{"--set", "m_selectedApskQamModulation=24", "--output", a}, "is not a valid value"},
+        {{"--set", "m_fskDeviation=nan", "--output", a}, "is not a valid value"},
+        {{"--bogus", "1"}, "unknown option '--bogus'"},
+    };
+    for (const row& r : rows) {
+        const run_t res = run_cli(r.args);
+        EXPECT_EQ(res.code, 2) << r.args.join(' ').toStdString();
+        EXPECT_TRUE(res.err.contains(r.says)) << res.err.toStdString();
+    }
+    EXPECT_EQ(read_all(st), "[DataSource]\nm_symbolLength=200\n");  // untouched
+
+    // Beyond the type's range clamps like the window's boxes, never wraps.
+    const run_t big = run_cli({"--set", "m_symbolRate=5000000000", "--output", a});
+    ASSERT_EQ(big.code, 0) << big.err.toStdString();
+    EXPECT_TRUE(read_all(a).contains(",SymbolRate,4000000000,"));
+}
+
+TEST(cli, sigmf_is_all_or_nothing_and_silence_is_not_success)
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath("r.SIGMF-DATA");
+    ASSERT_EQ(run_cli({"--output", data}).code, 0);
+    EXPECT_TRUE(QFileInfo(dir.filePath("r.sigmf-meta")).isFile());  // lower-case meta beside any case
+    const QByteArray before = read_all(data);
+    QFile::remove(dir.filePath("r.sigmf-meta"));
+    QDir(dir.path()).mkdir("r.sigmf-meta");  // the meta file cannot be written
+    const run_t failed = run_cli({"--set", "m_symbolLength=300", "--output", data});
+    EXPECT_EQ(failed.code, 1);
+    EXPECT_EQ(read_all(data), before);  // the old recording is kept whole
+
+    // A notch that removes every tone: written, but not a success.
+    const run_t silent = run_cli({"--set", "m_modulationType=2", "--set", "m_multitoneNotchEnable=true", "--set",
+                                  "m_multitoneNotchStopFreq=5000000", "--output", dir.filePath("s.ARB")});
+    EXPECT_EQ(silent.code, 1);
+    EXPECT_TRUE(silent.err.contains("silent or not finite"));
+    // A custom point that is not a number is refused: the previous constellation stays.
+    const run_t nan = run_cli({"--set", "m_customConstellationData=0,1+0j,1,nan", "--set", "m_modulationType=3",
+                               "--output", dir.filePath("n.ARB")});
+    EXPECT_TRUE(nan.err.contains("Custom constellation refused")) << nan.err.toStdString();
+}
+
+// A one-tone multitone reaches full scale near -1.0: the 16-bit file and the float SigMF
+// recording agree everywhere (no component flips sign).
+TEST(cli, multitone_full_scale_codes_like_the_float_output)
+{
+    QTemporaryDir dir;
+    const QStringList design = {"--set", "m_modulationType=2", "--set", "m_multitoneNumber=1",
+                                "--set", "m_multitoneFreqSpacing=1000000"};
+    ASSERT_EQ(run_cli(design + QStringList{"--output", dir.filePath("m.ARB")}).code, 0);
+    ASSERT_EQ(run_cli(design + QStringList{"--output", dir.filePath("m.sigmf-data")}).code, 0);
+    const QByteArray arb = read_all(dir.filePath("m.ARB"));
+    const QByteArray f32 = read_all(dir.filePath("m.sigmf-data"));
+    const int start = arb.indexOf("IQData,") + 7;
+    ASSERT_EQ((arb.size() - start) / 2, f32.size() / 4);
+    int worst = 0;
+    for (int k = 0; k < f32.size() / 4; ++k) {
+        float x;
+        std::memcpy(&x, f32.constData() + 4 * k, 4);
+        int16_t n;
+        std::memcpy(&n, arb.constData() + start + 2 * k, 2);
+        const double want = std::max(-32768.0, std::min(32767.0, double(x) * 32768.0 - 1.0));
+        worst = std::max(worst, static_cast<int>(std::abs(n - want)));
+    }
+    EXPECT_LE(worst, 1);
 }
