@@ -11,6 +11,7 @@ PACKAGES=(
   libtirpc-dev rpcsvc-proto
   util-linux iproute2
   fonts-dejavu-core
+  clang libclang-rt-14-dev
   xvfb xauth
 )
 

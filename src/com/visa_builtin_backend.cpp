@@ -17,17 +17,33 @@ void copy_name(const std::string& name, char* desc)
     std::strncpy(desc, name.c_str(), VI_FIND_BUFLEN - 1);
 }
 
+bool same(char a, char b)
+{
+    return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+}
+
+// "?" one character, "*" any run; the usual two-pointer matcher (no exponential backtracking).
 bool glob(const char* e, const char* n)
 {
-    if (*e == '\0')
-        return *n == '\0';
-    if (*e == '*')
-        return glob(e + 1, n) || (*n != '\0' && glob(e, n + 1));
-    if (*n == '\0')
-        return false;
-    const bool same = *e == '?' || std::toupper(static_cast<unsigned char>(*e)) ==
-                                       std::toupper(static_cast<unsigned char>(*n));
-    return same && glob(e + 1, n + 1);
+    const char* star = nullptr;
+    const char* resume = nullptr;
+    while (*n != '\0') {
+        if (*e == '*') {
+            star = e++;
+            resume = n;
+        } else if (*e != '\0' && (*e == '?' || same(*e, *n))) {
+            ++e;
+            ++n;
+        } else if (star != nullptr) {
+            e = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*e == '*')
+        ++e;
+    return *e == '\0';
 }
 
 }  // namespace

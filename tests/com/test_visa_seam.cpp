@@ -64,6 +64,12 @@ TEST(visa_seam, resource_strings)
     EXPECT_TRUE(visa_builtin_backend_t::matches("?*::INSTR", "TCPIP0::1.2.3.4::inst0::instr"));
     EXPECT_FALSE(visa_builtin_backend_t::matches("?*::INSTR", "TCPIP0::1.2.3.4::5025::SOCKET"));
     EXPECT_FALSE(visa_builtin_backend_t::matches("?*::INSTR", "::INSTR"));
+    EXPECT_TRUE(visa_builtin_backend_t::matches("tcpip?::*", "TCPIP0::x::INSTR"));
+    // Many stars against a long name: answered at once, no exponential backtracking.
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(visa_builtin_backend_t::matches("*a*a*a*a*a*a*a*a*a*a*a*a*b", std::string(4000, 'a')));
+    EXPECT_LT(t.elapsed(), 1000);
 }
 
 TEST(visa_seam, statuses_without_an_instrument)
