@@ -182,7 +182,6 @@ void ui_main_window_t::show_help()
     if (!m_help) {
         m_help = new ui_help_window_t(this);
         m_help->setAttribute(Qt::WA_DeleteOnClose);
-        connect(m_help, &QObject::destroyed, this, [this] { m_help = nullptr; });
     }
     m_help->show();
     m_help->raise();

@@ -4,6 +4,7 @@
 // Update button that pulses while the shown waveform no longer matches the settings.
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include "ui_main_host.h"
 
@@ -56,5 +57,5 @@ private:
     QAction* m_toolUpdate = nullptr;
     QPropertyAnimation* m_pulse = nullptr;
     QGraphicsOpacityEffect* m_pulseEffect = nullptr;
-    QWidget* m_help = nullptr;
+    QPointer<QWidget> m_help;  // null again once the help window closes
 };

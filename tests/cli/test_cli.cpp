@@ -200,27 +200,3 @@ TEST(cli, sigmf_is_all_or_nothing_and_silence_is_not_success)
     EXPECT_TRUE(nan.err.contains("Custom constellation refused")) << nan.err.toStdString();
 }
 
-// A one-tone multitone reaches full scale near -1.0: the 16-bit file and the float SigMF
-// recording agree everywhere (no component flips sign).
-TEST(cli, multitone_full_scale_codes_like_the_float_output)
-{
-    QTemporaryDir dir;
-    const QStringList design = {"--set", "m_modulationType=2", "--set", "m_multitoneNumber=1",
-                                "--set", "m_multitoneFreqSpacing=1000000"};
-    ASSERT_EQ(run_cli(design + QStringList{"--output", dir.filePath("m.ARB")}).code, 0);
-    ASSERT_EQ(run_cli(design + QStringList{"--output", dir.filePath("m.sigmf-data")}).code, 0);
-    const QByteArray arb = read_all(dir.filePath("m.ARB"));
-    const QByteArray f32 = read_all(dir.filePath("m.sigmf-data"));
-    const int start = arb.indexOf("IQData,") + 7;
-    ASSERT_EQ((arb.size() - start) / 2, f32.size() / 4);
-    int worst = 0;
-    for (int k = 0; k < f32.size() / 4; ++k) {
-        float x;
-        std::memcpy(&x, f32.constData() + 4 * k, 4);
-        int16_t n;
-        std::memcpy(&n, arb.constData() + start + 2 * k, 2);
-        const double want = std::max(-32768.0, std::min(32767.0, double(x) * 32768.0 - 1.0));
-        worst = std::max(worst, static_cast<int>(std::abs(n - want)));
-    }
-    EXPECT_LE(worst, 1);
-}

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "vm_test_host.h"
@@ -235,4 +236,31 @@ TEST(waveform_file, recall_reads_the_header_only)
     ASSERT_EQ(host.messages.size(), 1);
     EXPECT_TRUE(host.messages[0].contains("has no waveform header"));
     EXPECT_EQ(vm.m_symbolLength.value, 4321u);
+}
+
+// A one-tone multitone reaches full scale near -1.0: every 16-bit component of its file
+// codes the computed (float) sample within one step, none flips sign.
+TEST(waveform_file, multitone_full_scale_codes_like_the_samples)
+{
+    test_vm_t vm;
+    vm.preset();
+    vm.set_modulation_type(PLIB_MODULATOR_MULTITONE);
+    vm.set_multitone_number(1);
+    vm.set_multitone_freq_spacing(1000000);
+    compute(vm);
+    ASSERT_FALSE(vm.m_iqData.empty());
+    const QByteArray file = vm.build_waveform_file("m.ARB");
+    const int start = vm_waveform_file_t::header_end(file) + 1;
+    ASSERT_EQ(static_cast<size_t>(file.size() - start), vm.m_iqData.size() * 4);
+    double worst = 0;
+    for (size_t k = 0; k < vm.m_iqData.size(); ++k) {
+        for (int part = 0; part < 2; ++part) {
+            const double x = part == 0 ? vm.m_iqData[k].real() : vm.m_iqData[k].imag();
+            int16_t n;
+            std::memcpy(&n, file.constData() + start + 4 * k + 2 * part, 2);
+            const double want = std::max(-32768.0, std::min(32767.0, static_cast<float>(x) * 32768.0 - 1.0));
+            worst = std::max(worst, std::abs(n - want));
+        }
+    }
+    EXPECT_LE(worst, 1.0);
 }
