@@ -3,6 +3,7 @@
 # Idempotent: only missing packages are installed, and apt is only updated when needed.
 set -euo pipefail
 
+# Extra package names given as arguments are installed too (lintian for the package script).
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qtbase5-dev qtbase5-dev-tools libqt5svg5-dev libqt5svg5
@@ -13,6 +14,8 @@ PACKAGES=(
   fonts-dejavu-core
   clang libclang-rt-14-dev
   xvfb xauth
+  desktop-file-utils appstream dpkg-dev
+  "$@"
 )
 
 missing=()

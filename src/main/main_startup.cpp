@@ -76,6 +76,10 @@ int main_startup_t::run(int& argc, char** argv,
         com_main_t::start_thread();
         vm_main_t::instance()->connect_worker();
         vm_main_t::instance()->preset();
+        // A file handed over by the desktop (double click, "Open with") is recalled as
+        // File > Recall... would; the program takes no other argument.
+        if (argc > 1)
+            vm_main_t::instance()->recall_app_state_from(QString::fromLocal8Bit(argv[1]));
         if (before_exec)
             before_exec(&window);
         code = app.exec();

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs Tarvex into a temporary prefix (and, as root, unpacks the Debian package) and runs
+# the installed programs from a folder that is not the build folder: tarvex-cli on a state
+# file, tarvex offscreen with a file to recall. Also validates the desktop entry and the
+# AppStream metadata.
+set -euo pipefail
+BUILD="$(cd "$1" && pwd)"
+TMP="$(mktemp -d)"
+trap 'rm -rf "$TMP"' EXIT
+
+check_install() {  # PREFIX
+  local prefix="$1" work="$TMP/work-$(basename "$1")"
+  mkdir -p "$work"
+  cd "$work"
+  printf '[DataSource]\nm_symbolLength=300\n[Modulation]\nm_selectedApskQamModulation=19\n' > design.ini
+  "$prefix/bin/tarvex-cli" --state design.ini --output out.ARB > summary.txt
+  grep -q "^samples 600 " summary.txt
+  head -c 200 out.ARB | grep -q "ModulationType,64QAM"
+  # The window: it must come up and stay up with a file to recall (here one that is not a
+  # state file: it starts with the preset and reports the file).
+  QT_QPA_PLATFORM=offscreen "$prefix/bin/tarvex" missing.ini > tarvex.log 2>&1 &
+  local pid=$!
+  sleep 3
+  kill -0 "$pid"
+  kill "$pid"; wait "$pid" || true
+  desktop-file-validate "$prefix/share/applications/tarvex.desktop"
+  appstreamcli validate --no-net "$prefix/share/metainfo/org.tarvex.Tarvex.metainfo.xml" > /dev/null
+  test -s "$prefix/share/icons/hicolor/48x48/apps/tarvex.png"
+  zcat "$prefix/share/man/man1/tarvex-cli.1.gz" | grep -q "tarvex-cli"
+  echo "install ok: $prefix"
+}
+
+cmake --install "$BUILD" --prefix "$TMP/prefix" > /dev/null
+check_install "$TMP/prefix"
+
+if [ "$(id -u)" = "0" ] && command -v dpkg >/dev/null && command -v cpack >/dev/null; then
+  (cd "$BUILD" && cpack -G DEB -B "$TMP/deb-out" > /dev/null)
+  deb="$(ls "$TMP"/deb-out/tarvex_*.deb | head -1)"
+  dpkg-deb --info "$deb" | grep -q "Depends:.*libqt5core5a"
+  dpkg -x "$deb" "$TMP/deb-root"
+  check_install "$TMP/deb-root/usr"
+fi
