@@ -119,7 +119,7 @@ ViStatus visa_vxi11_link_t::open(const std::string& host, const std::string& dev
     }
     m_link = resp.lid;
     m_linked = true;
-    // The specification guarantees at least 1024 bytes per write.
+    // VXI-11 guarantees at least 1024 bytes per write.
     m_maxRecvSize = std::max<uint32_t>(static_cast<uint32_t>(resp.maxRecvSize), 1024);
     return VI_SUCCESS;
 }
