@@ -1,5 +1,6 @@
 #include "cli_app.h"
 #include "cli_instruments.h"
+#include "cli_report.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -67,6 +68,8 @@ QString cli_app_t::usage()
            "  --output FILE       .ARB, .wav or .bin: waveform file (header + 16-bit I/Q);\n"
            "                      .sigmf-data: SigMF recording (cf32_le + .sigmf-meta)\n"
            "  --spectrum FILE     CSV of frequency (Hz) and level (dB) per spectrum point\n"
+           "  --report FILE.json  quality figures: RMS, peak, crest factor, CCDF levels and table,\n"
+           "                      occupied bandwidth\n"
            "  --download RES      write the waveform to an instrument (a VISA resource such as\n"
            "                      TCPIP0::192.168.1.5::inst0::INSTR, or an IP address); repeatable\n"
            "  --list              print the instruments that can be found\n"
@@ -98,12 +101,15 @@ int cli_app_t::_parse(const QStringList& args, options_t& options, QString& erro
             options.output = args[++i];
         } else if (a == "--spectrum" && has_value) {
             options.spectrum = args[++i];
+        } else if (a == "--report" && has_value) {
+            options.report = args[++i];
         } else if (a == "--download" && has_value) {
             options.downloads << args[++i];
         } else if (a == "--list") {
             options.list = true;
         } else {
-            static const QStringList with_value = {"--state", "--set", "--output", "--spectrum", "--download"};
+            static const QStringList with_value = {"--state", "--set", "--output", "--spectrum", "--report",
+                                                   "--download"};
             if (with_value.contains(a))
                 error = a + " needs a value";
             else
@@ -111,8 +117,9 @@ int cli_app_t::_parse(const QStringList& args, options_t& options, QString& erro
             return BAD_USAGE;
         }
     }
-    if (options.output.isEmpty() && options.spectrum.isEmpty() && options.downloads.isEmpty() && !options.list) {
-        error = "nothing to do: give --output, --spectrum, --download or --list";
+    if (options.output.isEmpty() && options.spectrum.isEmpty() && options.report.isEmpty() &&
+        options.downloads.isEmpty() && !options.list) {
+        error = "nothing to do: give --output, --spectrum, --report, --download or --list";
         return BAD_USAGE;
     }
     const QString suffix = suffix_of(options.output);
@@ -122,6 +129,10 @@ int cli_app_t::_parse(const QStringList& args, options_t& options, QString& erro
     }
     if (!options.spectrum.isEmpty() && !options.spectrum.endsWith(".csv", Qt::CaseInsensitive)) {
         error = "--spectrum must end in .csv";
+        return BAD_USAGE;
+    }
+    if (!options.report.isEmpty() && !options.report.endsWith(".json", Qt::CaseInsensitive)) {
+        error = "--report must end in .json";
         return BAD_USAGE;
     }
     if (!_distinct_paths(options, error))
@@ -156,6 +167,8 @@ bool cli_app_t::_distinct_paths(const options_t& options, QString& error)
     }
     if (!options.spectrum.isEmpty())
         files << options.spectrum;
+    if (!options.report.isEmpty())
+        files << options.report;
     QStringList seen;
     for (const QString& f : files) {
         const QString c = canonical(f);
@@ -217,11 +230,13 @@ int cli_app_t::run(const QStringList& args)
     if (options.list)
         for (const QString& name : cli_instruments_t::list())
             std::cout << "resource " << name.toStdString() << std::endl;
-    if (options.output.isEmpty() && options.spectrum.isEmpty() && options.downloads.isEmpty())
+    if (options.output.isEmpty() && options.spectrum.isEmpty() && options.report.isEmpty() &&
+        options.downloads.isEmpty())
         return OK;
     progress("computing " + vm.get_modulation_name() + ", " + QString::number(vm.m_symbolLength.value) + " symbols");
     if (!_compute(vm, error) || (!options.output.isEmpty() && !_write_output(vm, options.output, error)) ||
-        (!options.spectrum.isEmpty() && !_write_spectrum(vm, options.spectrum, error))) {
+        (!options.spectrum.isEmpty() && !_write_spectrum(vm, options.spectrum, error)) ||
+        (!options.report.isEmpty() && !cli_report_t::write(vm, options.report, error))) {
         progress(error);
         return FAILED;
     }
@@ -331,5 +346,5 @@ QString cli_app_t::_summary(const vm_main_t& vm, double seconds)
         .arg(rms, 0, 'f', 6)
         .arg(peak, 0, 'f', 6)
         .arg(crest, 0, 'f', 3)
-        .arg(seconds, 0, 'f', 3);
+        .arg(seconds, 0, 'f', 3) + cli_report_t::summary_fields(vm);
 }

@@ -27,6 +27,7 @@ private:
         std::vector<std::pair<QString, QString>> sets;
         QString output;
         QString spectrum;
+        QString report;
         QStringList downloads;
         bool list = false;
     };

@@ -200,3 +200,24 @@ TEST(cli, sigmf_is_all_or_nothing_and_silence_is_not_success)
     EXPECT_TRUE(nan.err.contains("Custom constellation refused")) << nan.err.toStdString();
 }
 
+
+TEST(cli, report_holds_the_quality_figures)
+{
+    QTemporaryDir dir;
+    const run_t r = run_cli({"--report", dir.filePath("q.json")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(" obw_hz "));
+    QJsonParseError error;
+    const QJsonObject q = QJsonDocument::fromJson(read_all(dir.filePath("q.json")), &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError);
+    EXPECT_TRUE(q.value("valid").toBool());
+    EXPECT_GT(q.value("crest_factor_db").toDouble(), 0.0);
+    // Root Cosine 0.5 at 1 Msym/s: 99 % of the power within the 1.5 MHz the pulse occupies.
+    EXPECT_GT(q.value("occupied_bandwidth_hz").toDouble(), 1.0e6);
+    EXPECT_LE(q.value("occupied_bandwidth_hz").toDouble(), 1.5e6);
+    const QJsonArray table = q.value("ccdf_table").toArray();
+    ASSERT_GT(table.size(), 10);
+    for (int i = 1; i < table.size(); ++i)
+        EXPECT_LE(table[i].toObject().value("share").toDouble(), table[i - 1].toObject().value("share").toDouble());
+    EXPECT_EQ(run_cli({"--report", dir.filePath("q.txt")}).code, 2);
+}

@@ -1,0 +1,71 @@
+#include "lib_signal_figures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+constexpr double lib_signal_figures_t::CCDF_SHARES[4];
+
+double lib_signal_figures_t::ccdf_level_db(const std::vector<double>& sorted, double share)
+{
+    const double n = static_cast<double>(sorted.size());
+    if (n * share < 1.0)
+        return std::numeric_limits<double>::quiet_NaN();  // not one sample that rare
+    // The smallest ratio that at most share * n samples exceed.
+    const size_t above = static_cast<size_t>(std::floor(n * share));
+    const double level = sorted[sorted.size() - above - 1];
+    return level > 0 ? 10.0 * std::log10(level) : -std::numeric_limits<double>::infinity();
+}
+
+double lib_signal_figures_t::occupied_bandwidth(const lib_iq_data_arr_t& spectrum, double sample_rate)
+{
+    const size_t n = spectrum.size();
+    if (n == 0 || !(sample_rate > 0))
+        return 0.0;
+    double total = 0.0;
+    for (const auto& z : spectrum)
+        total += std::norm(z);
+    if (!(total > 0))
+        return 0.0;
+    // Leave 0.5 % of the power out on each side, counting whole lines from either edge.
+    const double tail = 0.005 * total;
+    size_t lo = 0, hi = n - 1;
+    for (double below = std::norm(spectrum[0]); below <= tail && lo + 1 < n;)
+        below += std::norm(spectrum[++lo]);
+    for (double above = std::norm(spectrum[n - 1]); above <= tail && hi > 0;)
+        above += std::norm(spectrum[--hi]);
+    return hi >= lo ? static_cast<double>(hi - lo + 1) * sample_rate / static_cast<double>(n) : 0.0;
+}
+
+lib_signal_figures_t lib_signal_figures_t::compute(const lib_iq_data_arr_t& samples,
+                                                   const lib_iq_data_arr_t& spectrum, double sample_rate)
+{
+    lib_signal_figures_t f;
+    if (samples.empty())
+        return f;
+    std::vector<double> power;
+    power.reserve(samples.size());
+    double sum = 0.0, peak = 0.0;
+    for (const auto& z : samples) {
+        const double p = std::norm(z);
+        if (!std::isfinite(p))
+            return f;
+        power.push_back(p);
+        sum += p;
+        peak = std::max(peak, p);
+    }
+    const double mean = sum / static_cast<double>(power.size());
+    if (!(mean > 0))
+        return f;  // silent: no ratio to the mean exists
+    f.valid = true;
+    f.rms = std::sqrt(mean);
+    f.peak = std::sqrt(peak);
+    f.crest_db = 10.0 * std::log10(peak / mean);
+    for (double& p : power)
+        p /= mean;
+    std::sort(power.begin(), power.end());
+    for (int i = 0; i < 4; ++i)
+        f.ccdf_db[i] = ccdf_level_db(power, CCDF_SHARES[i]);
+    f.occupied_bandwidth_hz = occupied_bandwidth(spectrum, sample_rate);
+    return f;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Figures of a computed waveform that tell its quality at a glance: RMS and peak magnitude,
+// crest factor, the power levels above the mean that a given share of samples exceeds
+// (the CCDF), and the occupied bandwidth holding 99 % of the power.
+
+#include <vector>
+
+#include "lib_types.h"
+
+struct lib_signal_figures_t {
+    bool valid = false;  // false for an empty, silent or non-finite waveform
+    double rms = 0.0;
+    double peak = 0.0;
+    double crest_db = 0.0;  // peak-to-average power
+    // dB above the mean power exceeded by 10 %, 1 %, 0.1 % and 0.01 % of the samples
+    // (NaN where the waveform has too few samples to tell).
+    double ccdf_db[4] = {0, 0, 0, 0};
+    double occupied_bandwidth_hz = 0.0;
+
+    static constexpr double CCDF_SHARES[4] = {0.1, 0.01, 0.001, 0.0001};
+
+    // Figures of samples at sample_rate with their spectrum (zero frequency in the middle).
+    static lib_signal_figures_t compute(const lib_iq_data_arr_t& samples, const lib_iq_data_arr_t& spectrum,
+                                        double sample_rate);
+    // The level in dB above the mean power that this share of the samples exceeds.
+    static double ccdf_level_db(const std::vector<double>& sorted_power_ratios, double share);
+    // The width of the smallest band centred on the power's middle that holds 99 % of it.
+    static double occupied_bandwidth(const lib_iq_data_arr_t& spectrum, double sample_rate);
+};

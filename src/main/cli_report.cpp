@@ -1,0 +1,77 @@
+#include "cli_report.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cmath>
+
+#include "lib_signal_figures.h"
+#include "vm_file_util.h"
+#include "vm_main.h"
+
+namespace {
+
+lib_signal_figures_t figures_of(const vm_main_t& vm)
+{
+    return lib_signal_figures_t::compute(vm.m_iqData, vm.m_spectrumData, vm.get_sample_rate());
+}
+
+// JSON has no NaN: a figure that cannot be told is null.
+QJsonValue number(double v)
+{
+    return std::isfinite(v) ? QJsonValue(v) : QJsonValue();
+}
+
+// Share of the samples whose power exceeds the mean by each level from 0 to 15 dB.
+QJsonArray ccdf_table(const vm_main_t& vm)
+{
+    QJsonArray table;
+    double mean = 0.0;
+    for (const auto& z : vm.m_iqData)
+        mean += std::norm(z);
+    if (vm.m_iqData.empty() || !(mean > 0))
+        return table;
+    mean /= static_cast<double>(vm.m_iqData.size());
+    for (int tenth = 0; tenth <= 150; tenth += 5) {
+        const double ratio = std::pow(10.0, tenth / 100.0);
+        size_t above = 0;
+        for (const auto& z : vm.m_iqData)
+            above += std::norm(z) > ratio * mean;
+        table.append(QJsonObject{{"level_db", tenth / 10.0},
+                                 {"share", static_cast<double>(above) / static_cast<double>(vm.m_iqData.size())}});
+    }
+    return table;
+}
+
+}  // namespace
+
+QString cli_report_t::summary_fields(const vm_main_t& vm)
+{
+    const lib_signal_figures_t f = figures_of(vm);
+    return f.valid ? QString(" obw_hz %1").arg(f.occupied_bandwidth_hz, 0, 'f', 1) : QString(" obw_hz -");
+}
+
+bool cli_report_t::write(const vm_main_t& vm, const QString& path, QString& error)
+{
+    const lib_signal_figures_t f = figures_of(vm);
+    QJsonArray levels;
+    for (int i = 0; i < 4; ++i)
+        levels.append(QJsonObject{{"share", lib_signal_figures_t::CCDF_SHARES[i]}, {"level_db", number(f.ccdf_db[i])}});
+    const QJsonObject report{
+        {"modulation", vm.get_modulation_name()},
+        {"samples", static_cast<double>(vm.m_iqData.size())},
+        {"sample_rate_hz", vm.get_sample_rate()},
+        {"valid", f.valid},
+        {"rms", number(f.valid ? f.rms : NAN)},
+        {"peak", number(f.valid ? f.peak : NAN)},
+        {"crest_factor_db", number(f.valid ? f.crest_db : NAN)},
+        {"occupied_bandwidth_hz", number(f.valid ? f.occupied_bandwidth_hz : NAN)},
+        {"ccdf_levels", levels},
+        {"ccdf_table", ccdf_table(vm)},
+    };
+    if (!vm_file_util_t::write_file(vm.host(), path, QJsonDocument(report).toJson(), &error)) {
+        error = "cannot write " + path + ": " + error;
+        return false;
+    }
+    return true;
+}

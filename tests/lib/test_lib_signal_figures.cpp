@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "lib_fourier_transform.h"
+#include "lib_signal_figures.h"
+
+// Complex Gaussian noise: its power over the mean is exponential, so the level exceeded by
+// a share p of the samples is 10 log10(-ln p) dB.
+TEST(lib_signal_figures, gaussian_noise_ccdf_follows_the_exponential)
+{
+    std::mt19937 rng(42);
+    std::normal_distribution<double> g;
+    lib_iq_data_arr_t noise(2000000);
+    for (auto& z : noise)
+        z = {g(rng), g(rng)};
+    const lib_signal_figures_t f = lib_signal_figures_t::compute(noise, {}, 1e6);
+    ASSERT_TRUE(f.valid);
+    for (int i = 0; i < 4; ++i) {
+        const double want = 10.0 * std::log10(-std::log(lib_signal_figures_t::CCDF_SHARES[i]));
+        EXPECT_NEAR(f.ccdf_db[i], want, i < 3 ? 0.1 : 0.3) << lib_signal_figures_t::CCDF_SHARES[i];
+    }
+}
+
+TEST(lib_signal_figures, crest_factor_of_tones)
+{
+    const size_t n = 4096;
+    for (int tones : {1, 2, 4, 8}) {
+        lib_iq_data_arr_t x(n);
+        for (size_t j = 0; j < n; ++j)
+            for (int k = 1; k <= tones; ++k)  // equal phases: the tones line up once per period
+                x[j] += std::polar(1.0, 2 * M_PI * (10.0 * k) * double(j) / n);
+        const lib_signal_figures_t f = lib_signal_figures_t::compute(x, {}, 1.0);
+        EXPECT_NEAR(f.crest_db, 10.0 * std::log10(tones), 1e-9) << tones;
+    }
+}
+
+TEST(lib_signal_figures, occupied_bandwidth_of_a_flat_band)
+{
+    // 1 000 equal lines out of 4 096: 99 % of the power lies in 990 of them.
+    lib_iq_data_arr_t spectrum(4096);
+    for (size_t k = 1000; k < 2000; ++k)
+        spectrum[k] = 1.0;
+    EXPECT_NEAR(lib_signal_figures_t::occupied_bandwidth(spectrum, 4096.0), 990.0, 1.0);
+}
+
+TEST(lib_signal_figures, empty_silent_and_non_finite_waveforms_have_no_figures)
+{
+    const lib_iq_data_arr_t cases[] = {{}, lib_iq_data_arr_t(100), {{NAN, 0}, {1, 0}}, {{INFINITY, 1}}};
+    for (const auto& x : cases) {
+        const lib_signal_figures_t f = lib_signal_figures_t::compute(x, x, 1.0);
+        EXPECT_FALSE(f.valid) << x.size();
+    }
+    const lib_signal_figures_t one = lib_signal_figures_t::compute({{1, 0}}, {{1, 0}}, 1.0);
+    EXPECT_TRUE(one.valid);
+    EXPECT_TRUE(std::isnan(one.ccdf_db[0]));  // one sample cannot show a 10 % level
+    EXPECT_EQ(one.crest_db, 0.0);
+}
