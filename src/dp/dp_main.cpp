@@ -129,6 +129,11 @@ void dp_main_t::update_waveform(plib_modulation_config_t config)
     } catch (const std::exception& e) {
         _report_exception(__LINE__, e.what());
     }
+    const double rate = config.modulator_type == PLIB_MODULATOR_MULTITONE
+                            ? config.multitone.sample_rate
+                            : static_cast<double>(config.symbol_rate) * config.oversampling_ratio;
+    // Figures first: the view model shows them when the samples arrive.
+    emit sig_signal_figures_ready(lib_signal_figures_t::compute(*iq, *spectrum, rate));
     // The queued connection copies both arrays into the event for the GUI thread.
     emit sig_waveform_data_ready(*iq, *spectrum);
 }

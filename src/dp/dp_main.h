@@ -9,6 +9,7 @@
 #include "lib_iq_waveform.h"
 #include "lib_modulation_config.h"
 #include "lib_multitone.h"
+#include "lib_signal_figures.h"
 #include "plib_modulation_config.h"
 
 class QThread;
@@ -33,6 +34,8 @@ public slots:
 signals:
     // By reference: the queued connection makes the one copy of each array.
     void sig_waveform_data_ready(const lib_iq_data_arr_t& iq_data_map, const lib_iq_data_arr_t& spectrum_data_map);
+    // Sent just before sig_waveform_data_ready with the quality figures of the same samples.
+    void sig_signal_figures_ready(const lib_signal_figures_t& figures);
 
 private:
     dp_main_t() = default;

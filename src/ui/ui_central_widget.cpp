@@ -8,6 +8,7 @@
 #include "ui_filter_box.h"
 #include "ui_iq_waveform_view.h"
 #include "ui_modulation_box.h"
+#include "ui_signal_figures_view.h"
 #include "ui_tab_widget.h"
 
 namespace {
@@ -22,7 +23,8 @@ ui_central_widget_t::ui_central_widget_t(QWidget* parent)
       m_filter(new ui_filter_box_t),
       m_tabs(new ui_tab_widget_t),
       m_spectrum(new ui_fft_spectrum_view_t),
-      m_iq(new ui_iq_waveform_view_t)
+      m_iq(new ui_iq_waveform_view_t),
+      m_figures(new ui_signal_figures_view_t)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -45,4 +47,5 @@ ui_central_widget_t::ui_central_widget_t(QWidget* parent)
     m_tabs->add_tab(m_iq, "IQ Waveform");
     m_tabs->set_current_index(0);
     layout->addWidget(m_tabs);
+    layout->addWidget(m_figures);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The main window's body: the three parameter panels side by side in a splitter, and
-// below them the spectrum and I/Q views in a tab widget.
+// below them the spectrum and I/Q views in a tab widget over a strip of quality figures.
 
 #include <QFrame>
 
@@ -10,6 +10,7 @@ class ui_fft_spectrum_view_t;
 class ui_filter_box_t;
 class ui_iq_waveform_view_t;
 class ui_modulation_box_t;
+class ui_signal_figures_view_t;
 class ui_tab_widget_t;
 
 class ui_central_widget_t : public QFrame {
@@ -24,6 +25,7 @@ public:
     ui_tab_widget_t* tab_widget() const { return m_tabs; }
     ui_fft_spectrum_view_t* spectrum_view() const { return m_spectrum; }
     ui_iq_waveform_view_t* iq_view() const { return m_iq; }
+    ui_signal_figures_view_t* figures_view() const { return m_figures; }
 
 private:
     QSplitter* m_splitter;
@@ -33,4 +35,5 @@ private:
     ui_tab_widget_t* m_tabs;
     ui_fft_spectrum_view_t* m_spectrum;
     ui_iq_waveform_view_t* m_iq;
+    ui_signal_figures_view_t* m_figures;
 };

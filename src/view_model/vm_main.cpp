@@ -52,6 +52,8 @@ void vm_main_t::connect_worker()
     // the arrays and takes them over instead of copying them once more.
     connect(dp_main_t::instance(), &dp_main_t::sig_waveform_data_ready, this, &vm_main_t::_update_waveform_data,
             Qt::QueuedConnection);
+    connect(dp_main_t::instance(), &dp_main_t::sig_signal_figures_ready, this, &vm_main_t::_update_signal_figures,
+            Qt::QueuedConnection);
 }
 
 void vm_main_t::_mark_change()
@@ -604,8 +606,11 @@ void vm_main_t::compute_now()
                                   m_spectrumData = spectrum;
                               },
                               Qt::DirectConnection);
+    auto figures = connect(dp_main_t::instance(), &dp_main_t::sig_signal_figures_ready, this,
+                           &vm_main_t::_update_signal_figures, Qt::DirectConnection);
     dp_main_t::instance()->update_waveform(build_config());
     disconnect(connection);
+    disconnect(figures);
     emit sig_update_waveform_data();
 }
 
@@ -616,6 +621,11 @@ void vm_main_t::_update_waveform_data(const lib_iq_data_arr_t& iqDataMap, const 
     m_spectrumData = std::move(const_cast<lib_iq_data_arr_t&>(spectrumDataMap));
     emit sig_update_waveform_data();
     m_host->busy_off();
+}
+
+void vm_main_t::_update_signal_figures(const lib_signal_figures_t& figures)
+{
+    m_signalFigures = figures;
 }
 
 void vm_main_t::preset()

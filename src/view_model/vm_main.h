@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "plib_meta_types.h"
+#include "lib_signal_figures.h"
 #include "lib_types.h"
 #include "plib_modulation_config.h"
 #include "vm_range.h"
@@ -80,6 +81,8 @@ public:
     bool m_blinkState = false;
     lib_iq_data_arr_t m_iqData;
     lib_iq_data_arr_t m_spectrumData;
+    // Quality figures of m_iqData (invalid until a waveform exists).
+    lib_signal_figures_t m_signalFigures;
     int m_selectedDataSourceType = 0;
     vm_range_t<uint32_t> m_symbolLength{100, 100000, 100, true};
     vm_range_t<uint64_t> m_symbolRate{250, 4000000000ULL, 250, true};
@@ -121,6 +124,7 @@ signals:
 
 public slots:
     void _update_waveform_data(const lib_iq_data_arr_t& iqDataMap, const lib_iq_data_arr_t& spectrumDataMap);
+    void _update_signal_figures(const lib_signal_figures_t& figures);
 
 private:
     vm_host_t* m_host;

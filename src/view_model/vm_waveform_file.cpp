@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <cmath>
 
+#include "lib_signal_figures.h"
 #include "plib.h"
 #include "plib_func.h"
 #include "vm_main.h"
@@ -140,6 +141,8 @@ void vm_waveform_file_t::import_bytes(vm_main_t& vm, const QByteArray& bytes)
         import_header(vm, bytes.left(end));
     // Without "IQData," the file has no header: samples start at byte 0.
     vm.m_iqData = decode_samples(bytes, end < 0 ? 0 : end + 1);
+    // No spectrum comes with a file: the occupied bandwidth stays unknown until an update.
+    vm.m_signalFigures = lib_signal_figures_t::compute(vm.m_iqData, {}, 0.0);
     emit vm.sig_update_waveform_data();
 }
 

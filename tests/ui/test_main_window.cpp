@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QToolBar>
+#include <algorithm>
+#include <cmath>
 
 #include "ui_central_widget.h"
 #include "ui_data_source_box.h"
@@ -20,6 +22,7 @@
 #include "ui_help_window.h"
 #include "ui_main_window.h"
 #include "ui_modulation_box.h"
+#include "ui_signal_figures_view.h"
 #include "ui_spin_box.h"
 #include "ui_test_util.h"
 #include "vm_state_file.h"
@@ -160,6 +163,38 @@ TEST(main_window, file_commands_ask_for_paths_and_write)
     fx.host.open_answers << dir.filePath("design.ini");
     fx.window.menu_action("Recall...")->trigger();
     EXPECT_EQ(fx.vm->m_selectedApskQamModulation, PLIB_CONST_16QAM);
+}
+
+TEST(main_window, quality_figures_follow_each_result)
+{
+    window_fixture_t fx;
+    const QString NONE = QString::fromUtf8("\u2013");
+    fx.vm->compute_now();
+    const lib_signal_figures_t& f = fx.vm->m_signalFigures;
+    ASSERT_TRUE(f.valid);
+    // Root Cosine 0.35 at 1 MHz: 99 % of the power lies within the 1.35 MHz the filter passes.
+    EXPECT_GT(f.occupied_bandwidth_hz, 1.0e6);
+    EXPECT_LE(f.occupied_bandwidth_hz, 1.36e6);
+    EXPECT_NEAR(f.crest_db, 10 * std::log10(f.peak * f.peak / (f.rms * f.rms)), 1e-9);
+    const QString text = fx.window.central()->figures_view()->text();
+    EXPECT_EQ(text, ui_signal_figures_view_t::figures_text(f));
+    EXPECT_TRUE(text.contains("MHz")) << text.toStdString();
+    // 4096 samples tell the 0.01 % level only as "–"; every other figure is a number.
+    const int unknown = int(std::count_if(std::begin(f.ccdf_db), std::end(f.ccdf_db),
+                                          [](double x) { return !std::isfinite(x); }));
+    EXPECT_EQ(unknown, 1);
+    EXPECT_EQ(text.count(NONE), unknown) << text.toStdString();
+
+    // Figures the samples cannot give read as a dash, never as nan or inf.
+    lib_signal_figures_t missing = f;
+    missing.ccdf_db[3] = NAN;
+    missing.occupied_bandwidth_hz = 0;
+    const QString partial = ui_signal_figures_view_t::figures_text(missing);
+    EXPECT_EQ(partial.count(NONE), 2) << partial.toStdString();
+    const QString none = ui_signal_figures_view_t::figures_text({});
+    EXPECT_EQ(none.count(NONE), 8) << none.toStdString();
+    for (const QString& t : {partial, none})
+        EXPECT_FALSE(t.contains("nan", Qt::CaseInsensitive) || t.contains("inf", Qt::CaseInsensitive));
 }
 
 TEST(main_window, help_and_about)

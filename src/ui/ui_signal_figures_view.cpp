@@ -1,0 +1,48 @@
+#include "ui_signal_figures_view.h"
+
+#include <QStringList>
+#include <cmath>
+
+#include "ui_value_format.h"
+#include "vm_main.h"
+
+namespace {
+
+const QString NONE = QString::fromUtf8("\u2013");
+
+QString db(double x) { return std::isfinite(x) ? QString::number(x, 'f', 2) + " dB" : NONE; }
+
+QString hz(double x)
+{
+    const QString v = format_eng(x, 4, true);
+    return v + (v.contains(' ') ? "Hz" : " Hz");  // "1.350 MHz", "500.0 Hz"
+}
+
+QString share(double s) { return QString::number(s * 100.0, 'g', 3) + " %"; }
+
+}  // namespace
+
+ui_signal_figures_view_t::ui_signal_figures_view_t(QWidget* parent) : QLabel(parent)
+{
+    setObjectName("signal_figures");
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setText(figures_text({}));
+    connect(vm_main_t::instance(), &vm_main_t::sig_update_waveform_data, this, &ui_signal_figures_view_t::refresh);
+}
+
+QString ui_signal_figures_view_t::figures_text(const lib_signal_figures_t& f)
+{
+    QStringList parts;
+    parts << "RMS " + (f.valid ? format_significant(f.rms, 4) : NONE);
+    parts << "Peak " + (f.valid ? format_significant(f.peak, 4) : NONE);
+    parts << "Crest " + (f.valid ? db(f.crest_db) : NONE);
+    QStringList ccdf;
+    for (int i = 0; i < 4; ++i)
+        ccdf << share(lib_signal_figures_t::CCDF_SHARES[i]) + ": " + (f.valid ? db(f.ccdf_db[i]) : NONE);
+    parts << "CCDF " + ccdf.join(", ");
+    const bool obw = f.valid && f.occupied_bandwidth_hz > 0;
+    parts << "OBW 99 % " + (obw ? hz(f.occupied_bandwidth_hz) : NONE);
+    return parts.join("    ");
+}
+
+void ui_signal_figures_view_t::refresh() { setText(figures_text(vm_main_t::instance()->m_signalFigures)); }
