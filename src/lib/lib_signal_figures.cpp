@@ -63,7 +63,11 @@ lib_signal_figures_t lib_signal_figures_t::compute(const lib_iq_data_arr_t& samp
     f.crest_db = 10.0 * std::log10(peak / mean);
     for (double& p : power)
         p /= mean;
-    std::sort(power.begin(), power.end());
+    // Only the top tenth is read: order that part alone (a full sort cost as much as the filter).
+    const size_t n = power.size();
+    const size_t top = n - static_cast<size_t>(std::floor(static_cast<double>(n) * CCDF_SHARES[0])) - 1;
+    std::nth_element(power.begin(), power.begin() + static_cast<std::ptrdiff_t>(top), power.end());
+    std::sort(power.begin() + static_cast<std::ptrdiff_t>(top), power.end());
     for (int i = 0; i < 4; ++i)
         f.ccdf_db[i] = ccdf_level_db(power, CCDF_SHARES[i]);
     f.occupied_bandwidth_hz = occupied_bandwidth(spectrum, sample_rate);
