@@ -11,10 +11,6 @@
 
 namespace {
 
-lib_signal_figures_t figures_of(const vm_main_t& vm)
-{
-    return lib_signal_figures_t::compute(vm.m_iqData, vm.m_spectrumData, vm.get_sample_rate());
-}
 
 // JSON has no NaN: a figure that cannot be told is null.
 QJsonValue number(double v)
@@ -47,13 +43,15 @@ QJsonArray ccdf_table(const vm_main_t& vm)
 
 QString cli_report_t::summary_fields(const vm_main_t& vm)
 {
-    const lib_signal_figures_t f = figures_of(vm);
+    // Computed by the worker with the samples.
+    const lib_signal_figures_t& f = vm.m_signalFigures;
     return f.valid ? QString(" obw_hz %1").arg(f.occupied_bandwidth_hz, 0, 'f', 1) : QString(" obw_hz -");
 }
 
 bool cli_report_t::write(const vm_main_t& vm, const QString& path, QString& error)
 {
-    const lib_signal_figures_t f = figures_of(vm);
+    // Computed by the worker with the samples.
+    const lib_signal_figures_t& f = vm.m_signalFigures;
     QJsonArray levels;
     for (int i = 0; i < 4; ++i)
         levels.append(QJsonObject{{"share", lib_signal_figures_t::CCDF_SHARES[i]}, {"level_db", number(f.ccdf_db[i])}});

@@ -34,7 +34,10 @@ cmake --install "$BUILD" --prefix "$TMP/prefix" > /dev/null
 check_install "$TMP/prefix"
 
 if [ "$(id -u)" = "0" ] && command -v dpkg >/dev/null && command -v cpack >/dev/null; then
-  (cd "$BUILD" && cpack -G DEB -B "$TMP/deb-out" > /dev/null)
+  if ! (cd "$BUILD" && cpack -G DEB -B "$TMP/deb-out" > "$TMP/cpack.log" 2>&1); then
+    cat "$TMP/cpack.log" "$TMP"/deb-out/_CPack_Packages/*/DEB/*.log 2>/dev/null || true
+    exit 1
+  fi
   deb="$(ls "$TMP"/deb-out/tarvex_*.deb | head -1)"
   dpkg-deb --info "$deb" | grep -q "Depends:.*libqt5core5a"
   dpkg -x "$deb" "$TMP/deb-root"
