@@ -1,0 +1,94 @@
+#include "lib_design_evm.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Cyclic filter centred on its middle tap, read at one sample.
+lib_cplx_t filtered_at(const lib_iq_data_arr_t& x, const lib_real_arr_t& h, long m)
+{
+    const long n = static_cast<long>(x.size()), t = static_cast<long>(h.size());
+    lib_cplx_t acc = 0;
+    for (long k = 0; k < t; ++k)
+        acc += h[static_cast<size_t>(k)] * x[static_cast<size_t>((((m + t / 2 - k) % n) + n) % n)];
+    return acc;
+}
+
+lib_cplx_t received_at(const lib_iq_data_arr_t& x, const lib_design_evm_t::receiver_t& rx, long m)
+{
+    const long n = static_cast<long>(x.size());
+    return rx.matched != nullptr ? filtered_at(x, *rx.matched, m) : x[static_cast<size_t>(m % n)];
+}
+
+uint32_t nearest(const lib_constellation_map_t& map, const lib_cplx_t& z)
+{
+    uint32_t best = map.begin()->first;
+    double d = INFINITY;
+    for (const auto& [key, point] : map) {
+        if (std::norm(z - point) < d) {
+            d = std::norm(z - point);
+            best = key;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+lib_iq_data_arr_t lib_design_evm_t::symbol_samples(const lib_iq_data_arr_t& x, const receiver_t& rx)
+{
+    lib_iq_data_arr_t y;
+    if (x.empty() || rx.ratio == 0)
+        return y;
+    const long n = static_cast<long>(x.size()), r = static_cast<long>(rx.ratio);
+    for (long m = 0, k = 0; m < n; m += r, ++k) {
+        lib_cplx_t z = received_at(x, rx, m);
+        if (rx.offset_q)
+            z = {z.real(), received_at(x, rx, m + r / 2).imag()};
+        if (rx.alternate_sign && k % 2 == 1)
+            z = -z;
+        y.push_back(z);
+    }
+    return y;
+}
+
+lib_design_evm_t lib_design_evm_t::measure(const lib_iq_data_arr_t& samples, const receiver_t& rx,
+                                           const lib_constellation_map_t& map, const lib_symbol_arr_t& sent)
+{
+    lib_design_evm_t e;
+    const lib_iq_data_arr_t y = symbol_samples(samples, rx);
+    const size_t count = std::min(y.size(), sent.size());
+    if (count == 0 || map.empty())
+        return e;
+    lib_iq_data_arr_t ref(count);
+    for (size_t i = 0; i < count; ++i) {
+        const auto it = map.find(sent[i]);
+        if (it == map.end() || !std::isfinite(std::norm(it->second)) || !std::isfinite(std::norm(y[i])))
+            return e;
+        ref[i] = it->second;
+    }
+    lib_cplx_t num = 0;
+    double den = 0;
+    for (size_t i = 0; i < count; ++i) {
+        num += y[i] * std::conj(ref[i]);
+        den += std::norm(ref[i]);
+    }
+    if (!(den > 0) || !(std::norm(num) > 0))
+        return e;
+    const lib_cplx_t g = num / den;  // least-squares gain: min sum |y - g ref|^2
+    double err = 0, peak = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const lib_cplx_t z = y[i] / g;
+        err += std::norm(z - ref[i]);
+        peak = std::max(peak, std::norm(z - ref[i]));
+        e.symbol_errors += nearest(map, z) != sent[i] ? 1 : 0;
+    }
+    const double ref_power = den / static_cast<double>(count);
+    e.valid = true;
+    e.symbols = count;
+    e.rms_percent = 100.0 * std::sqrt(err / den);
+    e.rms_db = 20.0 * std::log10(std::max(e.rms_percent / 100.0, 1e-15));
+    e.peak_percent = 100.0 * std::sqrt(peak / ref_power);
+    return e;
+}
