@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "lib_modulation_base.h"
+#include "plib_types.h"
+
 namespace {
 
 // Cyclic filter centred on its middle tap, read at one sample.
@@ -91,4 +94,21 @@ lib_design_evm_t lib_design_evm_t::measure(const lib_iq_data_arr_t& samples, con
     e.rms_db = 20.0 * std::log10(std::max(e.rms_percent / 100.0, 1e-15));
     e.peak_percent = 100.0 * std::sqrt(peak / ref_power);
     return e;
+}
+
+lib_design_evm_t lib_design_evm_t::of_design(const lib_modulation_base_t& m)
+{
+    const int32_t family = m.get_modulator_type();
+    if (family != PLIB_MODULATOR_APSK_QAM && family != PLIB_MODULATOR_CUSTOM)
+        return {};
+    const int32_t type = static_cast<int32_t>(m.get_constellation_type());
+    const bool custom = family == PLIB_MODULATOR_CUSTOM;
+    if (!custom && type >= PLIB_CONST_DBPSK && type <= PLIB_CONST_D16PSK)
+        return {};
+    receiver_t rx;
+    rx.ratio = m.get_oversampling_ratio();
+    rx.matched = m.get_filter_type() == PLIB_FILTER_ROOT_COSINE ? &m.get_filter_data() : nullptr;
+    rx.offset_q = !custom && type == PLIB_CONST_OQPSK;
+    rx.alternate_sign = !custom && type == PLIB_CONST_PR_ASK;
+    return measure(m.get_iq_data(), rx, m.get_constellation_map(), m.get_symbol_arr());
 }

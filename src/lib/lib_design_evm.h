@@ -7,6 +7,8 @@
 
 #include "lib_types.h"
 
+class lib_modulation_base_t;
+
 struct lib_design_evm_t {
     bool valid = false;         // false without symbols, points or power
     double rms_percent = 0.0;   // relative to the ideal points' rms magnitude
@@ -26,4 +28,7 @@ struct lib_design_evm_t {
     static lib_iq_data_arr_t symbol_samples(const lib_iq_data_arr_t& samples, const receiver_t& rx);
     static lib_design_evm_t measure(const lib_iq_data_arr_t& samples, const receiver_t& rx,
                                     const lib_constellation_map_t& map, const lib_symbol_arr_t& sent);
+    // The EVM of what `m` generated last; invalid for families without fixed points (FSK,
+    // MSK, multitone) and for the differential types, whose points follow the phase history.
+    static lib_design_evm_t of_design(const lib_modulation_base_t& m);
 };

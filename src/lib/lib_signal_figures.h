@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "lib_design_evm.h"
 #include "lib_types.h"
 
 struct lib_signal_figures_t {
@@ -16,6 +17,8 @@ struct lib_signal_figures_t {
     // (NaN where the waveform has too few samples to tell).
     double ccdf_db[4] = {0, 0, 0, 0};
     double occupied_bandwidth_hz = 0.0;
+    // Filled in by whoever knows the design (compute() leaves it invalid).
+    lib_design_evm_t evm;
 
     static constexpr double CCDF_SHARES[4] = {0.1, 0.01, 0.001, 0.0001};
 

@@ -39,13 +39,25 @@ QJsonArray ccdf_table(const vm_main_t& vm)
     return table;
 }
 
+// Null for families without fixed points.
+QJsonValue evm_of(const lib_design_evm_t& e)
+{
+    if (!e.valid)
+        return QJsonValue::Null;
+    return QJsonObject{{"rms_percent", e.rms_percent}, {"rms_db", e.rms_db}, {"peak_percent", e.peak_percent},
+                       {"symbols", static_cast<double>(e.symbols)},
+                       {"symbol_errors", static_cast<double>(e.symbol_errors)}};
+}
+
 }  // namespace
 
 QString cli_report_t::summary_fields(const vm_main_t& vm)
 {
     // Computed by the worker with the samples.
     const lib_signal_figures_t& f = vm.m_signalFigures;
-    return f.valid ? QString(" obw_hz %1").arg(f.occupied_bandwidth_hz, 0, 'f', 1) : QString(" obw_hz -");
+    QString fields = f.valid ? QString(" obw_hz %1").arg(f.occupied_bandwidth_hz, 0, 'f', 1) : QString(" obw_hz -");
+    fields += f.evm.valid ? QString(" evm_pct %1").arg(f.evm.rms_percent, 0, 'f', 3) : QString(" evm_pct -");
+    return fields;
 }
 
 bool cli_report_t::write(const vm_main_t& vm, const QString& path, QString& error)
@@ -66,6 +78,7 @@ bool cli_report_t::write(const vm_main_t& vm, const QString& path, QString& erro
         {"occupied_bandwidth_hz", number(f.valid ? f.occupied_bandwidth_hz : NAN)},
         {"ccdf_levels", levels},
         {"ccdf_table", ccdf_table(vm)},
+        {"evm", evm_of(f.evm)},
     };
     if (!vm_file_util_t::write_file(vm.host(), path, QJsonDocument(report).toJson(), &error)) {
         error = "cannot write " + path + ": " + error;

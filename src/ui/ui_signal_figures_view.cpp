@@ -42,6 +42,10 @@ QString ui_signal_figures_view_t::figures_text(const lib_signal_figures_t& f)
     parts << "CCDF " + ccdf.join(", ");
     const bool obw = f.valid && f.occupied_bandwidth_hz > 0;
     parts << "OBW 99 % " + (obw ? hz(f.occupied_bandwidth_hz) : NONE);
+    const lib_design_evm_t& e = f.evm;
+    parts << "EVM " + (e.valid ? QString::number(e.rms_percent, 'f', 2) + " % (" + db(e.rms_db) + "), peak " +
+                                     QString::number(e.peak_percent, 'f', 2) + " %"
+                               : NONE);
     return parts.join("    ");
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The strip under the charts that tells the quality of the computed waveform at a glance:
-// RMS and peak magnitude, crest factor, CCDF levels and occupied bandwidth.
+// RMS and peak magnitude, crest factor, CCDF levels, occupied bandwidth and the design's EVM.
 
 #include <QLabel>
 

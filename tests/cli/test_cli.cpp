@@ -207,6 +207,7 @@ TEST(cli, report_holds_the_quality_figures)
     const run_t r = run_cli({"--report", dir.filePath("q.json")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(" obw_hz "));
+    EXPECT_TRUE(r.out.contains(" evm_pct 0.")) << r.out.toStdString();
     QJsonParseError error;
     const QJsonObject q = QJsonDocument::fromJson(read_all(dir.filePath("q.json")), &error).object();
     ASSERT_EQ(error.error, QJsonParseError::NoError);
@@ -215,6 +216,8 @@ TEST(cli, report_holds_the_quality_figures)
     // Root Cosine 0.5 at 1 Msym/s: 99 % of the power within the 1.5 MHz the pulse occupies.
     EXPECT_GT(q.value("occupied_bandwidth_hz").toDouble(), 1.0e6);
     EXPECT_LE(q.value("occupied_bandwidth_hz").toDouble(), 1.5e6);
+    EXPECT_EQ(q.value("evm").toObject().value("symbol_errors").toDouble(), 0.0);
+    EXPECT_LT(q.value("evm").toObject().value("rms_percent").toDouble(), 1.0);
     const QJsonArray table = q.value("ccdf_table").toArray();
     ASSERT_GT(table.size(), 10);
     for (int i = 1; i < table.size(); ++i)

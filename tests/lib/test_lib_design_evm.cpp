@@ -113,3 +113,43 @@ TEST(lib_design_evm, nothing_to_measure_gives_no_figures)
     EXPECT_FALSE(lib_design_evm_t::measure(d.wave.get_iq_data(), rx, with_nan, d.sent).valid);
     EXPECT_FALSE(lib_design_evm_t::measure(d.wave.get_iq_data(), rx, {}, d.sent).valid);
 }
+
+TEST(lib_design_evm, every_family_with_fixed_points_is_measured_from_the_design)
+{
+    struct row_t {
+        int32_t modulator;
+        int32_t type;
+        bool measured;
+    };
+    const row_t rows[] = {
+        {0, PLIB_CONST_2ASK, true},  {0, PLIB_CONST_PR_ASK, true}, {0, PLIB_CONST_OQPSK, true},
+        {0, PLIB_CONST_8PSK, true},  {0, PLIB_CONST_32APSK, true}, {0, PLIB_CONST_256QAM, true},
+        {0, PLIB_CONST_DQPSK, false}, {0, PLIB_CONST_PI4_DQPSK, false}, {1, PLIB_CONST_MSK, false},
+    };
+    for (const auto& r : rows) {
+        lib_modulation_config_t c;
+        c.modulator_type = r.modulator;
+        c.symbol_rate = 10000;
+        c.oversampling_ratio = loopback::RATIO;
+        c.data_source_type = 1;
+        c.symbol_length = 1000;
+        c.constellation_type = r.type;
+        c.gray_enable = true;
+        c.fsk_deviation = 2000;
+        c.filter = {PLIB_FILTER_ROOT_COSINE, 0.35, 64};
+        lib_iq_waveform_t wave;
+        bool ok = false;
+        capture_stdout([&] {
+            ok = wave.set_modulation_config(c);
+            wave.generate();
+        });
+        ASSERT_TRUE(ok || !r.measured) << r.type;  // FSK takes only its own filters
+        const lib_design_evm_t e = lib_design_evm_t::of_design(wave.current());
+        EXPECT_EQ(e.valid, r.measured) << r.type;
+        if (!r.measured)
+            continue;
+        EXPECT_EQ(e.symbols, 1000u) << r.type;
+        EXPECT_EQ(e.symbol_errors, 0u) << r.type;
+        EXPECT_LT(e.rms_percent, 0.5) << r.type;
+    }
+}

@@ -179,6 +179,11 @@ TEST(main_window, quality_figures_follow_each_result)
     const QString text = fx.window.central()->figures_view()->text();
     EXPECT_EQ(text, ui_signal_figures_view_t::figures_text(f));
     EXPECT_TRUE(text.contains("MHz")) << text.toStdString();
+    // The preset's 16QAM through Root Cosine: no decision errors, a small design EVM.
+    ASSERT_TRUE(f.evm.valid);
+    EXPECT_EQ(f.evm.symbol_errors, 0u);
+    EXPECT_LT(f.evm.rms_percent, 1.0);
+    EXPECT_TRUE(text.contains("EVM 0.")) << text.toStdString();
     // 4096 samples tell the 0.01 % level only as "–"; every other figure is a number.
     const int unknown = int(std::count_if(std::begin(f.ccdf_db), std::end(f.ccdf_db),
                                           [](double x) { return !std::isfinite(x); }));
@@ -192,7 +197,7 @@ TEST(main_window, quality_figures_follow_each_result)
     const QString partial = ui_signal_figures_view_t::figures_text(missing);
     EXPECT_EQ(partial.count(NONE), 2) << partial.toStdString();
     const QString none = ui_signal_figures_view_t::figures_text({});
-    EXPECT_EQ(none.count(NONE), 8) << none.toStdString();
+    EXPECT_EQ(none.count(NONE), 9) << none.toStdString();
     for (const QString& t : {partial, none})
         EXPECT_FALSE(t.contains("nan", Qt::CaseInsensitive) || t.contains("inf", Qt::CaseInsensitive));
 }
