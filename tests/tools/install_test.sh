@@ -4,6 +4,8 @@
 # file, tarvex offscreen with a file to recall. Also validates the desktop entry and the
 # AppStream metadata.
 set -euo pipefail
+# Pipes end in "grep > /dev/null", not "grep -q": grep -q stops reading at the first match and,
+# under pipefail, the writer's SIGPIPE would fail the test at random.
 BUILD="$(cd "$1" && pwd)"
 TMP="$(mktemp -d)"
 trap 'rm -rf "$TMP"' EXIT
@@ -15,7 +17,7 @@ check_install() {  # PREFIX
   printf '[DataSource]\nm_symbolLength=300\n[Modulation]\nm_selectedApskQamModulation=19\n' > design.ini
   "$prefix/bin/tarvex-cli" --state design.ini --output out.ARB > summary.txt
   grep -q "^samples 600 " summary.txt
-  head -c 200 out.ARB | grep -q "ModulationType,64QAM"
+  head -c 200 out.ARB | grep "ModulationType,64QAM" > /dev/null
   # The window: it must come up and stay up with a file to recall (here one that is not a
   # state file: it starts with the preset and reports the file).
   QT_QPA_PLATFORM=offscreen "$prefix/bin/tarvex" missing.ini > tarvex.log 2>&1 &
@@ -26,7 +28,7 @@ check_install() {  # PREFIX
   desktop-file-validate "$prefix/share/applications/tarvex.desktop"
   appstreamcli validate --no-net "$prefix/share/metainfo/org.tarvex.Tarvex.metainfo.xml" > /dev/null
   test -s "$prefix/share/icons/hicolor/48x48/apps/tarvex.png"
-  zcat "$prefix/share/man/man1/tarvex-cli.1.gz" | grep -q "tarvex-cli"
+  zcat "$prefix/share/man/man1/tarvex-cli.1.gz" | grep "tarvex-cli" > /dev/null
   echo "install ok: $prefix"
 }
 
@@ -39,7 +41,7 @@ if [ "$(id -u)" = "0" ] && command -v dpkg >/dev/null && command -v cpack >/dev/
     exit 1
   fi
   deb="$(ls "$TMP"/deb-out/tarvex_*.deb | head -1)"
-  dpkg-deb --info "$deb" | grep -q "Depends:.*libqt5core5a"
+  dpkg-deb --info "$deb" | grep "Depends:.*libqt5core5a" > /dev/null
   dpkg -x "$deb" "$TMP/deb-root"
   check_install "$TMP/deb-root/usr"
 fi
