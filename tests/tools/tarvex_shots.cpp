@@ -121,10 +121,9 @@ QImage picture_of(QDialog* dialog, const QString& name)
     dialog->show();
     dialog->move(40, 40);
     dialog->raise();
-    for (int i = 0; i < 10; ++i) {
-        QApplication::processEvents();
-        QTest::qWait(50);
-    }
+    if (!QTest::qWaitForWindowExposed(dialog, 5000))
+        check(false, name + " shown");
+    QApplication::processEvents();
     return grab_screen(name);
 }
 

@@ -62,12 +62,15 @@ void check(bool ok, const QString& what)
     g_failures += ok ? 0 : 1;
 }
 
-void settle(int rounds = 8)
+// Waits for what the picture depends on: every shown window mapped and exposed by the X
+// server, then the paint events that follow delivered.
+void settle()
 {
-    for (int i = 0; i < rounds; ++i) {
-        QApplication::processEvents();
-        QTest::qWait(40);
-    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !QTest::qWaitForWindowExposed(w, 5000))
+            check(false, "window exposed: " + w->objectName() + " " + w->metaObject()->className());
+    QApplication::processEvents();
+    QApplication::processEvents();  // paints posted while the first round laid windows out
 }
 
 QImage grab(const QString& name)
@@ -249,10 +252,9 @@ void tour(ui_main_window_t* window)
 
     ui_dialog_download_waveform_data_t download(window);
     download.show();
-    for (int i = 0; i < 100 && download.device_list()->rows().isEmpty(); ++i)
-        settle(1);
+    const bool listed = QTest::qWaitFor([&] { return !download.device_list()->rows().isEmpty(); }, 4000);
     image = grab("tour-download");
-    check(!download.device_list()->rows().isEmpty(), "download dialog lists the fake instrument");
+    check(listed, "download dialog lists the fake instrument");
     check_dark(image, &download, "download dialog");
     download.close();
     QCoreApplication::exit(g_failures == 0 ? 0 : 1);
