@@ -45,6 +45,7 @@ lib_iq_data_arr_t lib_design_evm_t::symbol_samples(const lib_iq_data_arr_t& x, c
     if (x.empty() || rx.ratio == 0)
         return y;
     const long n = static_cast<long>(x.size()), r = static_cast<long>(rx.ratio);
+    y.reserve(static_cast<size_t>((n + r - 1) / r));
     for (long m = 0, k = 0; m < n; m += r, ++k) {
         lib_cplx_t z = received_at(x, rx, m);
         if (rx.offset_q)

@@ -18,7 +18,7 @@ public:
     bool set_bit_arr(const lib_bit_arr_t& bits);
     const lib_bit_arr_t& get_bit_arr() const { return m_bitArr; }
     void generate_symbol_arr();
-    lib_symbol_arr_t get_symbol_arr() const { return m_symbolArr; }
+    const lib_symbol_arr_t& get_symbol_arr() const { return m_symbolArr; }
 
     // PN generator (Galois register with fixed seed and mask); codes 0..3 give PN7..PN23.
     static void generate_pn_data(lib_bit_arr_t& bits, int32_t code);

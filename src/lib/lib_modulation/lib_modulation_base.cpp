@@ -144,7 +144,7 @@ bool lib_modulation_base_t::set_modulation_config(const lib_modulation_config_t&
 void lib_modulation_base_t::_generate_filtered(lib_iq_data_arr_t& filtered)
 {
     m_symbolData.generate_symbol_arr();
-    const lib_symbol_arr_t symbols = m_symbolData.get_symbol_arr();
+    const lib_symbol_arr_t& symbols = m_symbolData.get_symbol_arr();
     m_constellation->generate_default_constellation();
     m_constellation->get_symbol_iq_data(symbols, m_points);
     m_constellation->get_sampled_iq_data(m_points, m_oversamplingRatio, m_sampled);

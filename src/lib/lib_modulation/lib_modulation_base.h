@@ -35,7 +35,7 @@ public:
     uint32_t get_symbol_length() const { return m_symbolData.get_symbol_length(); }
     bool set_bit_arr(const lib_bit_arr_t& bits) { return m_symbolData.set_bit_arr(bits); }
     const lib_bit_arr_t& get_bit_arr() const { return m_symbolData.get_bit_arr(); }
-    lib_symbol_arr_t get_symbol_arr() const { return m_symbolData.get_symbol_arr(); }
+    const lib_symbol_arr_t& get_symbol_arr() const { return m_symbolData.get_symbol_arr(); }
     bool set_symbol_rate(uint32_t rate);
     uint32_t get_symbol_rate() const { return m_symbolRate; }
     bool set_fsk_deviation(double deviation);
