@@ -47,15 +47,17 @@ QThread* com_main_t::thread_instance()
 
 void com_main_t::start_thread()
 {
+    // The sessions close as the worker thread's last act, in that thread, whoever ends its
+    // loop (aboutToQuit or stop_thread). A blocking call into the loop at shutdown could
+    // arrive after the loop had ended and wait for ever.
+    connect(thread_instance(), &QThread::finished, instance(), &com_main_t::_close_all,
+            Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection));
     plib_worker_thread_t::start(instance(), thread_instance());
 }
 
 void com_main_t::stop_thread()
 {
-    QThread* thread = thread_instance();
-    if (thread->isRunning())
-        QMetaObject::invokeMethod(instance(), "_close_all", Qt::BlockingQueuedConnection);
-    plib_worker_thread_t::stop(thread);
+    plib_worker_thread_t::stop(thread_instance());
 }
 
 void com_main_t::_close_all()

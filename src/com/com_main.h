@@ -44,7 +44,7 @@ public slots:
     void download_waveform_data_to_inst(QString resName, QByteArray waveformData);
 
 private slots:
-    // Closes every session (at shutdown, in the worker's thread).
+    // Closes every session (when the worker's thread ends, in that thread).
     void _close_all();
 
 private:

@@ -113,3 +113,15 @@ TEST(com_main, connect_download_and_failures)
     EXPECT_FALSE(fx.done.last().at(1).toBool());
     EXPECT_TRUE(fx.info.last().at(1).toString().isEmpty());
 }
+
+TEST(com_main, stopping_after_the_loop_has_ended_returns)
+{
+    // At program exit the application's aboutToQuit ends the worker's loop before
+    // stop_thread runs; stopping must not wait on that loop any more.
+    for (int i = 0; i < 50; ++i) {
+        com_main_t::start_thread();
+        com_main_t::thread_instance()->quit();
+        com_main_t::stop_thread();
+        ASSERT_FALSE(com_main_t::thread_instance()->isRunning());
+    }
+}
