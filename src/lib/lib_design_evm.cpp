@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "lib_modulation_base.h"
 #include "plib_types.h"
@@ -35,6 +36,17 @@ uint32_t nearest(const lib_constellation_map_t& map, const lib_cplx_t& z)
         }
     }
     return best;
+}
+
+// Half the smallest distance between two points: nearer than that to the sent point, the
+// decision is the sent point, and the search over the whole map can be skipped.
+double decision_radius(const lib_constellation_map_t& map)
+{
+    double d = INFINITY;
+    for (auto a = map.begin(); a != map.end(); ++a)
+        for (auto b = std::next(a); b != map.end(); ++b)
+            d = std::min(d, std::abs(a->second - b->second));
+    return d / 2;
 }
 
 }  // namespace
@@ -81,12 +93,15 @@ lib_design_evm_t lib_design_evm_t::measure(const lib_iq_data_arr_t& samples, con
     if (!(den > 0) || !(std::norm(num) > 0))
         return e;
     const lib_cplx_t g = num / den;  // least-squares gain: min sum |y - g ref|^2
+    const double radius = decision_radius(map);
     double err = 0, peak = 0;
     for (size_t i = 0; i < count; ++i) {
         const lib_cplx_t z = y[i] / g;
-        err += std::norm(z - ref[i]);
-        peak = std::max(peak, std::norm(z - ref[i]));
-        e.symbol_errors += nearest(map, z) != sent[i] ? 1 : 0;
+        const double d = std::norm(z - ref[i]);
+        err += d;
+        peak = std::max(peak, d);
+        if (!(std::sqrt(d) < radius))
+            e.symbol_errors += nearest(map, z) != sent[i] ? 1 : 0;
     }
     const double ref_power = den / static_cast<double>(count);
     e.valid = true;
