@@ -143,6 +143,14 @@ void check_dark(const QImage& image, QWidget* w, const QString& what, double lim
     check(share < limit, QString("%1: %2 % light default grey").arg(what).arg(share * 100, 0, 'f', 1));
 }
 
+// Shows a dialog, pictures it, checks it keeps the dark look and closes it.
+void picture_dark(QWidget* dialog, const QString& name, const QString& what)
+{
+    dialog->show();
+    check_dark(grab(name), dialog, what);
+    dialog->close();
+}
+
 // Every label and button text in the widget fits its width (no cut text).
 void check_text_fits(QWidget* root, const QString& what)
 {
@@ -233,22 +241,11 @@ void tour(ui_main_window_t* window)
     viewer->close();
 
     ui_dialog_custom_constellation_t constellation(window);
-    constellation.show();
-    image = grab("tour-constellation-editor");
-    check_dark(image, &constellation, "constellation editor");
-    constellation.close();
-
+    picture_dark(&constellation, "tour-constellation-editor", "constellation editor");
     ui_dialog_custom_bit_pattern_editor_t bits(window);
-    bits.show();
-    image = grab("tour-bit-pattern-editor");
-    check_dark(image, &bits, "bit pattern editor");
-    bits.close();
-
+    picture_dark(&bits, "tour-bit-pattern-editor", "bit pattern editor");
     ui_dialog_add_header_t header(window);
-    header.show();
-    image = grab("tour-add-header");
-    check_dark(image, &header, "add header");
-    header.close();
+    picture_dark(&header, "tour-add-header", "add header");
 
     ui_dialog_download_waveform_data_t download(window);
     download.show();
