@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "lib_constellation_dpsk.h"
 #include "lib_modulation_base.h"
 #include "plib_types.h"
 
@@ -72,21 +73,34 @@ lib_iq_data_arr_t lib_design_evm_t::symbol_samples(const lib_iq_data_arr_t& x, c
 lib_design_evm_t lib_design_evm_t::measure(const lib_iq_data_arr_t& samples, const receiver_t& rx,
                                            const lib_constellation_map_t& map, const lib_symbol_arr_t& sent)
 {
+    lib_iq_data_arr_t ref;
+    ref.reserve(sent.size());
+    for (uint32_t s : sent) {
+        const auto it = map.find(s);
+        if (it == map.end())
+            return {};
+        ref.push_back(it->second);
+    }
+    return measure_against(samples, rx, map, ref);
+}
+
+lib_design_evm_t lib_design_evm_t::measure_against(const lib_iq_data_arr_t& samples, const receiver_t& rx,
+                                                   const lib_constellation_map_t& map,
+                                                   const lib_iq_data_arr_t& ref)
+{
     lib_design_evm_t e;
     const lib_iq_data_arr_t y = symbol_samples(samples, rx);
-    const size_t count = std::min(y.size(), sent.size());
+    const size_t count = std::min(y.size(), ref.size());
     if (count == 0 || map.empty())
         return e;
-    lib_iq_data_arr_t ref(count);
-    for (size_t i = 0; i < count; ++i) {
-        const auto it = map.find(sent[i]);
-        if (it == map.end() || !std::isfinite(std::norm(it->second)) || !std::isfinite(std::norm(y[i])))
+    for (const auto& [key, point] : map)
+        if (!std::isfinite(std::norm(point)))
             return e;
-        ref[i] = it->second;
-    }
     lib_cplx_t num = 0;
     double den = 0;
     for (size_t i = 0; i < count; ++i) {
+        if (!std::isfinite(std::norm(ref[i])) || !std::isfinite(std::norm(y[i])))
+            return e;
         num += y[i] * std::conj(ref[i]);
         den += std::norm(ref[i]);
     }
@@ -100,8 +114,10 @@ lib_design_evm_t lib_design_evm_t::measure(const lib_iq_data_arr_t& samples, con
         const double d = std::norm(z - ref[i]);
         err += d;
         peak = std::max(peak, d);
+        // A wrong decision lands on another point; the reference may differ from its map
+        // point by rounding (accumulated phases), so compare within a fraction of the spacing.
         if (!(std::sqrt(d) < radius))
-            e.symbol_errors += nearest(map, z) != sent[i] ? 1 : 0;
+            e.symbol_errors += std::abs(map.at(nearest(map, z)) - ref[i]) > radius / 8 ? 1 : 0;
     }
     const double ref_power = den / static_cast<double>(count);
     e.valid = true;
@@ -119,12 +135,21 @@ lib_design_evm_t lib_design_evm_t::of_design(const lib_modulation_base_t& m)
         return {};
     const int32_t type = static_cast<int32_t>(m.get_constellation_type());
     const bool custom = family == PLIB_MODULATOR_CUSTOM;
-    if (!custom && type >= PLIB_CONST_DBPSK && type <= PLIB_CONST_D16PSK)
-        return {};
     receiver_t rx;
     rx.ratio = m.get_oversampling_ratio();
     rx.matched = m.get_filter_type() == PLIB_FILTER_ROOT_COSINE ? &m.get_filter_data() : nullptr;
     rx.offset_q = !custom && type == PLIB_CONST_OQPSK;
     rx.alternate_sign = !custom && type == PLIB_CONST_PR_ASK;
-    return measure(m.get_iq_data(), rx, m.get_constellation_map(), m.get_symbol_arr());
+    const lib_constellation_map_t& map = m.get_constellation_map();
+    if (!custom && type >= PLIB_CONST_DBPSK && type <= PLIB_CONST_D16PSK) {
+        // The sent points follow the phase history: rebuild it from the symbols.
+        const bool shifted = type == PLIB_CONST_PI4_DQPSK || type == PLIB_CONST_PI8_D8PSK;
+        const uint32_t points = static_cast<uint32_t>(shifted ? map.size() / 2 : map.size());
+        if (points == 0 || m.get_symbol_arr().empty() || map.count(m.get_symbol_arr()[0]) == 0)
+            return {};
+        lib_iq_data_arr_t ref;
+        lib_constellation_dpsk_t::accumulate_phase(map, points, m.get_symbol_arr(), shifted, ref);
+        return measure_against(m.get_iq_data(), rx, map, ref);
+    }
+    return measure(m.get_iq_data(), rx, map, m.get_symbol_arr());
 }

@@ -28,7 +28,10 @@ struct lib_design_evm_t {
     static lib_iq_data_arr_t symbol_samples(const lib_iq_data_arr_t& samples, const receiver_t& rx);
     static lib_design_evm_t measure(const lib_iq_data_arr_t& samples, const receiver_t& rx,
                                     const lib_constellation_map_t& map, const lib_symbol_arr_t& sent);
+    // The same against the sent points themselves (for points that follow a phase history).
+    static lib_design_evm_t measure_against(const lib_iq_data_arr_t& samples, const receiver_t& rx,
+                                            const lib_constellation_map_t& map, const lib_iq_data_arr_t& ref);
     // The EVM of what `m` generated last; invalid for families without fixed points (FSK,
-    // MSK, multitone) and for the differential types, whose points follow the phase history.
+    // MSK, multitone). The differential types are measured against their phase history.
     static lib_design_evm_t of_design(const lib_modulation_base_t& m);
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 
+#include "lib_constellation_dpsk.h"
 #include "lib_design_evm.h"
 #include "lib_iq_waveform.h"
 #include "lib_modulation/loopback_receiver.h"
@@ -124,7 +125,8 @@ TEST(lib_design_evm, every_family_with_fixed_points_is_measured_from_the_design)
     const row_t rows[] = {
         {0, PLIB_CONST_2ASK, true},  {0, PLIB_CONST_PR_ASK, true}, {0, PLIB_CONST_OQPSK, true},
         {0, PLIB_CONST_8PSK, true},  {0, PLIB_CONST_32APSK, true}, {0, PLIB_CONST_256QAM, true},
-        {0, PLIB_CONST_DQPSK, false}, {0, PLIB_CONST_PI4_DQPSK, false}, {1, PLIB_CONST_MSK, false},
+        {0, PLIB_CONST_DBPSK, true}, {0, PLIB_CONST_DQPSK, true}, {0, PLIB_CONST_PI4_DQPSK, true},
+        {0, PLIB_CONST_PI8_D8PSK, true}, {0, PLIB_CONST_D16PSK, true}, {1, PLIB_CONST_MSK, false},
     };
     for (const auto& r : rows) {
         lib_modulation_config_t c;
@@ -152,4 +154,32 @@ TEST(lib_design_evm, every_family_with_fixed_points_is_measured_from_the_design)
         EXPECT_EQ(e.symbol_errors, 0u) << r.type;
         EXPECT_LT(e.rms_percent, 0.5) << r.type;
     }
+}
+
+TEST(lib_design_evm, a_differential_history_that_went_wrong_is_caught)
+{
+    lib_modulation_config_t c;
+    c.modulator_type = 0;
+    c.symbol_rate = 10000;
+    c.oversampling_ratio = loopback::RATIO;
+    c.data_source_type = 1;
+    c.symbol_length = 1000;
+    c.constellation_type = PLIB_CONST_PI4_DQPSK;
+    c.filter = {PLIB_FILTER_ROOT_COSINE, 0.35, 64};
+    lib_iq_waveform_t wave;
+    capture_stdout([&] {
+        ASSERT_TRUE(wave.set_modulation_config(c));
+        wave.generate();
+    });
+    const auto& m = wave.current();
+    lib_design_evm_t::receiver_t rx;
+    rx.matched = &m.get_filter_data();
+    rx.ratio = loopback::RATIO;
+    lib_symbol_arr_t symbols = m.get_symbol_arr();
+    symbols[500] = (symbols[500] + 1) % 4;  // one phase step off: every later point turns
+    lib_iq_data_arr_t ref;
+    lib_constellation_dpsk_t::accumulate_phase(m.get_constellation_map(), 4, symbols, true, ref);
+    const lib_design_evm_t e = lib_design_evm_t::measure_against(m.get_iq_data(), rx, m.get_constellation_map(), ref);
+    ASSERT_TRUE(e.valid);
+    EXPECT_GT(e.symbol_errors, 400u);
 }
