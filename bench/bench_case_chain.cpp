@@ -10,6 +10,7 @@
 #include "lib_constellation_qam.h"
 #include "lib_filter.h"
 #include "lib_fourier_transform.h"
+#include "lib_eye_diagram.h"
 #include "lib_signal_figures.h"
 #include "lib_symbol_data.h"
 
@@ -77,6 +78,7 @@ bool bench_case_chain_t::run(const std::string& name, double& total)
     stage("spectrum", [&] { lib_fourier_transform_t::calc_spectrum(iq, spectrum, true, 0); });
     // The worker computes the quality figures with every result: part of the update's cost.
     stage("quality", [&] { lib_signal_figures_t::compute(iq, spectrum, 1e6 * c->ratio); });
+    stage("eye", [&] { lib_eye_diagram_t::compute(iq, c->ratio); });
     const std::string path = "/tmp/tarvex-bench-" + std::string(c->name) + ".ARB";
     bool written = false;
     const double write_ms = bench_timer_t::once_ms([&] { written = bench_write_t::write_waveform(iq, path); });

@@ -134,8 +134,10 @@ void dp_main_t::update_waveform(plib_modulation_config_t config)
                             : static_cast<double>(config.symbol_rate) * config.oversampling_ratio;
     // Figures first: the view model shows them when the samples arrive.
     lib_signal_figures_t figures = lib_signal_figures_t::compute(*iq, *spectrum, rate);
-    if (config.modulator_type != PLIB_MODULATOR_MULTITONE && figures.valid)
+    if (config.modulator_type != PLIB_MODULATOR_MULTITONE && figures.valid) {
         figures.evm = lib_design_evm_t::of_design(m_iqWaveform.current());
+        figures.eye = lib_eye_diagram_t::compute(*iq, config.oversampling_ratio);
+    }
     emit sig_signal_figures_ready(figures);
     // The queued connection copies both arrays into the event for the GUI thread.
     emit sig_waveform_data_ready(*iq, *spectrum);

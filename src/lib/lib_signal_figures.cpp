@@ -5,6 +5,31 @@
 #include <limits>
 
 constexpr double lib_signal_figures_t::CCDF_SHARES[4];
+constexpr double lib_signal_figures_t::CCDF_CURVE_STEP_DB;
+
+std::vector<double> lib_signal_figures_t::ccdf_curve(const std::vector<double>& ratios)
+{
+    // One pass: a histogram of the levels above the mean, then counts from the top down.
+    // Levels within rounding of the mean count as the mean (a constant envelope is 100 % at 0 dB).
+    constexpr double AT_MEAN = 1.0 - 1e-12;
+    std::vector<size_t> bins;
+    for (double r : ratios) {
+        if (!(r >= AT_MEAN))
+            continue;
+        const size_t k = r > 1.0 ? static_cast<size_t>(10.0 * std::log10(r) / CCDF_CURVE_STEP_DB) : 0;
+        if (k >= bins.size())
+            bins.resize(k + 1, 0);
+        ++bins[k];
+    }
+    std::vector<double> curve(bins.size());
+    const double percent = 100.0 / static_cast<double>(ratios.size());
+    size_t above = 0;
+    for (size_t k = bins.size(); k-- > 0;) {
+        above += bins[k];
+        curve[k] = static_cast<double>(above) * percent;
+    }
+    return curve;
+}
 
 double lib_signal_figures_t::ccdf_level_db(const std::vector<double>& sorted, double share)
 {
@@ -63,6 +88,7 @@ lib_signal_figures_t lib_signal_figures_t::compute(const lib_iq_data_arr_t& samp
     f.crest_db = 10.0 * std::log10(peak / mean);
     for (double& p : power)
         p /= mean;
+    f.ccdf_curve_pct = ccdf_curve(power);
     // Only the top tenth is read: order that part alone (a full sort cost as much as the filter).
     const size_t n = power.size();
     const size_t top = n - static_cast<size_t>(std::floor(static_cast<double>(n) * CCDF_SHARES[0])) - 1;

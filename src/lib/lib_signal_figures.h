@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lib_design_evm.h"
+#include "lib_eye_diagram.h"
 #include "lib_types.h"
 
 struct lib_signal_figures_t {
@@ -17,10 +18,16 @@ struct lib_signal_figures_t {
     // (NaN where the waveform has too few samples to tell).
     double ccdf_db[4] = {0, 0, 0, 0};
     double occupied_bandwidth_hz = 0.0;
+    // The CCDF as a curve: entry k is the percentage of samples whose power is at least
+    // k * CCDF_CURVE_STEP_DB above the mean, from 0 dB up to the peak (empty when invalid).
+    std::vector<double> ccdf_curve_pct;
     // Filled in by whoever knows the design (compute() leaves it invalid).
     lib_design_evm_t evm;
+    // Likewise for symbol-based waveforms (empty otherwise).
+    lib_eye_diagram_t eye;
 
     static constexpr double CCDF_SHARES[4] = {0.1, 0.01, 0.001, 0.0001};
+    static constexpr double CCDF_CURVE_STEP_DB = 0.05;
 
     // Figures of samples at sample_rate with their spectrum (zero frequency in the middle).
     static lib_signal_figures_t compute(const lib_iq_data_arr_t& samples, const lib_iq_data_arr_t& spectrum,
@@ -28,6 +35,8 @@ struct lib_signal_figures_t {
     // The level in dB above the mean power that this share of the samples exceeds (the
     // ratios need be in order only from the rank this share reads upward).
     static double ccdf_level_db(const std::vector<double>& sorted_power_ratios, double share);
+    // The curve of ccdf_curve_pct from power ratios to the mean.
+    static std::vector<double> ccdf_curve(const std::vector<double>& power_ratios);
     // The width of the smallest band centred on the power's middle that holds 99 % of it.
     static double occupied_bandwidth(const lib_iq_data_arr_t& spectrum, double sample_rate);
 };

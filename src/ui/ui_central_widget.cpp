@@ -3,7 +3,9 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "ui_ccdf_view.h"
 #include "ui_data_source_box.h"
+#include "ui_eye_diagram_view.h"
 #include "ui_fft_spectrum_view.h"
 #include "ui_filter_box.h"
 #include "ui_iq_waveform_view.h"
@@ -24,6 +26,8 @@ ui_central_widget_t::ui_central_widget_t(QWidget* parent)
       m_tabs(new ui_tab_widget_t),
       m_spectrum(new ui_fft_spectrum_view_t),
       m_iq(new ui_iq_waveform_view_t),
+      m_ccdf(new ui_ccdf_view_t),
+      m_eye(new ui_eye_diagram_view_t),
       m_figures(new ui_signal_figures_view_t)
 {
     auto* layout = new QVBoxLayout(this);
@@ -45,6 +49,8 @@ ui_central_widget_t::ui_central_widget_t(QWidget* parent)
     m_tabs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_tabs->add_tab(m_spectrum, "FFT Spectrum");
     m_tabs->add_tab(m_iq, "IQ Waveform");
+    m_tabs->add_tab(m_ccdf, "CCDF");
+    m_tabs->add_tab(m_eye, "Eye");
     m_tabs->set_current_index(0);
     layout->addWidget(m_tabs);
     layout->addWidget(m_figures);

@@ -5,7 +5,9 @@
 #include <QFrame>
 
 class QSplitter;
+class ui_ccdf_view_t;
 class ui_data_source_box_t;
+class ui_eye_diagram_view_t;
 class ui_fft_spectrum_view_t;
 class ui_filter_box_t;
 class ui_iq_waveform_view_t;
@@ -25,6 +27,8 @@ public:
     ui_tab_widget_t* tab_widget() const { return m_tabs; }
     ui_fft_spectrum_view_t* spectrum_view() const { return m_spectrum; }
     ui_iq_waveform_view_t* iq_view() const { return m_iq; }
+    ui_ccdf_view_t* ccdf_view() const { return m_ccdf; }
+    ui_eye_diagram_view_t* eye_view() const { return m_eye; }
     ui_signal_figures_view_t* figures_view() const { return m_figures; }
 
 private:
@@ -35,5 +39,7 @@ private:
     ui_tab_widget_t* m_tabs;
     ui_fft_spectrum_view_t* m_spectrum;
     ui_iq_waveform_view_t* m_iq;
+    ui_ccdf_view_t* m_ccdf;
+    ui_eye_diagram_view_t* m_eye;
     ui_signal_figures_view_t* m_figures;
 };

@@ -21,6 +21,15 @@ TEST(lib_signal_figures, gaussian_noise_ccdf_follows_the_exponential)
         const double want = 10.0 * std::log10(-std::log(lib_signal_figures_t::CCDF_SHARES[i]));
         EXPECT_NEAR(f.ccdf_db[i], want, i < 3 ? 0.1 : 0.3) << lib_signal_figures_t::CCDF_SHARES[i];
     }
+    // The curve: the share at x dB is exp(-10^(x/10)), down to where too few samples remain.
+    ASSERT_GT(f.ccdf_curve_pct.size(), 180u);  // beyond 9 dB (0.01 %)
+    for (size_t k = 0; k < f.ccdf_curve_pct.size(); k += 10) {
+        const double want = 100.0 * std::exp(-std::pow(10.0, k * lib_signal_figures_t::CCDF_CURVE_STEP_DB / 10));
+        if (want < 0.01)
+            break;
+        EXPECT_NEAR(f.ccdf_curve_pct[k] / want, 1.0, 0.05) << k;
+    }
+    EXPECT_NEAR(f.ccdf_curve_pct.back(), 100.0 / noise.size(), 100.0 * 20 / noise.size());
 }
 
 TEST(lib_signal_figures, crest_factor_of_tones)
@@ -33,6 +42,9 @@ TEST(lib_signal_figures, crest_factor_of_tones)
                 x[j] += std::polar(1.0, 2 * M_PI * (10.0 * k) * double(j) / n);
         const lib_signal_figures_t f = lib_signal_figures_t::compute(x, {}, 1.0);
         EXPECT_NEAR(f.crest_db, 10.0 * std::log10(tones), 1e-9) << tones;
+        if (tones == 1) {  // every sample sits at the mean: the curve is one step of 100 %
+            EXPECT_EQ(f.ccdf_curve_pct, std::vector<double>{100.0});
+        }
     }
 }
 
@@ -51,6 +63,7 @@ TEST(lib_signal_figures, empty_silent_and_non_finite_waveforms_have_no_figures)
     for (const auto& x : cases) {
         const lib_signal_figures_t f = lib_signal_figures_t::compute(x, x, 1.0);
         EXPECT_FALSE(f.valid) << x.size();
+        EXPECT_TRUE(f.ccdf_curve_pct.empty());
     }
     const lib_signal_figures_t one = lib_signal_figures_t::compute({{1, 0}}, {{1, 0}}, 1.0);
     EXPECT_TRUE(one.valid);

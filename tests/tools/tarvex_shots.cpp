@@ -17,6 +17,11 @@
 #include <functional>
 
 #include "main_startup.h"
+#include "ui_ccdf_view.h"
+#include "ui_eye_diagram_view.h"
+#include "ui_tab_bar.h"
+#include "ui_tab_widget.h"
+#include <QPushButton>
 #include "ui_check_box.h"
 #include "ui_combo_box.h"
 #include "ui_combo_widget.h"
@@ -158,6 +163,46 @@ void dialog_pictures(ui_main_window_t* window)
     QCoreApplication::exit(g_failures == 0 ? 0 : 1);
 }
 
+// Opens a tab as a person does: a press on its button in the tab bar.
+void press_tab(ui_main_window_t* window, const QString& title)
+{
+    for (QPushButton* b : window->central()->tab_widget()->tab_bar()->findChildren<QPushButton*>())
+        if (b->text() == title)
+            QTest::mousePress(b, Qt::LeftButton);
+    QTest::qWait(50);  // one paint of the new page
+}
+
+bool ccdf_blue(const QColor& c)
+{
+    return c.blue() > 170 && c.green() > 130 && c.red() < 130;
+}
+
+bool eye_colour(const QColor& c)
+{
+    return c.green() > 90 && std::abs(c.red() - c.blue()) > 30;  // the palette, not grey text
+}
+
+void quality_pictures(ui_main_window_t* window)
+{
+    ui_central_widget_t* c = window->central();
+    press_tab(window, "CCDF");
+    QImage image = grab_screen("tarvex-window-ccdf.png");
+    const QRect ccdf = on_screen(c->ccdf_view());
+    const long curve = count(image, ccdf, marker_yellow);
+    const long reference = count(image, ccdf, ccdf_blue);
+    check(c->ccdf_view()->isVisible() && curve > 300,
+          QString("CCDF: waveform curve drawn (%1 pixels)").arg(curve));
+    check(reference > 200, QString("CCDF: noise reference drawn (%1 pixels)").arg(reference));
+    press_tab(window, "Eye");
+    image = grab_screen("tarvex-window-eye.png");
+    const long eye_i = count(image, on_screen(c->eye_view()->i_plot()), eye_colour);
+    const long eye_q = count(image, on_screen(c->eye_view()->q_plot()), eye_colour);
+    check(c->eye_view()->isVisible() && eye_i > 2000 && eye_q > 2000,
+          QString("Eye: I and Q densities drawn (%1 and %2 pixels)").arg(eye_i).arg(eye_q));
+    press_tab(window, "FFT Spectrum");
+    QTimer::singleShot(0, [window] { dialog_pictures(window); });
+}
+
 void second_picture(ui_main_window_t* window, long preset_markers)
 {
     const QImage image = grab_screen("tarvex-window-8psk.png");
@@ -167,7 +212,7 @@ void second_picture(ui_main_window_t* window, long preset_markers)
     const long markers = constellation_pixels(image, window);
     check(markers > 0 && markers < preset_markers,
           QString("8 markers take fewer pixels than 16 (%1 < %2)").arg(markers).arg(preset_markers));
-    QTimer::singleShot(0, [window] { dialog_pictures(window); });
+    QTimer::singleShot(0, [window] { quality_pictures(window); });
 }
 
 void first_picture(ui_main_window_t* window)

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <cmath>
+#include <random>
 
 #include "lib_fourier_transform.h"
+#include "lib_signal_figures.h"
+#include "ui_ccdf_view.h"
+#include "ui_eye_diagram_view.h"
 #include "ui_fft_spectrum_view.h"
 #include "ui_iq_waveform_view.h"
+#include "ui_vchart_axis_item.h"
 #include "ui_vchart_curve_item.h"
+#include "ui_vchart_image_item.h"
 #include "ui_vchart_plot_item.h"
 #include "ui_vchart_plot_widget.h"
 #include "ui_vchart_view_box.h"
@@ -65,4 +72,78 @@ TEST(iq_view, time_axes_are_linked_and_refit_on_new_data)
     EXPECT_EQ(vb_i->range().x_min, 0.0);
     EXPECT_EQ(vb_q->range().x_max, 999.0);
     EXPECT_TRUE(vb_q->auto_range_x());
+}
+
+TEST(ccdf_view, curve_and_reference_on_a_logarithmic_percent_axis)
+{
+    std::mt19937 rng(7);
+    std::normal_distribution<double> g;
+    lib_iq_data_arr_t noise(100000);
+    for (auto& z : noise)
+        z = {g(rng), g(rng)};
+    const lib_signal_figures_t f = lib_signal_figures_t::compute(noise, {}, 1.0);
+    ui_ccdf_view_t view;
+    view.resize(800, 500);
+    view.show();
+    view.show_figures(f, noise.size());
+    const auto& ys = view.curve()->y_data();
+    ASSERT_EQ(size_t(ys.size()), f.ccdf_curve_pct.size());
+    EXPECT_EQ(view.curve()->x_data()[10], 10 * lib_signal_figures_t::CCDF_CURVE_STEP_DB);
+    // The reference is exp(-1) at the mean and stops at one sample's share.
+    const auto& ref = view.reference()->y_data();
+    EXPECT_NEAR(ref.front(), 100.0 * std::exp(-1.0), 1e-9);
+    EXPECT_GE(ref.back(), 100.0 / noise.size());
+    EXPECT_NEAR(view.reference()->x_data().back(), 10 * std::log10(std::log(double(noise.size()))), 0.06);
+    // Noise follows its reference: compare where both exist.
+    for (int k = 0; k < std::min(ys.size(), ref.size()); k += 20) {
+        if (ref[k] > 0.1) {
+            EXPECT_NEAR(ys[k] / ref[k], 1.0, 0.1) << k;
+        }
+    }
+    ui_vchart_view_box_t* vb = view.plot()->plot_item()->get_view_box();
+    EXPECT_TRUE(vb->log_mode(Qt::Vertical));
+    EXPECT_EQ(vb->range().y_max, 2.0);   // 100 %
+    EXPECT_EQ(vb->range().y_min, -3.0);  // one sample of 100 000 is 0.001 %
+    EXPECT_EQ(vb->range().x_max, 11.0);  // noise reaches 10.6 dB here: whole decibels
+    EXPECT_EQ(view.plot()->plot_item()->get_axis(Qt::BottomEdge)->tick_labels(),
+              QStringList({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}));
+    view.show_figures({}, 0);
+    EXPECT_TRUE(view.curve()->is_empty());
+    EXPECT_TRUE(view.reference()->is_empty());
+}
+
+TEST(eye_view, density_images_over_two_symbols)
+{
+    const uint32_t sps = 8;
+    lib_iq_data_arr_t x(4000);
+    for (size_t j = 0; j < x.size(); ++j)  // a slow ramp on I, a constant on Q
+        x[j] = {std::sin(2 * M_PI * double(j) / 37.0), -0.25};
+    const lib_eye_diagram_t eye = lib_eye_diagram_t::compute(x, sps);
+    ui_eye_diagram_view_t view;
+    view.resize(800, 600);
+    view.show();
+    view.show_eye(eye);
+    EXPECT_TRUE(view.note()->isHidden());
+    const QImage& q = view.q_image()->image();
+    ASSERT_EQ(q.width(), int(eye.width));
+    ASSERT_EQ(q.height(), int(eye.height));
+    // Q lies on one row: that row is bright across, the rest black.
+    const int q_row = int((eye.v_max + 0.25) / (eye.v_max - eye.v_min) * (eye.height - 1) + 0.5);
+    for (int c = 0; c < q.width(); c += 7) {
+        EXPECT_NE(q.pixel(c, q_row), qRgb(0, 0, 0)) << c;
+        EXPECT_EQ(q.pixel(c, q_row > 10 ? 5 : eye.height - 5), qRgb(0, 0, 0)) << c;
+    }
+    ui_vchart_view_box_t* vb = view.i_plot()->plot_item()->get_view_box();
+    EXPECT_EQ(vb->range().x_min, -0.5);
+    EXPECT_EQ(vb->range().x_max, 1.5);
+    EXPECT_EQ(vb->range().y_max, eye.v_max);
+    // The busiest pixel is the brightest.
+    std::vector<uint32_t> counts = {0, 1, 10, 1000};
+    const QImage ramp = ui_eye_diagram_view_t::density_image(counts, 4, 1);
+    EXPECT_EQ(ramp.pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_LT(qGray(ramp.pixel(1, 0)), qGray(ramp.pixel(2, 0)));
+    EXPECT_EQ(ramp.pixel(3, 0), qRgb(255, 255, 255));
+    view.show_eye({});
+    EXPECT_FALSE(view.note()->isHidden());
+    EXPECT_TRUE(view.i_plot()->isHidden());
 }

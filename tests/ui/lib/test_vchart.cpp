@@ -231,3 +231,49 @@ TEST(vchart_curve, reduction_keeps_column_extremes)
 
     EXPECT_TRUE(ui_vchart_curve_item_t::reduce({}, {}, 0, 1, 500).empty());
 }
+
+TEST(vchart_log_axis, decades_map_evenly_and_fit_the_positive_data)
+{
+    // Mapper: a range of decades, values in.
+    ui_vchart_mapper_t map({0, 1, -2, 2}, 100, 400);
+    map.set_log(false, true);
+    EXPECT_DOUBLE_EQ(map.y_to_pixel(100.0), 0.0);
+    EXPECT_DOUBLE_EQ(map.y_to_pixel(1.0), 200.0);
+    EXPECT_DOUBLE_EQ(map.y_to_pixel(0.01), 400.0);
+    EXPECT_GT(map.y_to_pixel(0.0), 1e4);  // no value: far below the axis
+    EXPECT_GT(map.y_to_pixel(-3.0), 1e4);
+    EXPECT_NEAR(map.to_data({0, 100}).y(), 10.0, 1e-12);
+    EXPECT_DOUBLE_EQ(map.to_range({0, 100}).y(), 1.0);
+
+    struct row_t {
+        double lo, hi, want_lo, want_hi;
+    } rows[] = {
+        {3e-5, 100, -5, 2}, {0.5, 0.5, -1, 0}, {0, 50, 1, 2}, {-4, 0, 0, 1}, {1, 1000, 0, 3},
+    };
+    for (const auto& r : rows) {
+        const auto [lo, hi] = ui_vchart_view_box_t::log_auto_range(r.lo, r.hi);
+        EXPECT_EQ(lo, r.want_lo) << r.lo << ".." << r.hi;
+        EXPECT_EQ(hi, r.want_hi) << r.lo << ".." << r.hi;
+    }
+
+    chart_t c;
+    c.vb()->set_log_mode(Qt::Vertical, true);
+    c.curve->update_data({0, 1, 2}, {100, 1, 3e-5});
+    EXPECT_EQ(c.vb()->range().y_min, -5.0);
+    EXPECT_EQ(c.vb()->range().y_max, 2.0);
+    ui_vchart_axis_item_t* left = c.widget.plot_item()->get_axis(Qt::LeftEdge);
+    EXPECT_TRUE(left->is_log());
+    EXPECT_FALSE(c.widget.plot_item()->get_axis(Qt::BottomEdge)->is_log());
+    EXPECT_EQ(left->tick_labels(),
+              QStringList({"1e-05", "0.0001", "0.001", "0.01", "0.1", "1", "10", "100"}));
+    // The curve's vertices land on the decades' pixels.
+    const QPainterPath path = c.curve->path_for(c.vb()->range(), 600, 700, false, true);
+    EXPECT_DOUBLE_EQ(path.elementAt(0).y, 0.0);
+    EXPECT_DOUBLE_EQ(path.elementAt(1).y, 200.0);
+    EXPECT_NEAR(path.elementAt(2).y, 700.0 - 100.0 * (std::log10(3e-5) + 5), 1e-9);
+    // Zooming works in decades: halving about 1 (decade 0) gives -2.5..1.
+    c.vb()->zoom_about({1, 0}, 1.0, 0.5);
+    EXPECT_DOUBLE_EQ(c.vb()->range().y_min, -2.5);
+    EXPECT_DOUBLE_EQ(c.vb()->range().y_max, 1.0);
+    EXPECT_EQ(left->tick_values(), QVector<double>({0.01, 0.1, 1, 10}));
+}

@@ -72,11 +72,34 @@ QVector<double> ui_vchart_axis_item_t::tick_values() const
         return ticks;
     const auto& r = m_viewBox->range();
     const double lo = is_horizontal() ? r.x_min : r.y_min, hi = is_horizontal() ? r.x_max : r.y_max;
+    if (is_log())
+        return log_tick_values(lo, hi);
     const int n = tick_count();
     if (n == 1)
         ticks.append(lo);
     for (int i = 0; n > 1 && i < n; ++i)
         ticks.append(lo + i * (hi - lo) / (n - 1));
+    return ticks;
+}
+
+bool ui_vchart_axis_item_t::is_log() const
+{
+    return m_viewBox && m_viewBox->log_mode(is_horizontal() ? Qt::Horizontal : Qt::Vertical);
+}
+
+QVector<double> ui_vchart_axis_item_t::log_tick_values(double lo, double hi)
+{
+    // Every whole decade inside; the ends themselves when the range holds none.
+    QVector<double> ticks;
+    if (!std::isfinite(lo) || !std::isfinite(hi))
+        return ticks;
+    const double a = std::min(lo, hi), b = std::max(lo, hi);
+    for (double d = std::ceil(a); d <= std::floor(b) && ticks.size() < 64; ++d)
+        ticks.append(std::pow(10.0, d));
+    if (ticks.isEmpty()) {
+        ticks.append(std::pow(10.0, a));
+        ticks.append(std::pow(10.0, b));
+    }
     return ticks;
 }
 
@@ -96,6 +119,24 @@ QStringList ui_vchart_axis_item_t::tick_labels() const
     // (a zoomed-in range far from zero).
     constexpr int MAX_DIGITS = 15;
     QStringList labels;
+    if (is_log()) {
+        // Plain numbers where they are short (0.001 to 100000), powers of ten beyond.
+        for (double v : ticks)
+            labels.append(QString::number(v, 'g', 6));
+        return labels;
+    }
+    if (m_plain) {
+        // A tick that misses zero by rounding reads "0", not "-2.7e-17".
+        const double tiny = ticks.isEmpty() ? 0.0 : 1e-12 * std::fabs(ticks.back() - ticks.front());
+        for (int digits = 6; digits <= MAX_DIGITS; ++digits) {
+            labels.clear();
+            for (double v : ticks)
+                labels.append(QString::number(std::fabs(v) <= tiny ? 0.0 : v, 'g', digits));
+            if (all_distinct(labels))
+                break;
+        }
+        return labels;
+    }
     if (is_horizontal()) {
         for (int digits = m_precision; digits <= MAX_DIGITS; ++digits) {
             labels.clear();

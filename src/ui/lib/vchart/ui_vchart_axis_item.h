@@ -31,7 +31,18 @@ public:
         m_tickCount = n;
         v_clear_picture();
     }
+    // Plain decimal labels ("0.25", "12") instead of engineering prefixes ("250 m"), for
+    // quantities that carry no unit prefix such as decibels or symbol periods.
+    void set_plain_labels(bool on)
+    {
+        m_plain = on;
+        v_clear_picture();
+    }
     QVector<double> tick_values() const;
+    // True when the view box shows this axis logarithmically.
+    bool is_log() const;
+    // The ticks of a logarithmic axis over the decades lo..hi, as values.
+    static QVector<double> log_tick_values(double lo, double hi);
     QStringList tick_labels() const;
     // Grid lines across the view box, drawn in the plot item's coordinates.
     virtual void paint_grid(QPainter* painter, const QRect& view_rect) const;
@@ -54,5 +65,6 @@ private:
     QPointer<ui_vchart_view_box_t> m_viewBox;
     int m_tickCount = 11;
     int m_precision = 2;
+    bool m_plain = false;
     QString m_label;
 };

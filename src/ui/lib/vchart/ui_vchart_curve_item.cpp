@@ -78,9 +78,11 @@ std::vector<QPointF> ui_vchart_curve_item_t::reduce(const QVector<double>& xs, c
     return out;
 }
 
-QPainterPath ui_vchart_curve_item_t::path_for(const ui_vchart_range_t& range, double width, double height)
+QPainterPath ui_vchart_curve_item_t::path_for(const ui_vchart_range_t& range, double width, double height,
+                                              bool log_x, bool log_y)
 {
-    const ui_vchart_mapper_t map(range, width, height);
+    ui_vchart_mapper_t map(range, width, height);
+    map.set_log(log_x, log_y);
     QPainterPath path;
     auto add = [&](double x, double y, bool first) {
         const QPointF p = map.to_pixel(x, y);
@@ -89,7 +91,7 @@ QPainterPath ui_vchart_curve_item_t::path_for(const ui_vchart_range_t& range, do
         else
             path.lineTo(p);
     };
-    if (m_reduce) {
+    if (m_reduce && !log_x) {  // columns are even in the data's x only on a linear axis
         const auto points = reduce(x_data(), y_data(), range.x_min, range.x_max, width);
         for (size_t i = 0; i < points.size(); ++i)
             add(points[i].x(), points[i].y(), i == 0);
@@ -108,10 +110,13 @@ void ui_vchart_curve_item_t::_draw(QPainter* painter)
     if (!vb || is_empty())
         return;
     const QSizeF size(vb->width(), vb->height());
-    if (!m_pathValid || m_pathRange != vb->range() || m_pathSize != size) {
-        m_screenPath = path_for(vb->range(), size.width(), size.height());
+    const bool log_x = vb->log_mode(Qt::Horizontal), log_y = vb->log_mode(Qt::Vertical);
+    const int log = (log_x ? 1 : 0) | (log_y ? 2 : 0);
+    if (!m_pathValid || m_pathRange != vb->range() || m_pathSize != size || m_pathLog != log) {
+        m_screenPath = path_for(vb->range(), size.width(), size.height(), log_x, log_y);
         m_pathRange = vb->range();
         m_pathSize = size;
+        m_pathLog = log;
         m_pathValid = true;
     }
     _apply_pen(painter);

@@ -19,7 +19,9 @@ public:
     // The points the path is built from for a view (data coordinates).
     static std::vector<QPointF> reduce(const QVector<double>& x, const QVector<double>& y, double view_x_min,
                                        double view_x_max, double pixel_width);
-    QPainterPath path_for(const ui_vchart_range_t& range, double width, double height);
+    // The path on a view of this size; log_x/log_y as the view box's logarithmic axes.
+    QPainterPath path_for(const ui_vchart_range_t& range, double width, double height, bool log_x = false,
+                          bool log_y = false);
 
 protected:
     void _draw(QPainter* painter) override;
@@ -31,5 +33,6 @@ private:
     QPainterPath m_screenPath;
     ui_vchart_range_t m_pathRange;
     QSizeF m_pathSize;
+    int m_pathLog = 0;
     bool m_pathValid = false;
 };

@@ -144,12 +144,35 @@ void ui_vchart_view_box_t::auto_range()
         y_lo = std::min(y_lo, b.top());
         y_hi = std::max(y_hi, b.bottom());
     }
-    if (m_autoX)
-        set_x_range(x_lo, x_hi);
+    if (m_autoX) {
+        const auto [lo, hi] = m_logX ? log_auto_range(x_lo, x_hi) : std::make_pair(x_lo, x_hi);
+        set_x_range(lo, hi);
+    }
     if (m_autoY) {
-        const auto [lo, hi] = y_auto_range(y_lo, y_hi, _left_axis_tick_count());
+        const auto [lo, hi] = m_logY ? log_auto_range(y_lo, y_hi) : y_auto_range(y_lo, y_hi, _left_axis_tick_count());
         set_y_range(lo, hi);
     }
+}
+
+void ui_vchart_view_box_t::set_log_mode(Qt::Orientation axis, bool on)
+{
+    bool& mode = axis == Qt::Horizontal ? m_logX : m_logY;
+    if (mode == on)
+        return;
+    mode = on;
+    auto_range();
+    emit axis == Qt::Horizontal ? sig_x_range_changed(this) : sig_y_range_changed(this);
+    request_update();
+}
+
+std::pair<double, double> ui_vchart_view_box_t::log_auto_range(double lo, double hi)
+{
+    if (!(hi > 0) || !std::isfinite(hi))
+        return {0.0, 1.0};  // nothing to show on a logarithmic axis: one decade from 1
+    if (!(lo > 0))
+        lo = hi;
+    const double d_lo = std::floor(std::log10(lo)), d_hi = std::ceil(std::log10(hi));
+    return {d_lo, d_hi > d_lo ? d_hi : d_lo + 1};
 }
 
 std::pair<double, double> ui_vchart_view_box_t::y_auto_range(double y_lo, double y_hi, int tick_count)
@@ -201,7 +224,9 @@ void ui_vchart_view_box_t::linked_view_changed(ui_vchart_view_box_t* vb)
 ui_vchart_mapper_t ui_vchart_view_box_t::mapper() const
 {
     const QRect r = view_rect();
-    return ui_vchart_mapper_t(m_range, QRectF(r.left(), r.top(), r.width(), r.height()));
+    ui_vchart_mapper_t map(m_range, QRectF(r.left(), r.top(), r.width(), r.height()));
+    map.set_log(m_logX, m_logY);
+    return map;
 }
 
 bool ui_vchart_view_box_t::event(QEvent* event)
@@ -294,6 +319,6 @@ void ui_vchart_view_box_t::mouseDoubleClickEvent(QMouseEvent* event)
 void ui_vchart_view_box_t::wheelEvent(QWheelEvent* event)
 {
     const double f = event->angleDelta().y() > 0 ? 0.5 : 2.0;
-    zoom_about(mapper().to_data(event->position()), f, f);
+    zoom_about(mapper().to_range(event->position()), f, f);
     event->accept();
 }

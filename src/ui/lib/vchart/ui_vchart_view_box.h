@@ -41,12 +41,18 @@ public:
     // The y range that auto-ranging gives data from y_lo to y_hi on an axis of tick_count
     // ticks: 10 % margins, widened to whole-number steps when the span exceeds the count.
     static std::pair<double, double> y_auto_range(double y_lo, double y_hi, int tick_count);
+    // A logarithmic axis: its range is set in decades (log10 of the values shown) and
+    // auto-ranging fits whole decades around the positive data.
+    void set_log_mode(Qt::Orientation axis, bool on);
+    bool log_mode(Qt::Orientation axis) const { return axis == Qt::Horizontal ? m_logX : m_logY; }
+    // Whole decades around the positive part of lo..hi (hi alone when nothing is above zero).
+    static std::pair<double, double> log_auto_range(double lo, double hi);
     void set_mouse_enabled_x(bool on) { m_mouseX = on; }
     void set_mouse_enabled_y(bool on) { m_mouseY = on; }
     void link_view(ui_vchart_view_box_t* other, int flags);
     // True when a range from lo to hi can still show distinct tick labels.
     static bool can_zoom_to(double lo, double hi);
-    // Zooms about the data point c by factor f per axis (1 keeps an axis); never narrower
+    // Zooms about the point c (in range units) by factor f per axis (1 keeps an axis); never narrower
     // than can_zoom_to allows.
     void zoom_about(const QPointF& c, double fx, double fy);
 
@@ -82,6 +88,8 @@ private:
     ui_vchart_range_t m_range;
     bool m_autoX = true;
     bool m_autoY = true;
+    bool m_logX = false;
+    bool m_logY = false;
     bool m_mouseX = true;
     bool m_mouseY = true;
     QPointer<ui_vchart_view_box_t> m_linkX;

@@ -1,0 +1,34 @@
+#pragma once
+// The "CCDF" tab: the share of samples whose power exceeds the mean by a level, in percent
+// on a logarithmic axis, beside the curve of complex Gaussian noise for reference.
+
+#include <QFrame>
+
+#include "lib_signal_figures.h"
+
+class QLabel;
+class ui_vchart_curve_item_t;
+class ui_vchart_plot_widget_t;
+
+class ui_ccdf_view_t : public QFrame {
+    Q_OBJECT
+public:
+    explicit ui_ccdf_view_t(QWidget* parent = nullptr);
+
+    void show_figures(const lib_signal_figures_t& figures, size_t sample_count);
+    // Complex Gaussian noise from 0 dB down to where one of sample_count samples remains.
+    static void gaussian_reference(size_t sample_count, QVector<double>& x_db, QVector<double>& y_pct);
+
+    ui_vchart_plot_widget_t* plot() const { return m_plot; }
+    ui_vchart_curve_item_t* curve() const { return m_curve; }
+    ui_vchart_curve_item_t* reference() const { return m_reference; }
+
+public slots:
+    void refresh();
+
+private:
+    ui_vchart_plot_widget_t* m_plot;
+    ui_vchart_curve_item_t* m_curve;
+    ui_vchart_curve_item_t* m_reference;
+    QLabel* m_legend;
+};
