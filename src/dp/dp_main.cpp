@@ -7,6 +7,9 @@
 #include "plib_worker_thread.h"
 #include <QtDebug>
 #include <exception>
+#include <functional>
+#include <future>
+#include <system_error>
 
 #include "lib_fourier_transform.h"
 #include "lib_report.h"
@@ -132,11 +135,23 @@ void dp_main_t::update_waveform(plib_modulation_config_t config)
     const double rate = config.modulator_type == PLIB_MODULATOR_MULTITONE
                             ? config.multitone.sample_rate
                             : static_cast<double>(config.symbol_rate) * config.oversampling_ratio;
-    // Figures first: the view model shows them when the samples arrive.
+    // Figures first: the view model shows them when the samples arrive. The eye image
+    // only reads the samples: draw it on a second core meanwhile.
+    const bool symbols = config.modulator_type != PLIB_MODULATOR_MULTITONE;
+    std::future<lib_eye_diagram_t> eye;
+    try {
+        if (symbols)
+            eye = std::async(std::launch::async, lib_eye_diagram_t::compute, std::cref(*iq), config.oversampling_ratio);
+    } catch (const std::system_error&) {
+        eye = std::async(std::launch::deferred, lib_eye_diagram_t::compute, std::cref(*iq), config.oversampling_ratio);
+    }
     lib_signal_figures_t figures = lib_signal_figures_t::compute(*iq, *spectrum, rate);
-    if (config.modulator_type != PLIB_MODULATOR_MULTITONE && figures.valid) {
+    if (symbols && figures.valid)
         figures.evm = lib_design_evm_t::of_design(m_iqWaveform.current());
-        figures.eye = lib_eye_diagram_t::compute(*iq, config.oversampling_ratio);
+    if (symbols) {
+        lib_eye_diagram_t drawn = eye.get();
+        if (figures.valid)
+            figures.eye = std::move(drawn);
     }
     emit sig_signal_figures_ready(figures);
     // The queued connection copies both arrays into the event for the GUI thread.

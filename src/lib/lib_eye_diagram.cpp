@@ -47,19 +47,24 @@ lib_eye_diagram_t lib_eye_diagram_t::compute(const lib_iq_data_arr_t& x, uint32_
     const double step = 1.0 / static_cast<double>(sub);
     // Sample j sits half a symbol into its trace: (j + sps/2) modulo two symbols.
     size_t column = (static_cast<size_t>(sps) * sub / 2) % w;
+    uint32_t* const ic = eye.i_counts.data();
+    uint32_t* const qc = eye.q_counts.data();
     for (size_t j = 0; j < n; ++j) {
         const lib_cplx_t& a = x[j];
         const lib_cplx_t& b = x[j + 1 < n ? j + 1 : 0];  // cyclic: the last joins the first
-        // Rows as real numbers from the top; each column step moves them linearly.
-        double ri = (eye.v_max - a.real()) * rows_per_unit, rq = (eye.v_max - a.imag()) * rows_per_unit;
+        // Rows as real numbers from the top (plus a half for rounding by truncation); each
+        // column step moves them linearly and keeps them within 0..height-1.
+        double ri = (eye.v_max - a.real()) * rows_per_unit + 0.5;
+        double rq = (eye.v_max - a.imag()) * rows_per_unit + 0.5;
         const double di = (a.real() - b.real()) * rows_per_unit * step;
         const double dq = (a.imag() - b.imag()) * rows_per_unit * step;
         for (size_t t = 0; t < sub; ++t) {
-            ++eye.i_counts[static_cast<size_t>(ri + 0.5) * w + column];
-            ++eye.q_counts[static_cast<size_t>(rq + 0.5) * w + column];
+            ++ic[static_cast<size_t>(static_cast<int>(ri)) * w + column];
+            ++qc[static_cast<size_t>(static_cast<int>(rq)) * w + column];
             ri += di;
             rq += dq;
-            column = column + 1 == w ? 0 : column + 1;
+            if (++column == w)
+                column = 0;
         }
     }
     return eye;

@@ -16,7 +16,9 @@ std::vector<double> lib_signal_figures_t::ccdf_curve(const std::vector<double>& 
     for (double r : ratios) {
         if (!(r >= AT_MEAN))
             continue;
-        const size_t k = r > 1.0 ? static_cast<size_t>(10.0 * std::log10(r) / CCDF_CURVE_STEP_DB) : 0;
+        // Single precision is ample for 0.05 dB bins and takes half the time.
+        const float level_db = 10.0f * std::log10(static_cast<float>(r));
+        const size_t k = r > 1.0 ? static_cast<size_t>(level_db / static_cast<float>(CCDF_CURVE_STEP_DB)) : 0;
         if (k >= bins.size())
             bins.resize(k + 1, 0);
         ++bins[k];
@@ -29,17 +31,6 @@ std::vector<double> lib_signal_figures_t::ccdf_curve(const std::vector<double>& 
         curve[k] = static_cast<double>(above) * percent;
     }
     return curve;
-}
-
-double lib_signal_figures_t::ccdf_level_db(const std::vector<double>& sorted, double share)
-{
-    const double n = static_cast<double>(sorted.size());
-    if (n * share < 1.0)
-        return std::numeric_limits<double>::quiet_NaN();  // not one sample that rare
-    // The smallest ratio that at most share * n samples exceed.
-    const size_t above = static_cast<size_t>(std::floor(n * share));
-    const double level = sorted[sorted.size() - above - 1];
-    return level > 0 ? 10.0 * std::log10(level) : -std::numeric_limits<double>::infinity();
 }
 
 double lib_signal_figures_t::occupied_bandwidth(const lib_iq_data_arr_t& spectrum, double sample_rate)
@@ -89,13 +80,21 @@ lib_signal_figures_t lib_signal_figures_t::compute(const lib_iq_data_arr_t& samp
     for (double& p : power)
         p /= mean;
     f.ccdf_curve_pct = ccdf_curve(power);
-    // Only the top tenth is read: order that part alone (a full sort cost as much as the filter).
+    // Each level is one order statistic: select it within the part above the previous one
+    // (each range a tenth of the last), never sorting.
     const size_t n = power.size();
-    const size_t top = n - static_cast<size_t>(std::floor(static_cast<double>(n) * CCDF_SHARES[0])) - 1;
-    std::nth_element(power.begin(), power.begin() + static_cast<std::ptrdiff_t>(top), power.end());
-    std::sort(power.begin() + static_cast<std::ptrdiff_t>(top), power.end());
-    for (int i = 0; i < 4; ++i)
-        f.ccdf_db[i] = ccdf_level_db(power, CCDF_SHARES[i]);
+    auto from = power.begin();
+    for (int i = 0; i < 4; ++i) {
+        const double above = std::floor(static_cast<double>(n) * CCDF_SHARES[i]);
+        if (above < 1.0) {
+            f.ccdf_db[i] = std::numeric_limits<double>::quiet_NaN();  // not one sample that rare
+            continue;
+        }
+        const auto rank = power.begin() + static_cast<std::ptrdiff_t>(n - static_cast<size_t>(above) - 1);
+        std::nth_element(from, rank, power.end());
+        f.ccdf_db[i] = *rank > 0 ? 10.0 * std::log10(*rank) : -std::numeric_limits<double>::infinity();
+        from = rank;
+    }
     f.occupied_bandwidth_hz = occupied_bandwidth(spectrum, sample_rate);
     return f;
 }

@@ -32,9 +32,6 @@ struct lib_signal_figures_t {
     // Figures of samples at sample_rate with their spectrum (zero frequency in the middle).
     static lib_signal_figures_t compute(const lib_iq_data_arr_t& samples, const lib_iq_data_arr_t& spectrum,
                                         double sample_rate);
-    // The level in dB above the mean power that this share of the samples exceeds (the
-    // ratios need be in order only from the rank this share reads upward).
-    static double ccdf_level_db(const std::vector<double>& sorted_power_ratios, double share);
     // The curve of ccdf_curve_pct from power ratios to the mean.
     static std::vector<double> ccdf_curve(const std::vector<double>& power_ratios);
     // The width of the smallest band centred on the power's middle that holds 99 % of it.
