@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Tarvex and runs every test with ctest.
-# Under CI (CI set) warnings are errors, and before the suite the whole suite also runs
-# under the sanitizers and every fuzz target runs for 30 s. Extra arguments go to ctest
+# Under CI (CI set) warnings are errors, before the suite the whole suite also runs under
+# the sanitizers and every fuzz target runs for 30 s, and after it the suite runs again
+# with the FFT forced onto its SSE2 path. Extra arguments go to ctest
 # (-L slow, -LE slow, ...).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -17,3 +18,8 @@ else
 fi
 cd "$BUILD"
 ctest --output-on-failure --timeout 600 "$@"
+if [ -n "${CI:-}" ]; then
+  # Once more as on a processor without AVX2: the FFT's SSE2 butterflies throughout.
+  echo "== the whole suite with TARVEX_FFT_ISA=sse2"
+  TARVEX_FFT_ISA=sse2 ctest --output-on-failure --timeout 600 "$@"
+fi

@@ -1,5 +1,7 @@
 #include "lib_fft_kernel.h"
 
+#include <algorithm>
+
 #include "lib_fft_twiddle.h"
 
 namespace {
@@ -8,6 +10,12 @@ namespace {
 constexpr size_t L1_BLOCK = lib_fft_twiddle_t::COMPACT_BLOCK;
 // Points of a block whose larger stages still run in the second-level cache.
 constexpr size_t L2_BLOCK = 32768;
+
+// Twiddles gathered per chunk of k for the large stages, whose table entries lie a stride
+// apart: 3 x 256 values, 12 KiB, stay in the first-level cache while every group reads them.
+constexpr size_t CHUNK = 256;
+
+using isa_t = lib_fft_butterflies_t::isa_t;
 
 struct twiddles_t {
     const lib_cplx_t* full;
@@ -19,84 +27,70 @@ struct twiddles_t {
         const lib_cplx_t w = full[k * (length / (2 * half))];
         return inverse ? lib_cplx_t(w.real(), -w.imag()) : w;
     }
+    // w_half[k0 .. k0 + count) into out.
+    void gather(size_t half, size_t k0, size_t count, lib_cplx_t* out) const
+    {
+        for (size_t k = 0; k < count; ++k)
+            out[k] = at(half, k0 + k);
+    }
 };
-
-// t = w*b written out (the finite-value result of the complex product), then a+t, a-t.
-inline void butterfly(lib_cplx_t& a, lib_cplx_t& b, const lib_cplx_t& w)
-{
-    const double wr = w.real(), wi = w.imag();
-    const double br = b.real(), bi = b.imag();
-    const double tr = wr * br - wi * bi;
-    const double ti = wr * bi + wi * br;
-    const double ar = a.real(), ai = a.imag();
-    b = lib_cplx_t(ar - tr, ai - ti);
-    a = lib_cplx_t(ar + tr, ai + ti);
-}
-
-// Stages h and 2h on the four points p[k], p[k+h], p[k+2h], p[k+3h], kept in registers:
-// exactly the four butterflies the two stages perform on them.
-inline void two_stages(lib_cplx_t* p, size_t h, size_t k, const lib_cplx_t& w1, const lib_cplx_t& w2a,
-                       const lib_cplx_t& w2b)
-{
-    lib_cplx_t x0 = p[k], x1 = p[k + h], x2 = p[k + 2 * h], x3 = p[k + 3 * h];
-    butterfly(x0, x1, w1);
-    butterfly(x2, x3, w1);
-    butterfly(x0, x2, w2a);
-    butterfly(x1, x3, w2b);
-    p[k] = x0;
-    p[k + h] = x1;
-    p[k + 2 * h] = x2;
-    p[k + 3 * h] = x3;
-}
 
 // Stages h = 1 .. len/2 of one cache block, two at a time, each stage's twiddles contiguous
 // (compact holds the stage of half h at offset h - 1).
-void small_stages(lib_cplx_t* a, size_t len, const lib_iq_data_arr_t& compact)
+void small_stages(isa_t isa, lib_cplx_t* a, size_t len, const lib_iq_data_arr_t& compact)
 {
     size_t half = 1;
     while (half < len) {
         const lib_cplx_t* w1 = compact.data() + (half - 1);
         if (4 * half > len) {
             for (size_t g = 0; g < len; g += 2 * half)
-                for (size_t k = 0; k < half; ++k)
-                    butterfly(a[g + k], a[g + k + half], w1[k]);
+                lib_fft_butterflies_t::radix2(isa, a + g, a + g + half, w1, half);
             half *= 2;
             continue;
         }
         const lib_cplx_t* w2 = compact.data() + (2 * half - 1);
         for (size_t g = 0; g < len; g += 4 * half)
-            for (size_t k = 0; k < half; ++k)
-                two_stages(a + g, half, k, w1[k], w2[k], w2[k + half]);
+            lib_fft_butterflies_t::radix4(isa, a + g, half, w1, w2, w2 + half, half);
         half *= 4;
     }
 }
 
-// Stage h alone over a[0, len).
-void radix2_pass(lib_cplx_t* a, size_t len, size_t half, const twiddles_t& tw)
+// Stage h alone over a[0, len), a chunk of k at a time across every group.
+void radix2_pass(isa_t isa, lib_cplx_t* a, size_t len, size_t half, const twiddles_t& tw)
 {
-    for (size_t g = 0; g < len; g += 2 * half)
-        for (size_t k = 0; k < half; ++k)
-            butterfly(a[g + k], a[g + k + half], tw.at(half, k));
+    lib_cplx_t w[CHUNK];
+    for (size_t k0 = 0; k0 < half; k0 += CHUNK) {
+        const size_t count = std::min(CHUNK, half - k0);
+        tw.gather(half, k0, count, w);
+        for (size_t g = 0; g < len; g += 2 * half)
+            lib_fft_butterflies_t::radix2(isa, a + g + k0, a + g + half + k0, w, count);
+    }
 }
 
 // Stages h and 2h over a[0, len): the four points of each pair of stages stay in registers.
-void radix4_pass(lib_cplx_t* a, size_t len, size_t half, const twiddles_t& tw)
+void radix4_pass(isa_t isa, lib_cplx_t* a, size_t len, size_t half, const twiddles_t& tw)
 {
-    for (size_t g = 0; g < len; g += 4 * half)
-        for (size_t k = 0; k < half; ++k)
-            two_stages(a + g, half, k, tw.at(half, k), tw.at(2 * half, k), tw.at(2 * half, k + half));
+    lib_cplx_t w1[CHUNK], w2a[CHUNK], w2b[CHUNK];
+    for (size_t k0 = 0; k0 < half; k0 += CHUNK) {
+        const size_t count = std::min(CHUNK, half - k0);
+        tw.gather(half, k0, count, w1);
+        tw.gather(2 * half, k0, count, w2a);
+        tw.gather(2 * half, half + k0, count, w2b);
+        for (size_t g = 0; g < len; g += 4 * half)
+            lib_fft_butterflies_t::radix4(isa, a + g + k0, half, w1, w2a, w2b, count);
+    }
 }
 
 // Stages from half = first while half < len, two at a time.
-void large_stages(lib_cplx_t* a, size_t len, size_t first, const twiddles_t& tw)
+void large_stages(isa_t isa, lib_cplx_t* a, size_t len, size_t first, const twiddles_t& tw)
 {
     size_t half = first;
     while (half < len) {
         if (4 * half <= len) {
-            radix4_pass(a, len, half, tw);
+            radix4_pass(isa, a, len, half, tw);
             half *= 4;
         } else {
-            radix2_pass(a, len, half, tw);
+            radix2_pass(isa, a, len, half, tw);
             half *= 2;
         }
     }
@@ -165,8 +159,14 @@ void lib_fft_kernel_t::gather_bit_reversed(const lib_cplx_t* in, size_t len, lib
 // 3. the remaining stages over the whole array, two per pass, the last one alone when
 //    their count is odd.
 // Every butterfly reads the same twiddle value and performs the same arithmetic as the
-// textbook stage-by-stage loop, so results are identical bit for bit (tests compare them).
+// textbook stage-by-stage loop, so results are identical bit for bit (tests compare them),
+// whichever instruction set carries the butterflies.
 void lib_fft_kernel_t::run(lib_cplx_t* data, size_t n, bool inverse)
+{
+    run(data, n, inverse, lib_fft_butterflies_t::active());
+}
+
+void lib_fft_kernel_t::run(lib_cplx_t* data, size_t n, bool inverse, lib_fft_butterflies_t::isa_t isa)
 {
     const lib_fft_twiddle_t table = lib_fft_twiddle_t::get(n);
     const twiddles_t tw{table.table->data(), table.length, inverse};
@@ -177,8 +177,8 @@ void lib_fft_kernel_t::run(lib_cplx_t* data, size_t n, bool inverse)
     const size_t l2 = n < L2_BLOCK ? n : L2_BLOCK;
     for (size_t b2 = 0; b2 < n; b2 += l2) {
         for (size_t b1 = 0; b1 < l2; b1 += l1)
-            small_stages(data + b2 + b1, l1, compact);
-        large_stages(data + b2, l2, l1, tw);
+            small_stages(isa, data + b2 + b1, l1, compact);
+        large_stages(isa, data + b2, l2, l1, tw);
     }
-    large_stages(data, n, l2, tw);
+    large_stages(isa, data, n, l2, tw);
 }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 
+#include "lib_fft_butterflies.h"
 #include "lib_types.h"
 
 class lib_fft_kernel_t {
@@ -17,4 +18,6 @@ public:
                                     const double* scale);
     // Runs every stage on data already in bit-reversed order (inverse: conjugate twiddles).
     static void run(lib_cplx_t* data, size_t n, bool inverse);
+    // The same with the butterflies of one instruction set (it must be supported).
+    static void run(lib_cplx_t* data, size_t n, bool inverse, lib_fft_butterflies_t::isa_t isa);
 };

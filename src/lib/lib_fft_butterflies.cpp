@@ -1,0 +1,220 @@
+#include "lib_fft_butterflies.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define TARVEX_FFT_X86 1
+#endif
+
+namespace {
+
+// t = w*b written out (the finite-value result of the complex product), then a+t, a-t.
+inline void butterfly(lib_cplx_t& a, lib_cplx_t& b, const lib_cplx_t& w)
+{
+    const double wr = w.real(), wi = w.imag();
+    const double br = b.real(), bi = b.imag();
+    const double tr = wr * br - wi * bi;
+    const double ti = wr * bi + wi * br;
+    const double ar = a.real(), ai = a.imag();
+    b = lib_cplx_t(ar - tr, ai - ti);
+    a = lib_cplx_t(ar + tr, ai + ti);
+}
+
+void radix2_scalar(lib_cplx_t* a, lib_cplx_t* b, const lib_cplx_t* w, size_t count)
+{
+    for (size_t k = 0; k < count; ++k)
+        butterfly(a[k], b[k], w[k]);
+}
+
+void radix4_scalar(lib_cplx_t* p, size_t h, const lib_cplx_t* w1, const lib_cplx_t* w2a, const lib_cplx_t* w2b,
+                   size_t count)
+{
+    for (size_t k = 0; k < count; ++k) {
+        lib_cplx_t x0 = p[k], x1 = p[k + h], x2 = p[k + 2 * h], x3 = p[k + 3 * h];
+        butterfly(x0, x1, w1[k]);
+        butterfly(x2, x3, w1[k]);
+        butterfly(x0, x2, w2a[k]);
+        butterfly(x1, x3, w2b[k]);
+        p[k] = x0;
+        p[k + h] = x1;
+        p[k + 2 * h] = x2;
+        p[k + 3 * h] = x3;
+    }
+}
+
+#ifdef TARVEX_FFT_X86
+
+// One complex number per register. SSE2 has no add-subtract: the product is
+// wr*b + (-wi, wi)*swap(b), and x + (-y) is x - y exactly.
+struct sse2_t {
+    static __m128d load(const lib_cplx_t* z) { return _mm_loadu_pd(reinterpret_cast<const double*>(z)); }
+    static void store(lib_cplx_t* z, __m128d v) { _mm_storeu_pd(reinterpret_cast<double*>(z), v); }
+    static void butterfly(__m128d& a, __m128d& b, __m128d w)
+    {
+        const __m128d wr = _mm_unpacklo_pd(w, w);
+        const __m128d wi = _mm_xor_pd(_mm_unpackhi_pd(w, w), _mm_set_pd(0.0, -0.0));  // (-wi, wi)
+        const __m128d t = _mm_add_pd(_mm_mul_pd(wr, b), _mm_mul_pd(wi, _mm_shuffle_pd(b, b, 1)));
+        b = _mm_sub_pd(a, t);
+        a = _mm_add_pd(a, t);
+    }
+};
+
+void radix2_sse2(lib_cplx_t* a, lib_cplx_t* b, const lib_cplx_t* w, size_t count)
+{
+    for (size_t k = 0; k < count; ++k) {
+        __m128d x = sse2_t::load(a + k), y = sse2_t::load(b + k);
+        sse2_t::butterfly(x, y, sse2_t::load(w + k));
+        sse2_t::store(a + k, x);
+        sse2_t::store(b + k, y);
+    }
+}
+
+void radix4_sse2(lib_cplx_t* p, size_t h, const lib_cplx_t* w1, const lib_cplx_t* w2a, const lib_cplx_t* w2b,
+                 size_t count)
+{
+    for (size_t k = 0; k < count; ++k) {
+        __m128d x0 = sse2_t::load(p + k), x1 = sse2_t::load(p + k + h);
+        __m128d x2 = sse2_t::load(p + k + 2 * h), x3 = sse2_t::load(p + k + 3 * h);
+        const __m128d v1 = sse2_t::load(w1 + k);
+        sse2_t::butterfly(x0, x1, v1);
+        sse2_t::butterfly(x2, x3, v1);
+        sse2_t::butterfly(x0, x2, sse2_t::load(w2a + k));
+        sse2_t::butterfly(x1, x3, sse2_t::load(w2b + k));
+        sse2_t::store(p + k, x0);
+        sse2_t::store(p + k + h, x1);
+        sse2_t::store(p + k + 2 * h, x2);
+        sse2_t::store(p + k + 3 * h, x3);
+    }
+}
+
+// Two complex numbers (two consecutive k) per register; the odd one left over goes the
+// SSE2 way. Only AVX2 is enabled here, not FMA, so no multiply-add can be fused.
+#define TARVEX_AVX2 __attribute__((target("avx2")))
+
+TARVEX_AVX2 inline __m256d load2(const lib_cplx_t* z) { return _mm256_loadu_pd(reinterpret_cast<const double*>(z)); }
+TARVEX_AVX2 inline void store2(lib_cplx_t* z, __m256d v) { _mm256_storeu_pd(reinterpret_cast<double*>(z), v); }
+
+TARVEX_AVX2 inline void butterfly2(__m256d& a, __m256d& b, __m256d w)
+{
+    const __m256d wr = _mm256_movedup_pd(w);           // (wr, wr) per number
+    const __m256d wi = _mm256_permute_pd(w, 0xF);      // (wi, wi)
+    const __m256d bs = _mm256_permute_pd(b, 0x5);      // (bi, br)
+    // (wr*br - wi*bi, wr*bi + wi*br)
+    const __m256d t = _mm256_addsub_pd(_mm256_mul_pd(wr, b), _mm256_mul_pd(wi, bs));
+    b = _mm256_sub_pd(a, t);
+    a = _mm256_add_pd(a, t);
+}
+
+TARVEX_AVX2 void radix2_avx2(lib_cplx_t* a, lib_cplx_t* b, const lib_cplx_t* w, size_t count)
+{
+    size_t k = 0;
+    for (; k + 2 <= count; k += 2) {
+        __m256d x = load2(a + k), y = load2(b + k);
+        butterfly2(x, y, load2(w + k));
+        store2(a + k, x);
+        store2(b + k, y);
+    }
+    radix2_sse2(a + k, b + k, w + k, count - k);
+}
+
+TARVEX_AVX2 void radix4_avx2(lib_cplx_t* p, size_t h, const lib_cplx_t* w1, const lib_cplx_t* w2a,
+                             const lib_cplx_t* w2b, size_t count)
+{
+    size_t k = 0;
+    for (; k + 2 <= count; k += 2) {
+        __m256d x0 = load2(p + k), x1 = load2(p + k + h), x2 = load2(p + k + 2 * h), x3 = load2(p + k + 3 * h);
+        const __m256d v1 = load2(w1 + k);
+        butterfly2(x0, x1, v1);
+        butterfly2(x2, x3, v1);
+        butterfly2(x0, x2, load2(w2a + k));
+        butterfly2(x1, x3, load2(w2b + k));
+        store2(p + k, x0);
+        store2(p + k + h, x1);
+        store2(p + k + 2 * h, x2);
+        store2(p + k + 3 * h, x3);
+    }
+    radix4_sse2(p + k, h, w1 + k, w2a + k, w2b + k, count - k);
+}
+
+#endif  // TARVEX_FFT_X86
+
+lib_fft_butterflies_t::isa_t best_supported()
+{
+    if (lib_fft_butterflies_t::supported(lib_fft_butterflies_t::isa_t::AVX2))
+        return lib_fft_butterflies_t::isa_t::AVX2;
+    if (lib_fft_butterflies_t::supported(lib_fft_butterflies_t::isa_t::SSE2))
+        return lib_fft_butterflies_t::isa_t::SSE2;
+    return lib_fft_butterflies_t::isa_t::SCALAR;
+}
+
+lib_fft_butterflies_t::isa_t chosen()
+{
+    using isa_t = lib_fft_butterflies_t::isa_t;
+    const isa_t best = best_supported();
+    const char* env = std::getenv("TARVEX_FFT_ISA");
+    if (env == nullptr)
+        return best;
+    for (isa_t isa : {isa_t::SCALAR, isa_t::SSE2, isa_t::AVX2})
+        if (std::strcmp(env, lib_fft_butterflies_t::name(isa)) == 0 && lib_fft_butterflies_t::supported(isa))
+            return isa;
+    return best;
+}
+
+}  // namespace
+
+bool lib_fft_butterflies_t::supported(isa_t isa)
+{
+    switch (isa) {
+    case isa_t::SCALAR: return true;
+#ifdef TARVEX_FFT_X86
+    case isa_t::SSE2: return true;  // part of x86-64
+    case isa_t::AVX2: return __builtin_cpu_supports("avx2");
+#else
+    default: return false;
+#endif
+    }
+    return false;
+}
+
+const char* lib_fft_butterflies_t::name(isa_t isa)
+{
+    switch (isa) {
+    case isa_t::SCALAR: return "scalar";
+    case isa_t::SSE2: return "sse2";
+    case isa_t::AVX2: return "avx2";
+    }
+    return "scalar";
+}
+
+lib_fft_butterflies_t::isa_t lib_fft_butterflies_t::active()
+{
+    static const isa_t isa = chosen();
+    return isa;
+}
+
+void lib_fft_butterflies_t::radix2(isa_t isa, lib_cplx_t* a, lib_cplx_t* b, const lib_cplx_t* w, size_t count)
+{
+#ifdef TARVEX_FFT_X86
+    if (isa == isa_t::AVX2)
+        return radix2_avx2(a, b, w, count);
+    if (isa == isa_t::SSE2)
+        return radix2_sse2(a, b, w, count);
+#endif
+    (void)isa;
+    radix2_scalar(a, b, w, count);
+}
+
+void lib_fft_butterflies_t::radix4(isa_t isa, lib_cplx_t* p, size_t h, const lib_cplx_t* w1, const lib_cplx_t* w2a,
+                                   const lib_cplx_t* w2b, size_t count)
+{
+#ifdef TARVEX_FFT_X86
+    if (isa == isa_t::AVX2)
+        return radix4_avx2(p, h, w1, w2a, w2b, count);
+    if (isa == isa_t::SSE2)
+        return radix4_sse2(p, h, w1, w2a, w2b, count);
+#endif
+    (void)isa;
+    radix4_scalar(p, h, w1, w2a, w2b, count);
+}

@@ -1,0 +1,91 @@
+// Every vector path of the FFT against the scalar one, bit for bit.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "lib_fft_butterflies.h"
+#include "lib_fft_kernel.h"
+
+namespace {
+
+using isa_t = lib_fft_butterflies_t::isa_t;
+
+lib_iq_data_arr_t random_values(size_t n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::normal_distribution<double> g;
+    lib_iq_data_arr_t x(n);
+    for (auto& z : x)
+        z = {g(rng), g(rng)};
+    return x;
+}
+
+bool same_bits(const lib_cplx_t* a, const lib_cplx_t* b, size_t n)
+{
+    return std::memcmp(a, b, n * sizeof(lib_cplx_t)) == 0;
+}
+
+std::vector<isa_t> vector_paths()
+{
+    std::vector<isa_t> paths;
+    for (isa_t isa : {isa_t::SSE2, isa_t::AVX2})
+        if (lib_fft_butterflies_t::supported(isa))
+            paths.push_back(isa);
+    return paths;
+}
+
+}  // namespace
+
+// Forward and inverse, every length the engine uses (16 to 4 194 304 points), the data
+// one complex value past a 32-byte boundary so that no load is aligned to the vector width.
+TEST(lib_fft_butterflies, every_path_matches_scalar_at_every_length)
+{
+    const auto paths = vector_paths();
+    if (paths.empty())
+        GTEST_SKIP() << "no vector instruction set on this processor";
+    for (size_t n = 4194304; n >= 16; n /= 2) {
+        const auto x = random_values(n + 1, static_cast<unsigned>(n));
+        for (bool inverse : {false, true}) {
+            lib_iq_data_arr_t want(x.begin() + 1, x.end());
+            lib_fft_kernel_t::run(want.data(), n, inverse, isa_t::SCALAR);
+            for (isa_t isa : paths) {
+                lib_iq_data_arr_t got = x;  // transformed from got[1]: misaligned
+                lib_fft_kernel_t::run(got.data() + 1, n, inverse, isa);
+                EXPECT_TRUE(same_bits(got.data() + 1, want.data(), n))
+                    << lib_fft_butterflies_t::name(isa) << " n " << n << (inverse ? " inverse" : " forward");
+            }
+        }
+    }
+}
+
+// Counts below, at and just above the vector width, with signed zeros and infinities that
+// any reordered or fused arithmetic would change.
+TEST(lib_fft_butterflies, short_runs_and_special_values_match_scalar)
+{
+    auto values = random_values(64, 3);
+    values[1] = {-0.0, 0.0};
+    values[5] = {0.0, -0.0};
+    values[9] = {1e308, -1e308};
+    values[12] = {INFINITY, 1.0};
+    const auto w = random_values(16, 4);
+    for (isa_t isa : vector_paths()) {
+        for (size_t count : {0, 1, 2, 3, 5}) {
+            for (size_t h : {size_t(5), size_t(8)}) {
+                lib_iq_data_arr_t want = values, got = values;
+                lib_fft_butterflies_t::radix4(isa_t::SCALAR, want.data() + 1, h, w.data(), w.data() + 3,
+                                              w.data() + 7, count);
+                lib_fft_butterflies_t::radix4(isa, got.data() + 1, h, w.data(), w.data() + 3, w.data() + 7, count);
+                EXPECT_TRUE(same_bits(got.data(), want.data(), got.size()))
+                    << lib_fft_butterflies_t::name(isa) << " radix4 count " << count;
+                want = values;
+                got = values;
+                lib_fft_butterflies_t::radix2(isa_t::SCALAR, want.data() + 1, want.data() + 1 + h, w.data(), count);
+                lib_fft_butterflies_t::radix2(isa, got.data() + 1, got.data() + 1 + h, w.data(), count);
+                EXPECT_TRUE(same_bits(got.data(), want.data(), got.size()))
+                    << lib_fft_butterflies_t::name(isa) << " radix2 count " << count;
+            }
+        }
+    }
+}
