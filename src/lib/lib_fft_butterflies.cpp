@@ -107,7 +107,7 @@ TARVEX_AVX2 inline void butterfly2(__m256d& a, __m256d& b, __m256d w)
     a = _mm256_add_pd(a, t);
 }
 
-TARVEX_AVX2 void radix2_avx2(lib_cplx_t* a, lib_cplx_t* b, const lib_cplx_t* w, size_t count)
+TARVEX_AVX2 inline void radix2_avx2(lib_cplx_t* a, lib_cplx_t* b, const lib_cplx_t* w, size_t count)
 {
     size_t k = 0;
     for (; k + 2 <= count; k += 2) {
@@ -119,7 +119,7 @@ TARVEX_AVX2 void radix2_avx2(lib_cplx_t* a, lib_cplx_t* b, const lib_cplx_t* w, 
     radix2_sse2(a + k, b + k, w + k, count - k);
 }
 
-TARVEX_AVX2 void radix4_avx2(lib_cplx_t* p, size_t h, const lib_cplx_t* w1, const lib_cplx_t* w2a,
+TARVEX_AVX2 inline void radix4_avx2(lib_cplx_t* p, size_t h, const lib_cplx_t* w1, const lib_cplx_t* w2a,
                              const lib_cplx_t* w2b, size_t count)
 {
     size_t k = 0;
@@ -136,6 +136,41 @@ TARVEX_AVX2 void radix4_avx2(lib_cplx_t* p, size_t h, const lib_cplx_t* w1, cons
         store2(p + k + 3 * h, x3);
     }
     radix4_sse2(p + k, h, w1 + k, w2a + k, w2b + k, count - k);
+}
+
+// Stages 1 and 2 of four neighbouring points, two groups' worth of registers at a time:
+// the pairs (0,1), (2,3) then (0,2), (1,3) are brought into matching lanes by swapping
+// 128-bit halves, so the arithmetic per butterfly is still butterfly2's.
+TARVEX_AVX2 void first_two_stages_avx2(lib_cplx_t* a, size_t len, const lib_cplx_t* w1, const lib_cplx_t* w2)
+{
+    const __m256d v1 = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(w1));  // (w1, w1)
+    const __m256d v2 = load2(w2);                                                     // (w2a, w2b)
+    for (size_t g = 0; g < len; g += 4) {
+        const __m256d p01 = load2(a + g), p23 = load2(a + g + 2);
+        __m256d x02 = _mm256_permute2f128_pd(p01, p23, 0x20);  // (x0, x2)
+        __m256d x13 = _mm256_permute2f128_pd(p01, p23, 0x31);  // (x1, x3)
+        butterfly2(x02, x13, v1);
+        __m256d x01 = _mm256_permute2f128_pd(x02, x13, 0x20);  // (x0, x1)
+        __m256d x23 = _mm256_permute2f128_pd(x02, x13, 0x31);  // (x2, x3)
+        butterfly2(x01, x23, v2);
+        store2(a + g, x01);
+        store2(a + g + 2, x23);
+    }
+}
+
+TARVEX_AVX2 void radix4_block_avx2(lib_cplx_t* a, size_t len, size_t half, const lib_cplx_t* w1,
+                                   const lib_cplx_t* w2)
+{
+    if (half == 1)
+        return first_two_stages_avx2(a, len, w1, w2);
+    for (size_t g = 0; g < len; g += 4 * half)
+        radix4_avx2(a + g, half, w1, w2, w2 + half, half);
+}
+
+TARVEX_AVX2 void radix2_block_avx2(lib_cplx_t* a, size_t len, size_t half, const lib_cplx_t* w)
+{
+    for (size_t g = 0; g < len; g += 2 * half)
+        radix2_avx2(a + g, a + g + half, w, half);
 }
 
 #endif  // TARVEX_FFT_X86
@@ -217,4 +252,30 @@ void lib_fft_butterflies_t::radix4(isa_t isa, lib_cplx_t* p, size_t h, const lib
 #endif
     (void)isa;
     radix4_scalar(p, h, w1, w2a, w2b, count);
+}
+
+void lib_fft_butterflies_t::radix2_block(isa_t isa, lib_cplx_t* a, size_t len, size_t half, const lib_cplx_t* w)
+{
+#ifdef TARVEX_FFT_X86
+    if (isa == isa_t::AVX2)
+        return radix2_block_avx2(a, len, half, w);
+#endif
+    for (size_t g = 0; g < len; g += 2 * half)
+        radix2(isa, a + g, a + g + half, w, half);
+}
+
+void lib_fft_butterflies_t::radix4_block(isa_t isa, lib_cplx_t* a, size_t len, size_t half, const lib_cplx_t* w1,
+                                         const lib_cplx_t* w2)
+{
+#ifdef TARVEX_FFT_X86
+    if (isa == isa_t::AVX2)
+        return radix4_block_avx2(a, len, half, w1, w2);
+    if (isa == isa_t::SSE2) {
+        for (size_t g = 0; g < len; g += 4 * half)
+            radix4_sse2(a + g, half, w1, w2, w2 + half, half);
+        return;
+    }
+#endif
+    for (size_t g = 0; g < len; g += 4 * half)
+        radix4_scalar(a + g, half, w1, w2, w2 + half, half);
 }

@@ -26,4 +26,10 @@ public:
     // (0,1) and (2,3) with w1[k], then (0,2) with w2a[k] and (1,3) with w2b[k].
     static void radix4(isa_t isa, lib_cplx_t* p, size_t h, const lib_cplx_t* w1, const lib_cplx_t* w2a,
                        const lib_cplx_t* w2b, size_t count);
+    // Every group of a[0, len): stage `half` alone (radix2_block, twiddles w[0, half)) or
+    // stages half and 2*half together (radix4_block, w1[0, half), w2[0, 2*half)). One call
+    // per block instead of per group; the first stages pair points within one register.
+    static void radix2_block(isa_t isa, lib_cplx_t* a, size_t len, size_t half, const lib_cplx_t* w);
+    static void radix4_block(isa_t isa, lib_cplx_t* a, size_t len, size_t half, const lib_cplx_t* w1,
+                             const lib_cplx_t* w2);
 };

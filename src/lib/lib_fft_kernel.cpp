@@ -7,7 +7,7 @@
 namespace {
 
 // Points of a block that runs all its small stages in the first-level cache.
-constexpr size_t L1_BLOCK = lib_fft_twiddle_t::COMPACT_BLOCK;
+constexpr size_t L1_BLOCK = 2048;
 // Points of a block whose larger stages still run in the second-level cache.
 constexpr size_t L2_BLOCK = 32768;
 
@@ -21,6 +21,13 @@ struct twiddles_t {
     const lib_cplx_t* full;
     size_t length;
     bool inverse;
+    const lib_cplx_t* compact;  // stage h at compact + h - 1 for h < COMPACT_LIMIT
+
+    // w_half[0 ..) contiguous where a compact copy exists, else null.
+    const lib_cplx_t* contiguous(size_t half) const
+    {
+        return half < lib_fft_twiddle_t::COMPACT_LIMIT ? compact + (half - 1) : nullptr;
+    }
 
     lib_cplx_t at(size_t half, size_t k) const
     {
@@ -43,14 +50,11 @@ void small_stages(isa_t isa, lib_cplx_t* a, size_t len, const lib_iq_data_arr_t&
     while (half < len) {
         const lib_cplx_t* w1 = compact.data() + (half - 1);
         if (4 * half > len) {
-            for (size_t g = 0; g < len; g += 2 * half)
-                lib_fft_butterflies_t::radix2(isa, a + g, a + g + half, w1, half);
+            lib_fft_butterflies_t::radix2_block(isa, a, len, half, w1);
             half *= 2;
             continue;
         }
-        const lib_cplx_t* w2 = compact.data() + (2 * half - 1);
-        for (size_t g = 0; g < len; g += 4 * half)
-            lib_fft_butterflies_t::radix4(isa, a + g, half, w1, w2, w2 + half, half);
+        lib_fft_butterflies_t::radix4_block(isa, a, len, half, w1, compact.data() + (2 * half - 1));
         half *= 4;
     }
 }
@@ -58,6 +62,8 @@ void small_stages(isa_t isa, lib_cplx_t* a, size_t len, const lib_iq_data_arr_t&
 // Stage h alone over a[0, len), a chunk of k at a time across every group.
 void radix2_pass(isa_t isa, lib_cplx_t* a, size_t len, size_t half, const twiddles_t& tw)
 {
+    if (const lib_cplx_t* w = tw.contiguous(half))
+        return lib_fft_butterflies_t::radix2_block(isa, a, len, half, w);
     lib_cplx_t w[CHUNK];
     for (size_t k0 = 0; k0 < half; k0 += CHUNK) {
         const size_t count = std::min(CHUNK, half - k0);
@@ -70,6 +76,10 @@ void radix2_pass(isa_t isa, lib_cplx_t* a, size_t len, size_t half, const twiddl
 // Stages h and 2h over a[0, len): the four points of each pair of stages stay in registers.
 void radix4_pass(isa_t isa, lib_cplx_t* a, size_t len, size_t half, const twiddles_t& tw)
 {
+    const lib_cplx_t* c1 = tw.contiguous(half);
+    const lib_cplx_t* c2 = tw.contiguous(2 * half);
+    if (c1 && c2)
+        return lib_fft_butterflies_t::radix4_block(isa, a, len, half, c1, c2);
     lib_cplx_t w1[CHUNK], w2a[CHUNK], w2b[CHUNK];
     for (size_t k0 = 0; k0 < half; k0 += CHUNK) {
         const size_t count = std::min(CHUNK, half - k0);
@@ -169,10 +179,10 @@ void lib_fft_kernel_t::run(lib_cplx_t* data, size_t n, bool inverse)
 void lib_fft_kernel_t::run(lib_cplx_t* data, size_t n, bool inverse, lib_fft_butterflies_t::isa_t isa)
 {
     const lib_fft_twiddle_t table = lib_fft_twiddle_t::get(n);
-    const twiddles_t tw{table.table->data(), table.length, inverse};
+    const lib_iq_data_arr_t& compact = inverse ? *table.compact_inverse : *table.compact_forward;
+    const twiddles_t tw{table.table->data(), table.length, inverse, compact.data()};
 
     const size_t l1 = n < L1_BLOCK ? n : L1_BLOCK;
-    const lib_iq_data_arr_t& compact = inverse ? *table.compact_inverse : *table.compact_forward;
 
     const size_t l2 = n < L2_BLOCK ? n : L2_BLOCK;
     for (size_t b2 = 0; b2 < n; b2 += l2) {

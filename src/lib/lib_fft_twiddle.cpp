@@ -22,7 +22,7 @@ void lib_fft_twiddle_t::_build(size_t n)
     }
     auto forward = std::make_shared<lib_iq_data_arr_t>();
     auto inverse = std::make_shared<lib_iq_data_arr_t>();
-    for (size_t half = 1; half < COMPACT_BLOCK && half < n; half *= 2) {
+    for (size_t half = 1; half < COMPACT_LIMIT && half < n; half *= 2) {
         for (size_t k = 0; k < half; ++k) {
             const lib_cplx_t w = (*tw)[k * (n / (2 * half))];
             forward->push_back(w);

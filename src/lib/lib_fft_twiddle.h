@@ -9,7 +9,7 @@
 //
 // Size: n/2 complex values, so after one 4 194 304-point transform (the largest spectrum)
 // the table holds 2 097 152 entries, 32 MiB, for the rest of the process; the compact
-// copies add under 64 KiB. The mutex guards only the swap of the shared pointers: the
+// copies add 1 MiB (512 KiB per direction). The mutex guards only the swap of the shared pointers: the
 // worker thread and any other caller (the command line, tests) may ask at once. A caller
 // gets shared_ptr handles, so a table replaced by a larger one stays alive until every
 // transform still reading it has finished; the tables themselves are never written after
@@ -23,13 +23,15 @@
 
 class lib_fft_twiddle_t {
 public:
-    // Stages with half-length below this also get a contiguous copy of their twiddles.
-    static constexpr size_t COMPACT_BLOCK = 2048;
+    // Stages with half-length below this also get a contiguous copy of their twiddles: all
+    // stages that run inside cache blocks, which would otherwise read the large table at a
+    // stride of many cache lines once per block.
+    static constexpr size_t COMPACT_LIMIT = 32768;
 
     // Table of forward twiddles of some length m >= n (m/2 entries); stride() maps indices.
     std::shared_ptr<const lib_iq_data_arr_t> table;
     size_t length = 0;  // the m the table was built for
-    // Stage h (h = 1, 2, 4 .. < COMPACT_BLOCK, and h < length) at offset h - 1, forward and
+    // Stage h (h = 1, 2, 4 .. < COMPACT_LIMIT, and h < length) at offset h - 1, forward and
     // conjugated for the inverse.
     std::shared_ptr<const lib_iq_data_arr_t> compact_forward;
     std::shared_ptr<const lib_iq_data_arr_t> compact_inverse;
