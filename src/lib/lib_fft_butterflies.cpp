@@ -61,36 +61,48 @@ struct sse2_t {
     }
 };
 
+inline void radix2_one(lib_cplx_t* a, lib_cplx_t* b, const lib_cplx_t* w)
+{
+    __m128d x = sse2_t::load(a), y = sse2_t::load(b);
+    sse2_t::butterfly(x, y, sse2_t::load(w));
+    sse2_t::store(a, x);
+    sse2_t::store(b, y);
+}
+
+inline void radix4_one(lib_cplx_t* p, size_t h, const lib_cplx_t* w1, const lib_cplx_t* w2a, const lib_cplx_t* w2b,
+                       size_t k)
+{
+    __m128d x0 = sse2_t::load(p + k), x1 = sse2_t::load(p + k + h);
+    __m128d x2 = sse2_t::load(p + k + 2 * h), x3 = sse2_t::load(p + k + 3 * h);
+    const __m128d v1 = sse2_t::load(w1 + k);
+    sse2_t::butterfly(x0, x1, v1);
+    sse2_t::butterfly(x2, x3, v1);
+    sse2_t::butterfly(x0, x2, sse2_t::load(w2a + k));
+    sse2_t::butterfly(x1, x3, sse2_t::load(w2b + k));
+    sse2_t::store(p + k, x0);
+    sse2_t::store(p + k + h, x1);
+    sse2_t::store(p + k + 2 * h, x2);
+    sse2_t::store(p + k + 3 * h, x3);
+}
+
 void radix2_sse2(lib_cplx_t* a, lib_cplx_t* b, const lib_cplx_t* w, size_t count)
 {
-    for (size_t k = 0; k < count; ++k) {
-        __m128d x = sse2_t::load(a + k), y = sse2_t::load(b + k);
-        sse2_t::butterfly(x, y, sse2_t::load(w + k));
-        sse2_t::store(a + k, x);
-        sse2_t::store(b + k, y);
-    }
+    for (size_t k = 0; k < count; ++k)
+        radix2_one(a + k, b + k, w + k);
 }
 
 void radix4_sse2(lib_cplx_t* p, size_t h, const lib_cplx_t* w1, const lib_cplx_t* w2a, const lib_cplx_t* w2b,
                  size_t count)
 {
-    for (size_t k = 0; k < count; ++k) {
-        __m128d x0 = sse2_t::load(p + k), x1 = sse2_t::load(p + k + h);
-        __m128d x2 = sse2_t::load(p + k + 2 * h), x3 = sse2_t::load(p + k + 3 * h);
-        const __m128d v1 = sse2_t::load(w1 + k);
-        sse2_t::butterfly(x0, x1, v1);
-        sse2_t::butterfly(x2, x3, v1);
-        sse2_t::butterfly(x0, x2, sse2_t::load(w2a + k));
-        sse2_t::butterfly(x1, x3, sse2_t::load(w2b + k));
-        sse2_t::store(p + k, x0);
-        sse2_t::store(p + k + h, x1);
-        sse2_t::store(p + k + 2 * h, x2);
-        sse2_t::store(p + k + 3 * h, x3);
-    }
+    for (size_t k = 0; k < count; ++k)
+        radix4_one(p, h, w1, w2a, w2b, k);
 }
 
 // Two complex numbers (two consecutive k) per register; the odd one left over goes the
-// SSE2 way. Only AVX2 is enabled here, not FMA, so no multiply-add can be fused.
+// SSE2 way (as VEX instructions, inlined). Only AVX2 is enabled here, not FMA, so no
+// multiply-add can be fused. Each entry point clears the upper register halves before it
+// returns: the compiler does not do it for target-attribute functions here, and legacy
+// SSE code run afterwards (the maths library) would pay a transition on every instruction.
 #define TARVEX_AVX2 __attribute__((target("avx2")))
 
 TARVEX_AVX2 inline __m256d load2(const lib_cplx_t* z) { return _mm256_loadu_pd(reinterpret_cast<const double*>(z)); }
@@ -116,7 +128,8 @@ TARVEX_AVX2 inline void radix2_avx2(lib_cplx_t* a, lib_cplx_t* b, const lib_cplx
         store2(a + k, x);
         store2(b + k, y);
     }
-    radix2_sse2(a + k, b + k, w + k, count - k);
+    for (; k < count; ++k)
+        radix2_one(a + k, b + k, w + k);
 }
 
 TARVEX_AVX2 inline void radix4_avx2(lib_cplx_t* p, size_t h, const lib_cplx_t* w1, const lib_cplx_t* w2a,
@@ -135,7 +148,8 @@ TARVEX_AVX2 inline void radix4_avx2(lib_cplx_t* p, size_t h, const lib_cplx_t* w
         store2(p + k + 2 * h, x2);
         store2(p + k + 3 * h, x3);
     }
-    radix4_sse2(p + k, h, w1 + k, w2a + k, w2b + k, count - k);
+    for (; k < count; ++k)
+        radix4_one(p, h, w1, w2a, w2b, k);
 }
 
 // Stages 1 and 2 of four neighbouring points, two groups' worth of registers at a time:
@@ -161,16 +175,33 @@ TARVEX_AVX2 void first_two_stages_avx2(lib_cplx_t* a, size_t len, const lib_cplx
 TARVEX_AVX2 void radix4_block_avx2(lib_cplx_t* a, size_t len, size_t half, const lib_cplx_t* w1,
                                    const lib_cplx_t* w2)
 {
-    if (half == 1)
-        return first_two_stages_avx2(a, len, w1, w2);
-    for (size_t g = 0; g < len; g += 4 * half)
-        radix4_avx2(a + g, half, w1, w2, w2 + half, half);
+    if (half == 1) {
+        first_two_stages_avx2(a, len, w1, w2);
+    } else {
+        for (size_t g = 0; g < len; g += 4 * half)
+            radix4_avx2(a + g, half, w1, w2, w2 + half, half);
+    }
+    _mm256_zeroupper();
 }
 
 TARVEX_AVX2 void radix2_block_avx2(lib_cplx_t* a, size_t len, size_t half, const lib_cplx_t* w)
 {
     for (size_t g = 0; g < len; g += 2 * half)
         radix2_avx2(a + g, a + g + half, w, half);
+    _mm256_zeroupper();
+}
+
+TARVEX_AVX2 void radix2_run_avx2(lib_cplx_t* a, lib_cplx_t* b, const lib_cplx_t* w, size_t count)
+{
+    radix2_avx2(a, b, w, count);
+    _mm256_zeroupper();
+}
+
+TARVEX_AVX2 void radix4_run_avx2(lib_cplx_t* p, size_t h, const lib_cplx_t* w1, const lib_cplx_t* w2a,
+                                 const lib_cplx_t* w2b, size_t count)
+{
+    radix4_avx2(p, h, w1, w2a, w2b, count);
+    _mm256_zeroupper();
 }
 
 #endif  // TARVEX_FFT_X86
@@ -233,7 +264,7 @@ void lib_fft_butterflies_t::radix2(isa_t isa, lib_cplx_t* a, lib_cplx_t* b, cons
 {
 #ifdef TARVEX_FFT_X86
     if (isa == isa_t::AVX2)
-        return radix2_avx2(a, b, w, count);
+        return radix2_run_avx2(a, b, w, count);
     if (isa == isa_t::SSE2)
         return radix2_sse2(a, b, w, count);
 #endif
@@ -246,7 +277,7 @@ void lib_fft_butterflies_t::radix4(isa_t isa, lib_cplx_t* p, size_t h, const lib
 {
 #ifdef TARVEX_FFT_X86
     if (isa == isa_t::AVX2)
-        return radix4_avx2(p, h, w1, w2a, w2b, count);
+        return radix4_run_avx2(p, h, w1, w2a, w2b, count);
     if (isa == isa_t::SSE2)
         return radix4_sse2(p, h, w1, w2a, w2b, count);
 #endif

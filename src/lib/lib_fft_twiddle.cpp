@@ -1,6 +1,8 @@
 #include "lib_fft_twiddle.h"
 
 #include <cmath>
+#include <system_error>
+#include <thread>
 
 #include "lib_memory.h"
 
@@ -16,10 +18,26 @@ void lib_fft_twiddle_t::_build(size_t n)
     lib_memory_t::reserve(*tw, n / 2);
     tw->resize(n / 2);
     const double step = -M_PI / static_cast<double>(n / 2);
-    for (size_t k = 0; k < n / 2; ++k) {
-        const double theta = static_cast<double>(k) * step;
-        (*tw)[k] = lib_cplx_t(std::cos(theta), std::sin(theta));
+    auto fill = [&tw, step](size_t from, size_t to) {
+        for (size_t k = from; k < to; ++k) {
+            const double theta = static_cast<double>(k) * step;
+            (*tw)[k] = lib_cplx_t(std::cos(theta), std::sin(theta));
+        }
+    };
+    // A large table (the 4 M-point spectrum's 2 M pairs) is the slowest part of a cold
+    // transform: fill its second half on another core; each value is computed alike.
+    const size_t mid = n / 4;
+    std::thread helper;
+    if (n >= PARALLEL_BUILD) {
+        try {
+            helper = std::thread(fill, mid, n / 2);
+        } catch (const std::system_error&) {
+            // no thread to be had: fill it here
+        }
     }
+    fill(0, helper.joinable() ? mid : n / 2);
+    if (helper.joinable())
+        helper.join();
     auto forward = std::make_shared<lib_iq_data_arr_t>();
     auto inverse = std::make_shared<lib_iq_data_arr_t>();
     for (size_t half = 1; half < COMPACT_LIMIT && half < n; half *= 2) {

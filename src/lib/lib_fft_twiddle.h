@@ -27,6 +27,8 @@ public:
     // stages that run inside cache blocks, which would otherwise read the large table at a
     // stride of many cache lines once per block.
     static constexpr size_t COMPACT_LIMIT = 32768;
+    // Tables for transforms of at least this many points are filled by two threads.
+    static constexpr size_t PARALLEL_BUILD = 262144;
 
     // Table of forward twiddles of some length m >= n (m/2 entries); stride() maps indices.
     std::shared_ptr<const lib_iq_data_arr_t> table;

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 
 #include "lib_fft_butterflies.h"
 #include "lib_fft_kernel.h"
+#include "lib_fft_twiddle.h"
 
 namespace {
 
@@ -88,4 +90,19 @@ TEST(lib_fft_butterflies, short_runs_and_special_values_match_scalar)
             }
         }
     }
+}
+
+// Large tables are filled by two threads: every entry must still be cos/sin of k * step.
+TEST(lib_fft_butterflies, twiddle_table_filled_in_parallel_holds_every_value)
+{
+    const size_t n = size_t(1) << 20;
+    const lib_fft_twiddle_t t = lib_fft_twiddle_t::get(n);
+    ASSERT_GE(t.length, n);
+    const double step = -M_PI / static_cast<double>(t.length / 2);
+    size_t differ = 0;
+    for (size_t k = 0; k < t.length / 2; k += 7) {
+        const double theta = static_cast<double>(k) * step;
+        differ += (*t.table)[k] != lib_cplx_t(std::cos(theta), std::sin(theta));
+    }
+    EXPECT_EQ(differ, 0u);
 }
