@@ -44,7 +44,7 @@ bool bench_case_chain_t::run(const std::string& name, double& total)
     lib_constellation_qam_t qam(c->constellation_type);
     lib_filter_t filter;
     lib_symbol_arr_t symbols;
-    lib_iq_data_arr_t points, sampled, iq, spectrum;
+    lib_iq_data_arr_t points, iq, spectrum;
     auto stage = [&total](const char* stage_name, const std::function<void()>& fn) {
         const double ms = bench_timer_t::once_ms(fn);
         bench_timer_t::print_stage(stage_name, ms);
@@ -61,7 +61,6 @@ bool bench_case_chain_t::run(const std::string& name, double& total)
         qam.generate_default_constellation();
         qam.get_symbol_iq_data(symbols, points);
     });
-    stage("oversample", [&] { qam.get_sampled_iq_data(points, c->ratio, sampled); });
     stage("filter_design", [&] {
         filter.set_filter_type(2);
         filter.set_filter_alpha(0.5);
@@ -69,7 +68,13 @@ bool bench_case_chain_t::run(const std::string& name, double& total)
         filter.set_oversampling_ratio(c->ratio);
         filter.generate_filter();
     });
-    stage("filter", [&] { filter.deal_filter(sampled, iq, true); });
+    // The filter reads the zero-stuffed points block by block, as the worker's does.
+    stage("filter", [&] {
+        const lib_convolution_t::reader_t read = [&](size_t j, size_t count, lib_cplx_t* dst) {
+            qam.read_sampled(points, c->ratio, j, count, dst);
+        };
+        filter.deal_filter(read, points.size() * c->ratio, iq, true);
+    });
     stage("scale", [&] {
         lib_common_t::max_normalize(iq);
         for (auto& z : iq)

@@ -141,12 +141,21 @@ void lib_filter_t::_half_sine_filter()
 
 void lib_filter_t::deal_filter(const lib_iq_data_arr_t& in, lib_iq_data_arr_t& out, bool cyclic) const
 {
-    if (in.empty()) {
+    const lib_convolution_t::reader_t source = [&in](size_t j, size_t count, lib_cplx_t* dst) {
+        std::copy_n(in.data() + j, count, dst);
+    };
+    deal_filter(source, in.size(), out, cyclic);
+}
+
+void lib_filter_t::deal_filter(const lib_convolution_t::reader_t& in, size_t n, lib_iq_data_arr_t& out,
+                               bool cyclic) const
+{
+    if (n == 0) {
         lib_report_t::line("lib_filter_t::deal_filter", "Empty Data Array!");
         out.clear();
         return;
     }
-    const size_t n = in.size(), t = m_coefficients.size();
+    const size_t t = m_coefficients.size();
     const size_t p = lib_common_t::calc_fft_len(static_cast<unsigned>(t));
     // Whole cyclic repetitions until at least P samples, plus (cyclic) P samples of history
     // in front and P of continuation behind: sample j of that work array is in[(j - P) mod n].
@@ -155,11 +164,15 @@ void lib_filter_t::deal_filter(const lib_iq_data_arr_t& in, lib_iq_data_arr_t& o
     const size_t shift = cyclic ? p : 0;
     const size_t work_len = total + 2 * shift;
     const size_t back = (n - shift % n) % n;
+    // Sample j of the work array is in[(j + back) mod n]: read in runs up to the wrap.
     const lib_convolution_t::reader_t read = [&in, n, back](size_t j, size_t count, lib_cplx_t* dst) {
         size_t k = (j + back) % n;
-        for (size_t i = 0; i < count; ++i) {
-            dst[i] = in[k];
-            k = k + 1 == n ? 0 : k + 1;
+        while (count > 0) {
+            const size_t run = std::min(count, n - k);
+            in(k, run, dst);
+            dst += run;
+            count -= run;
+            k = 0;
         }
     };
     const size_t offset = cyclic ? t / 2 + p : 0;

@@ -3,6 +3,7 @@
 // Raised Cosine, Root Cosine, Gaussian and Half Sine, and filters a sample array
 // cyclically (one period of an endlessly repeated signal), aligned on the centre tap.
 
+#include "lib_convolution.h"
 #include "lib_types.h"
 
 class lib_filter_t {
@@ -22,6 +23,8 @@ public:
 
     void generate_filter();
     void deal_filter(const lib_iq_data_arr_t& in, lib_iq_data_arr_t& out, bool cyclic) const;
+    // The same over an input of n samples that `in` hands out in pieces (never past n).
+    void deal_filter(const lib_convolution_t::reader_t& in, size_t n, lib_iq_data_arr_t& out, bool cyclic) const;
 
 private:
     void _generate_filter();

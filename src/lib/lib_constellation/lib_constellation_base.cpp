@@ -90,15 +90,34 @@ void lib_constellation_base_t::get_sampled_iq_data(const lib_iq_data_arr_t& poin
                                                    lib_iq_data_arr_t& out)
 {
     out.clear();
-    if (ratio == 0) {
-        lib_report_t::line("lib_constellation_base_t::get_sampled_iq_data",
-                           "Oversample Rate must be positive!");
+    if (!check_sampling(ratio))
         return;
-    }
     lib_memory_t::reserve(out, points.size() * ratio);
-    out.assign(points.size() * ratio, lib_cplx_t(0.0, 0.0));
-    for (size_t k = 0; k < points.size(); ++k)
-        out[k * ratio] = points[k];
+    out.resize(points.size() * ratio);
+    read_sampled(points, ratio, 0, out.size(), out.data());
+}
+
+bool lib_constellation_base_t::check_sampling(uint32_t ratio) const
+{
+    if (ratio == 0) {
+        lib_report_t::line("lib_constellation_base_t::get_sampled_iq_data", "Oversample Rate must be positive!");
+        return false;
+    }
+    return true;
+}
+
+void lib_constellation_base_t::read_sampled(const lib_iq_data_arr_t& points, uint32_t ratio, size_t j,
+                                            size_t count, lib_cplx_t* dst) const
+{
+    // Zero insertion: sample k * ratio is point k.
+    size_t k = j / ratio, phase = j % ratio;
+    for (size_t i = 0; i < count; ++i) {
+        dst[i] = phase == 0 ? points[k] : lib_cplx_t(0.0, 0.0);
+        if (++phase == ratio) {
+            phase = 0;
+            ++k;
+        }
+    }
 }
 
 void lib_constellation_base_t::clear_constellation()

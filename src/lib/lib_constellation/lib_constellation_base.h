@@ -24,6 +24,13 @@ public:
     virtual void _update_symbol_number_by_map();
     virtual void _update_symbol_number_by_type();
     virtual bool generate_default_constellation();
+    // What get_sampled_iq_data gives, in pieces: check_sampling reports as it does and says
+    // whether it gives anything; read_sampled writes its samples [j, j + count) (j + count
+    // at most points * ratio). The filter reads block by block, so the oversampled array
+    // never exists whole.
+    virtual bool check_sampling(uint32_t ratio) const;
+    virtual void read_sampled(const lib_iq_data_arr_t& points, uint32_t ratio, size_t j, size_t count,
+                              lib_cplx_t* dst) const;
 
     bool set_constellation_type(uint32_t type);
     bool is_constellation_type_supported(uint32_t type) const;

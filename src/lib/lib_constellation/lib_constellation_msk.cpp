@@ -11,16 +11,18 @@ lib_constellation_msk_t::lib_constellation_msk_t(uint32_t constellation_type)
     _update_symbol_number_by_type();
 }
 
-void lib_constellation_msk_t::get_sampled_iq_data(const lib_iq_data_arr_t& values, uint32_t ratio,
-                                                  lib_iq_data_arr_t& out)
+bool lib_constellation_msk_t::check_sampling(uint32_t ratio) const
 {
-    out.clear();
     if (ratio == 0) {
-        lib_report_t::line("lib_constellation_msk_t::get_sampled_iq_data",
-                           "Oversample Rate must be positive!");
-        return;
+        lib_report_t::line("lib_constellation_msk_t::get_sampled_iq_data", "Oversample Rate must be positive!");
+        return false;
     }
-    lib_memory_t::reserve(out, values.size() * ratio);
-    for (const auto& v : values)
-        out.insert(out.end(), ratio, v);
+    return true;
+}
+
+void lib_constellation_msk_t::read_sampled(const lib_iq_data_arr_t& values, uint32_t ratio, size_t j,
+                                           size_t count, lib_cplx_t* dst) const
+{
+    for (size_t i = 0; i < count; ++i)
+        dst[i] = values[(j + i) / ratio];
 }

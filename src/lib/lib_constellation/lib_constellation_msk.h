@@ -8,6 +8,7 @@ public:
     explicit lib_constellation_msk_t(uint32_t constellation_type = 25);
 
     // Each value is held for the whole symbol instead of an impulse.
-    void get_sampled_iq_data(const lib_iq_data_arr_t& values, uint32_t ratio,
-                             lib_iq_data_arr_t& out) override;
+    bool check_sampling(uint32_t ratio) const override;
+    void read_sampled(const lib_iq_data_arr_t& values, uint32_t ratio, size_t j, size_t count,
+                      lib_cplx_t* dst) const override;
 };

@@ -11,20 +11,28 @@ lib_constellation_oqpsk_t::lib_constellation_oqpsk_t(uint32_t constellation_type
     _update_symbol_number_by_type();
 }
 
-void lib_constellation_oqpsk_t::get_sampled_iq_data(const lib_iq_data_arr_t& points, uint32_t ratio,
-                                                    lib_iq_data_arr_t& out)
+bool lib_constellation_oqpsk_t::check_sampling(uint32_t ratio) const
 {
-    out.clear();
     if (ratio == 0 || ratio % 2 != 0) {
         lib_report_t::line("lib_constellation_oqpsk_t::get_sampled_iq_data",
                            "Oversampling Ratio must be positive and even! But current value = " +
                                std::to_string(ratio));
-        return;
+        return false;
     }
-    lib_memory_t::reserve(out, points.size() * ratio);
-    out.assign(points.size() * ratio, lib_cplx_t(0.0, 0.0));
-    for (size_t k = 0; k < points.size(); ++k) {
-        out[k * ratio] = lib_cplx_t(points[k].real(), 0.0);
-        out[k * ratio + ratio / 2] = lib_cplx_t(0.0, points[k].imag());
+    return true;
+}
+
+void lib_constellation_oqpsk_t::read_sampled(const lib_iq_data_arr_t& points, uint32_t ratio, size_t j,
+                                             size_t count, lib_cplx_t* dst) const
+{
+    // I at the symbol instant, Q half a symbol later, zeros between.
+    for (size_t i = 0; i < count; ++i) {
+        const size_t k = (j + i) / ratio, phase = (j + i) % ratio;
+        if (phase == 0)
+            dst[i] = lib_cplx_t(points[k].real(), 0.0);
+        else if (phase == ratio / 2)
+            dst[i] = lib_cplx_t(0.0, points[k].imag());
+        else
+            dst[i] = lib_cplx_t(0.0, 0.0);
     }
 }

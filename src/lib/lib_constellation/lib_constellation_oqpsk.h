@@ -8,6 +8,7 @@ public:
     explicit lib_constellation_oqpsk_t(uint32_t constellation_type = 4);
 
     // I enters at the symbol instant, Q half a symbol later.
-    void get_sampled_iq_data(const lib_iq_data_arr_t& points, uint32_t ratio,
-                             lib_iq_data_arr_t& out) override;
+    bool check_sampling(uint32_t ratio) const override;
+    void read_sampled(const lib_iq_data_arr_t& points, uint32_t ratio, size_t j, size_t count,
+                      lib_cplx_t* dst) const override;
 };

@@ -147,9 +147,15 @@ void lib_modulation_base_t::_generate_filtered(lib_iq_data_arr_t& filtered)
     const lib_symbol_arr_t& symbols = m_symbolData.get_symbol_arr();
     m_constellation->generate_default_constellation();
     m_constellation->get_symbol_iq_data(symbols, m_points);
-    m_constellation->get_sampled_iq_data(m_points, m_oversamplingRatio, m_sampled);
+    // The filter reads the oversampled points piece by piece: no array of all samples.
+    const lib_constellation_base_t& c = *m_constellation;
+    const uint32_t ratio = m_oversamplingRatio;
+    const size_t n = c.check_sampling(ratio) ? m_points.size() * ratio : 0;
     m_filter.generate_filter();
-    m_filter.deal_filter(m_sampled, filtered, true);
+    const lib_convolution_t::reader_t sampled = [this, &c, ratio](size_t j, size_t count, lib_cplx_t* dst) {
+        c.read_sampled(m_points, ratio, j, count, dst);
+    };
+    m_filter.deal_filter(sampled, n, filtered, true);
 }
 
 void lib_modulation_base_t::_scale_iq_data()

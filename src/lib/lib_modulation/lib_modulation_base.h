@@ -73,5 +73,4 @@ protected:
     lib_filter_t m_filter;
     lib_iq_data_arr_t m_iqData;
     lib_iq_data_arr_t m_points;   // reused between waveforms
-    lib_iq_data_arr_t m_sampled;  // reused between waveforms
 };

@@ -7,6 +7,7 @@
 #include "lib_constellation_hdpsk.h"
 #include "lib_constellation_msk.h"
 #include "lib_constellation_oqpsk.h"
+#include "lib_constellation_psk.h"
 #include "report_capture.h"
 
 namespace {
@@ -149,4 +150,31 @@ TEST(differential_mappers, fsk_frequency_tables)
     EXPECT_EQ(capture_stdout([&] { fsk.get_symbol_iq_data({1, 9, 0}, out); }),
               "\x1b[0;31mget_symbol_iq_datamap::at\x1b[0m\n");
     EXPECT_EQ(out.size(), 1u);
+}
+
+// The filter reads the oversampled points in pieces of any length from any offset: every
+// piece must equal that part of the whole array.
+TEST(sampled_reading, pieces_equal_the_whole_array)
+{
+    lib_constellation_psk_t psk(3);
+    lib_constellation_oqpsk_t oqpsk;
+    lib_constellation_msk_t msk;
+    lib_iq_data_arr_t points;
+    for (int k = 0; k < 37; ++k)
+        points.emplace_back(std::cos(k * 0.7), std::sin(k * 1.3));
+    const uint32_t ratio = 6;
+    for (lib_constellation_base_t* c : {static_cast<lib_constellation_base_t*>(&psk),
+                                        static_cast<lib_constellation_base_t*>(&oqpsk),
+                                        static_cast<lib_constellation_base_t*>(&msk)}) {
+        lib_iq_data_arr_t whole;
+        c->get_sampled_iq_data(points, ratio, whole);
+        ASSERT_EQ(whole.size(), points.size() * ratio);
+        ASSERT_TRUE(c->check_sampling(ratio));
+        for (size_t piece : {1, 5, 6, 7, 64}) {
+            lib_iq_data_arr_t read(whole.size());
+            for (size_t j = 0; j < whole.size(); j += piece)
+                c->read_sampled(points, ratio, j, std::min(piece, whole.size() - j), read.data() + j);
+            EXPECT_EQ(read, whole) << "piece " << piece;
+        }
+    }
 }
