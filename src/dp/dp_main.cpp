@@ -110,19 +110,19 @@ void dp_main_t::_report_exception(int line, const char* what)
     QMessageLogger(__FILE__, line, Q_FUNC_INFO).debug().noquote() << pieces.join(' ');
 }
 
-void dp_main_t::update_waveform(plib_modulation_config_t config)
+dp_main_t::result_t dp_main_t::_compute(const plib_modulation_config_t& config)
 {
-    lib_iq_data_arr_t empty;
+    static const lib_iq_data_arr_t empty;
     const lib_iq_data_arr_t* iq = &empty;
     const lib_iq_data_arr_t* spectrum = &empty;
-    lib_iq_data_arr_t multitone_spectrum;
+    m_multitoneSpectrum.clear();
     try {
         if (config.modulator_type == PLIB_MODULATOR_MULTITONE) {
             _set_multitone_config(config.multitone);
             m_multitone.generate();
             iq = &m_multitone.get_iq_data();
-            lib_fourier_transform_t::calc_spectrum(*iq, multitone_spectrum, true, 0);
-            spectrum = &multitone_spectrum;
+            lib_fourier_transform_t::calc_spectrum(*iq, m_multitoneSpectrum, true, 0);
+            spectrum = &m_multitoneSpectrum;
         } else {
             _set_modulation_config(config);
             m_iqWaveform.generate();
@@ -153,7 +153,35 @@ void dp_main_t::update_waveform(plib_modulation_config_t config)
         if (figures.valid)
             figures.eye = std::move(drawn);
     }
-    emit sig_signal_figures_ready(figures);
-    // The queued connection copies both arrays into the event for the GUI thread.
-    emit sig_waveform_data_ready(*iq, *spectrum);
+    return {iq, spectrum, std::move(figures)};
+}
+
+void dp_main_t::update_waveform(plib_modulation_config_t config)
+{
+    const result_t r = _compute(config);
+    emit sig_signal_figures_ready(r.figures);
+    // The queued connection copies both arrays into the event for the GUI thread; the
+    // library keeps its own to generate the next waveform into without new pages.
+    emit sig_waveform_data_ready(*r.iq, *r.spectrum);
+    lib_iq_data_arr_t().swap(m_multitoneSpectrum);
+}
+
+void dp_main_t::compute_into(const plib_modulation_config_t& config, lib_iq_data_arr_t& iq,
+                             lib_iq_data_arr_t& spectrum, lib_signal_figures_t& figures)
+{
+    result_t r = _compute(config);
+    figures = std::move(r.figures);
+    // Moved, not copied: the caller gets the library's own arrays (none after a failure).
+    if (r.iq == &m_multitone.get_iq_data())
+        iq = m_multitone.take_iq_data();
+    else if (r.iq == &m_iqWaveform.get_iq_data())
+        iq = m_iqWaveform.take_iq_data();
+    else
+        iq.clear();
+    if (r.spectrum == &m_multitoneSpectrum)
+        spectrum = std::move(m_multitoneSpectrum);
+    else if (r.spectrum == &m_iqWaveform.get_spectrum_data())
+        spectrum = m_iqWaveform.take_spectrum_data();
+    else
+        spectrum.clear();
 }

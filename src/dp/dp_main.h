@@ -28,6 +28,11 @@ public:
     // The coloured debug block written when a computation throws.
     static void _report_exception(int line, const char* what);
 
+    // update_waveform without the signals, for a caller in this thread (the command line):
+    // the arrays are moved out of the library objects instead of copied.
+    void compute_into(const plib_modulation_config_t& config, lib_iq_data_arr_t& iq, lib_iq_data_arr_t& spectrum,
+                      lib_signal_figures_t& figures);
+
 public slots:
     void update_waveform(plib_modulation_config_t config);
 
@@ -38,10 +43,19 @@ signals:
     void sig_signal_figures_ready(const lib_signal_figures_t& figures);
 
 private:
+    // Views of the arrays just computed (held by the library objects or m_multitoneSpectrum).
+    struct result_t {
+        const lib_iq_data_arr_t* iq;
+        const lib_iq_data_arr_t* spectrum;
+        lib_signal_figures_t figures;
+    };
+
     dp_main_t() = default;
+    result_t _compute(const plib_modulation_config_t& config);
     void _set_modulation_config(const plib_modulation_config_t& config);
     void _set_multitone_config(const plib_multitone_config_t& config);
 
     lib_iq_waveform_t m_iqWaveform;
     lib_multitone_t m_multitone;
+    lib_iq_data_arr_t m_multitoneSpectrum;
 };

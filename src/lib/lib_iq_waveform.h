@@ -23,6 +23,9 @@ public:
     const lib_iq_data_arr_t& get_iq_data() const { return m_generated->get_iq_data(); }
     const lib_iq_data_arr_t& get_spectrum_data() const { return m_spectrumData; }
     const lib_modulation_base_t& current() const { return *m_current; }
+    // The arrays themselves, leaving this object empty until it generates again.
+    lib_iq_data_arr_t take_iq_data() { return m_generated->take_iq_data(); }
+    lib_iq_data_arr_t take_spectrum_data() { return std::move(m_spectrumData); }
 
 private:
     void _copy_modulation_config(lib_modulation_base_t* target);

@@ -3,6 +3,8 @@
 // inverse FFT (8 192 to 65 536 points), so every tone is exactly periodic in the output,
 // which is scaled so that its largest |I| or |Q| is 1.
 
+#include <utility>
+
 #include "lib_multitone_config.h"
 #include "lib_types.h"
 
@@ -18,6 +20,7 @@ public:
     bool set_config(const lib_multitone_config_t& config);
     void generate();
     const lib_iq_data_arr_t& get_iq_data() const { return m_output; }
+    lib_iq_data_arr_t take_iq_data() { return std::move(m_output); }
 
     std::vector<double> _get_tone_freqs() const;
     size_t _calc_ifft_len() const;

@@ -600,17 +600,7 @@ void vm_main_t::update()
 
 void vm_main_t::compute_now()
 {
-    auto connection = connect(dp_main_t::instance(), &dp_main_t::sig_waveform_data_ready, this,
-                              [this](const lib_iq_data_arr_t& iq, const lib_iq_data_arr_t& spectrum) {
-                                  m_iqData = iq;
-                                  m_spectrumData = spectrum;
-                              },
-                              Qt::DirectConnection);
-    auto figures = connect(dp_main_t::instance(), &dp_main_t::sig_signal_figures_ready, this,
-                           &vm_main_t::_update_signal_figures, Qt::DirectConnection);
-    dp_main_t::instance()->update_waveform(build_config());
-    disconnect(connection);
-    disconnect(figures);
+    dp_main_t::instance()->compute_into(build_config(), m_iqData, m_spectrumData, m_signalFigures);
     emit sig_update_waveform_data();
 }
 

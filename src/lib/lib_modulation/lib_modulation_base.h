@@ -4,6 +4,7 @@
 // pulse-shaping filter and the output, and decides which settings go together.
 // Working arrays are members so that their memory is reused between waveforms.
 
+#include <utility>
 #include <vector>
 
 #include "lib_constellation_base.h"
@@ -52,6 +53,7 @@ public:
     bool set_custom_constellation(const lib_constellation_map_t& map);
     const lib_constellation_map_t& get_constellation_map() const;
     const lib_iq_data_arr_t& get_iq_data() const { return m_iqData; }
+    lib_iq_data_arr_t take_iq_data() { return std::move(m_iqData); }
     const lib_real_arr_t& get_filter_data() const { return m_filter.get_filter_data(); }
 
 protected:
