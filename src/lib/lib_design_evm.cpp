@@ -10,14 +10,27 @@
 
 namespace {
 
-// Cyclic filter centred on its middle tap, read at one sample.
+// Cyclic filter centred on its middle tap, read at one sample: sum of h[k] x[m + t/2 - k].
 lib_cplx_t filtered_at(const lib_iq_data_arr_t& x, const lib_real_arr_t& h, long m)
 {
     const long n = static_cast<long>(x.size()), t = static_cast<long>(h.size());
-    lib_cplx_t acc = 0;
-    for (long k = 0; k < t; ++k)
-        acc += h[static_cast<size_t>(k)] * x[static_cast<size_t>((((m + t / 2 - k) % n) + n) % n)];
-    return acc;
+    const long top = m + t / 2;  // index of x under h[0]
+    double re = 0, im = 0;
+    if (top - (t - 1) >= 0 && top < n) {
+        // The window lies inside the samples (all but the first and last few symbols).
+        const lib_cplx_t* p = x.data() + top;
+        for (long k = 0; k < t; ++k) {
+            re += h[static_cast<size_t>(k)] * p[-k].real();
+            im += h[static_cast<size_t>(k)] * p[-k].imag();
+        }
+        return {re, im};
+    }
+    for (long k = 0; k < t; ++k) {
+        const lib_cplx_t& v = x[static_cast<size_t>((((top - k) % n) + n) % n)];
+        re += h[static_cast<size_t>(k)] * v.real();
+        im += h[static_cast<size_t>(k)] * v.imag();
+    }
+    return {re, im};
 }
 
 lib_cplx_t received_at(const lib_iq_data_arr_t& x, const lib_design_evm_t::receiver_t& rx, long m)
