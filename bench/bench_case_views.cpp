@@ -6,10 +6,12 @@
 #include <cmath>
 
 #include "bench_timer.h"
+#include "dp_display_data.h"
 #include "dp_main.h"
 #include "plib_meta_types.h"
 #include "lib_iq_waveform.h"
 #include "ui_fft_spectrum_view.h"
+#include "ui_vchart_curve_item.h"
 #include "ui_iq_waveform_view.h"
 #include "ui_main_window.h"
 #include "ui_vchart_plot_item.h"
@@ -73,8 +75,21 @@ double bench_case_views_t::run(int argc, char** argv)
     spectrum.show();
     iq.show();
     QApplication::processEvents();
+    // Recalled files and tests: the views compute their arrays on the GUI thread.
     stage("refresh_spectrum", bench_timer_t::once_ms([&] { spectrum.show_spectrum(wave.get_spectrum_data(), 32e6); }));
     stage("refresh_iq", bench_timer_t::once_ms([&] { iq.show_samples(wave.get_iq_data()); }));
+    // A computed result: the worker prepares, the GUI thread hands arrays over and paints.
+    dp_display_data_t d;
+    stage("prepare_display", bench_timer_t::once_ms([&] {
+        d = dp_display_data_t::prepare(wave.get_iq_data(), wave.get_spectrum_data(), 32e6);
+    }));
+    stage("gui_update", bench_timer_t::once_ms([&] {
+        spectrum.curve()->update_data(d.spectrum_hz, d.spectrum_db, d.spectrum_levels);
+        iq.i_curve()->update_data(d.sample_index, d.i, d.i_levels);
+        iq.q_curve()->update_data(d.sample_index, d.q, d.q_levels);
+        spectrum.repaint();
+        iq.repaint();
+    }));
     // Each repaint follows a range change, so the reduced paths are rebuilt from all points.
     ui_vchart_view_box_t* vb_spec = spectrum.plot_widget()->plot_item()->get_view_box();
     ui_vchart_view_box_t* vb_i = iq.i_plot()->plot_item()->get_view_box();
@@ -100,6 +115,8 @@ double bench_case_views_t::run(int argc, char** argv)
     vm->set_symbol_length(100000);
     vm->set_oversampling(32);
     stage("update_largest", update_to_screen_ms(window));
+    vm->set_symbol_length(99999);  // a new waveform of the same size: buffers are warm
+    stage("update_largest_warm", update_to_screen_ms(window));
     dp_main_t::stop_thread();
     return total;
 }

@@ -29,6 +29,7 @@ QThread* dp_main_t::thread_instance()
 
 void dp_main_t::start_thread()
 {
+    qRegisterMetaType<dp_display_data_t>("dp_display_data_t");
     plib_worker_thread_t::start(instance(), thread_instance());
 }
 
@@ -145,6 +146,18 @@ dp_main_t::result_t dp_main_t::_compute(const plib_modulation_config_t& config)
     } catch (const std::system_error&) {
         eye = std::async(std::launch::deferred, lib_eye_diagram_t::compute, std::cref(*iq), config.oversampling_ratio);
     }
+    // The charts' arrays too, where a window shows them: on a further thread meanwhile.
+    std::future<dp_display_data_t> display;
+    if (m_displayEnabled) {
+        auto prepare = [iq, spectrum, rate, this] {
+            return dp_display_data_t::prepare(*iq, *spectrum, rate, m_lastDisplay);
+        };
+        try {
+            display = std::async(std::launch::async, prepare);
+        } catch (const std::system_error&) {
+            display = std::async(std::launch::deferred, prepare);
+        }
+    }
     lib_signal_figures_t figures = lib_signal_figures_t::compute(*iq, *spectrum, rate);
     if (symbols && figures.valid)
         figures.evm = lib_design_evm_t::of_design(m_iqWaveform.current());
@@ -153,12 +166,19 @@ dp_main_t::result_t dp_main_t::_compute(const plib_modulation_config_t& config)
         if (figures.valid)
             figures.eye = std::move(drawn);
     }
-    return {iq, spectrum, std::move(figures)};
+    result_t r{iq, spectrum, std::move(figures), {}};
+    if (display.valid()) {
+        r.display = display.get();
+        m_lastDisplay = r.display;  // shares the axes with the next result
+    }
+    return r;
 }
 
 void dp_main_t::update_waveform(plib_modulation_config_t config)
 {
     const result_t r = _compute(config);
+    if (m_displayEnabled)
+        emit sig_display_data_ready(r.display);  // shared arrays: queued without a copy
     emit sig_signal_figures_ready(r.figures);
     // The queued connection copies both arrays into the event for the GUI thread; the
     // library keeps its own to generate the next waveform into without new pages.

@@ -5,6 +5,9 @@
 
 #include <QObject>
 
+#include <atomic>
+
+#include "dp_display_data.h"
 #include "plib_meta_types.h"
 #include "lib_iq_waveform.h"
 #include "lib_modulation_config.h"
@@ -33,12 +36,18 @@ public:
     void compute_into(const plib_modulation_config_t& config, lib_iq_data_arr_t& iq, lib_iq_data_arr_t& spectrum,
                       lib_signal_figures_t& figures);
 
+    // With a window to feed: each result also brings what its charts draw (off by default,
+    // so the command line pays nothing for it).
+    void set_display_enabled(bool on) { m_displayEnabled = on; }
+
 public slots:
     void update_waveform(plib_modulation_config_t config);
 
 signals:
     // By reference: the queued connection makes the one copy of each array.
     void sig_waveform_data_ready(const lib_iq_data_arr_t& iq_data_map, const lib_iq_data_arr_t& spectrum_data_map);
+    // Sent first, when display preparation is on, with the charts' data of the same result.
+    void sig_display_data_ready(const dp_display_data_t& display);
     // Sent just before sig_waveform_data_ready with the quality figures of the same samples.
     void sig_signal_figures_ready(const lib_signal_figures_t& figures);
 
@@ -48,6 +57,7 @@ private:
         const lib_iq_data_arr_t* iq;
         const lib_iq_data_arr_t* spectrum;
         lib_signal_figures_t figures;
+        dp_display_data_t display;  // when display preparation is on
     };
 
     dp_main_t() = default;
@@ -58,4 +68,6 @@ private:
     lib_iq_waveform_t m_iqWaveform;
     lib_multitone_t m_multitone;
     lib_iq_data_arr_t m_multitoneSpectrum;
+    std::atomic<bool> m_displayEnabled{false};
+    dp_display_data_t m_lastDisplay;
 };

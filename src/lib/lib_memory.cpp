@@ -1,6 +1,8 @@
 #include "lib_memory.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -16,10 +18,17 @@ constexpr size_t WORTH_IT = size_t(4) << 20;  // below 4 MiB the advice buys not
 // Pages already present stay small. It takes effect only when transparent huge pages are
 // in "madvise" or "always" mode (/sys/kernel/mm/transparent_hugepage/enabled); in "never"
 // mode it is a harmless no-op. Only whole 2 MiB pages inside the range are advised.
+// It is off unless TARVEX_HUGE_PAGES=1: with the kernel's default defrag policy an advised
+// fault compacts memory on the spot, and the largest waveform then took 470 to 880 ms
+// where it takes a steady 510 ms on small pages.
 void lib_memory_t::advise_huge(void* begin, size_t bytes)
 {
 #ifdef __linux__
-    if (bytes < WORTH_IT)
+    static const bool wanted = [] {
+        const char* v = std::getenv("TARVEX_HUGE_PAGES");
+        return v != nullptr && std::strcmp(v, "1") == 0;
+    }();
+    if (!wanted || bytes < WORTH_IT)
         return;
     const auto p = reinterpret_cast<uintptr_t>(begin);
     const uintptr_t first = (p + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);

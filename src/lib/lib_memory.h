@@ -1,13 +1,15 @@
 #pragma once
-// Large sample arrays: most of their cost on first use is page faults, one per 4 KiB page.
-// Reserving them with a huge-page advice (Linux) cuts that cost several times; the
-// contents are untouched, so results do not change.
+// Large sample arrays: much of their cost on first use is page faults, one per 4 KiB page.
+// A huge-page advice (Linux) can cut that, but where the kernel compacts memory on such a
+// fault it costs more than it saves, so it is taken only on request (TARVEX_HUGE_PAGES=1).
+// The contents are untouched either way, so results do not change.
 
 #include "lib_types.h"
 
 class lib_memory_t {
 public:
-    // Makes room for n samples; fresh large allocations are advised to use huge pages.
+    // Makes room for n samples (exactly n for a fresh allocation, advised as below).
     static void reserve(lib_iq_data_arr_t& data, size_t n);
+    // Advises whole 2 MiB pages of the range to be huge pages, when requested.
     static void advise_huge(void* begin, size_t bytes);
 };

@@ -4,6 +4,7 @@
 
 #include "lib_common.h"
 #include "lib_fourier_transform.h"
+#include "lib_vector_state.h"
 #include "ui_vchart_axis_item.h"
 #include "ui_vchart_curve_item.h"
 #include "ui_vchart_plot_item.h"
@@ -38,6 +39,7 @@ double ui_fft_spectrum_view_t::bin_frequency(size_t k, size_t n, double fs)
 
 void ui_fft_spectrum_view_t::show_spectrum(const lib_iq_data_arr_t& spectrum, double fs)
 {
+    lib_vector_state_t::clear_upper();  // after painting code: see lib_vector_state_t
     const size_t n = spectrum.size();
     if (static_cast<size_t>(m_x.size()) != n || m_xRate != fs) {
         m_x = ui_vchart_data_item_t::make_array(n);
@@ -57,5 +59,14 @@ void ui_fft_spectrum_view_t::show_spectrum(const lib_iq_data_arr_t& spectrum, do
 void ui_fft_spectrum_view_t::refresh()
 {
     const vm_main_t* vm = vm_main_t::instance();
-    show_spectrum(vm->m_spectrumData, vm->get_sample_rate());
+    const dp_display_data_t& d = vm->m_display;
+    if (!d.matches(vm->m_iqData.size(), vm->m_spectrumData.size()))
+        return show_spectrum(vm->m_spectrumData, vm->get_sample_rate());
+    // Prepared by the worker: hand the shared arrays over.
+    m_x = d.spectrum_hz;
+    m_xRate = vm->get_sample_rate();
+    m_curve->update_data(d.spectrum_hz, d.spectrum_db, d.spectrum_levels);
+    ui_vchart_view_box_t* vb = m_plot->plot_item()->get_view_box();
+    vb->set_auto_range_x(true);
+    vb->set_auto_range_y(true);
 }

@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 #include <QVector>
 
+#include "lib_vector_state.h"
 #include "ui_vchart_axis_item.h"
 #include "ui_vchart_curve_item.h"
 #include "ui_vchart_data_item.h"
@@ -47,6 +48,7 @@ void ui_iq_waveform_view_t::_set_up(ui_vchart_plot_widget_t* plot, ui_vchart_cur
 
 void ui_iq_waveform_view_t::show_samples(const lib_iq_data_arr_t& samples)
 {
+    lib_vector_state_t::clear_upper();  // after painting code: see lib_vector_state_t
     const int n = static_cast<int>(samples.size());
     if (m_x.size() != n) {
         m_x = ui_vchart_data_item_t::make_array(static_cast<size_t>(n));
@@ -61,6 +63,11 @@ void ui_iq_waveform_view_t::show_samples(const lib_iq_data_arr_t& samples)
     }
     m_iCurve->update_data(m_x, i_data);
     m_qCurve->update_data(m_x, q_data);
+    _refit();
+}
+
+void ui_iq_waveform_view_t::_refit()
+{
     for (auto* plot : {m_iPlot, m_qPlot}) {
         ui_vchart_view_box_t* vb = plot->plot_item()->get_view_box();
         vb->set_auto_range_x(true);
@@ -70,5 +77,13 @@ void ui_iq_waveform_view_t::show_samples(const lib_iq_data_arr_t& samples)
 
 void ui_iq_waveform_view_t::refresh()
 {
-    show_samples(vm_main_t::instance()->m_iqData);
+    const vm_main_t* vm = vm_main_t::instance();
+    const dp_display_data_t& d = vm->m_display;
+    if (!d.matches(vm->m_iqData.size(), vm->m_spectrumData.size()))
+        return show_samples(vm->m_iqData);
+    // Prepared by the worker: hand the shared arrays over.
+    m_x = d.sample_index;
+    m_iCurve->update_data(d.sample_index, d.i, d.i_levels);
+    m_qCurve->update_data(d.sample_index, d.q, d.q_levels);
+    _refit();
 }

@@ -25,6 +25,7 @@ public slots:
 
 private:
     void _set_up(ui_vchart_plot_widget_t* plot, ui_vchart_curve_item_t* curve, const QString& title);
+    void _refit();
 
     ui_vchart_plot_widget_t* m_iPlot;
     ui_vchart_plot_widget_t* m_qPlot;

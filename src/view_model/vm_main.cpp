@@ -54,6 +54,9 @@ void vm_main_t::connect_worker()
             Qt::QueuedConnection);
     connect(dp_main_t::instance(), &dp_main_t::sig_signal_figures_ready, this, &vm_main_t::_update_signal_figures,
             Qt::QueuedConnection);
+    connect(dp_main_t::instance(), &dp_main_t::sig_display_data_ready, this, &vm_main_t::_update_display_data,
+            Qt::QueuedConnection);
+    dp_main_t::instance()->set_display_enabled(true);
 }
 
 void vm_main_t::_mark_change()
@@ -601,6 +604,7 @@ void vm_main_t::update()
 void vm_main_t::compute_now()
 {
     dp_main_t::instance()->compute_into(build_config(), m_iqData, m_spectrumData, m_signalFigures);
+    m_display = {};
     emit sig_update_waveform_data();
 }
 
@@ -609,8 +613,17 @@ void vm_main_t::_update_waveform_data(const lib_iq_data_arr_t& iqDataMap, const 
     // The arrays are this queued call's own copies (see connect_worker): take them over.
     m_iqData = std::move(const_cast<lib_iq_data_arr_t&>(iqDataMap));
     m_spectrumData = std::move(const_cast<lib_iq_data_arr_t&>(spectrumDataMap));
+    // The charts' data sent just before, if it belongs to these arrays.
+    m_display = m_pendingDisplay.matches(m_iqData.size(), m_spectrumData.size()) ? std::move(m_pendingDisplay)
+                                                                                   : dp_display_data_t{};
+    m_pendingDisplay = {};
     emit sig_update_waveform_data();
     m_host->busy_off();
+}
+
+void vm_main_t::_update_display_data(const dp_display_data_t& display)
+{
+    m_pendingDisplay = display;
 }
 
 void vm_main_t::_update_signal_figures(const lib_signal_figures_t& figures)

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include "dp_display_data.h"
 #include "plib_meta_types.h"
 #include "lib_signal_figures.h"
 #include "lib_types.h"
@@ -83,6 +84,9 @@ public:
     lib_iq_data_arr_t m_spectrumData;
     // Quality figures of m_iqData (invalid until a waveform exists).
     lib_signal_figures_t m_signalFigures;
+    // What the charts draw of m_iqData and m_spectrumData, when the worker prepared it
+    // (empty after the command line's computation or a recalled waveform file).
+    dp_display_data_t m_display;
     int m_selectedDataSourceType = 0;
     vm_range_t<uint32_t> m_symbolLength{100, 100000, 100, true};
     vm_range_t<uint64_t> m_symbolRate{250, 4000000000ULL, 250, true};
@@ -125,9 +129,11 @@ signals:
 public slots:
     void _update_waveform_data(const lib_iq_data_arr_t& iqDataMap, const lib_iq_data_arr_t& spectrumDataMap);
     void _update_signal_figures(const lib_signal_figures_t& figures);
+    void _update_display_data(const dp_display_data_t& display);
 
 private:
     vm_host_t* m_host;
+    dp_display_data_t m_pendingDisplay;
 
     void _mark_change();
     // Stores a plain setting: false (and nothing else) for an unchanged value.

@@ -143,6 +143,7 @@ void vm_waveform_file_t::import_bytes(vm_main_t& vm, const QByteArray& bytes)
     vm.m_iqData = decode_samples(bytes, end < 0 ? 0 : end + 1);
     // No spectrum comes with a file: the occupied bandwidth stays unknown until an update.
     vm.m_signalFigures = lib_signal_figures_t::compute(vm.m_iqData, {}, 0.0);
+    vm.m_display = {};  // the charts compute their own from the recalled samples
     emit vm.sig_update_waveform_data();
 }
 

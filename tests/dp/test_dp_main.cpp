@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 
 #include "dp_main.h"
+#include "lib_common.h"
+#include "lib_fourier_transform.h"
 #include "report_capture_qt.h"
 
 namespace {
@@ -147,4 +150,43 @@ TEST(dp_report, exception_block_is_coloured_and_names_the_handler)
               "\x1b[0;31m [×] dp_main_t exec error: \n \x1b[0;31m --> LINE: \x1b[0m \x1b[1;34m 42 \x1b[0m \n "
               "\x1b[0;31m --> FUNC: \x1b[0m \x1b[1;34m update_waveform \x1b[0m \n \x1b[0;31m --> exception: "
               "\x1b[0m \x1b[1;34m bad_alloc \x1b[0m");
+}
+
+// With a window to feed, each result brings the charts' arrays, computed from the very
+// samples sent with it; the axes are shared with the previous result while they fit.
+TEST_F(dp_main_test, display_data_travels_with_each_result_and_shares_its_axes)
+{
+    dp_main_t* worker = dp_main_t::instance();
+    std::vector<dp_display_data_t> shown;
+    lib_iq_data_arr_t iq, spectrum;
+    QObject receiver;
+    QObject::connect(worker, &dp_main_t::sig_display_data_ready, &receiver,
+                     [&](const dp_display_data_t& d) { shown.push_back(d); });
+    QObject::connect(worker, &dp_main_t::sig_waveform_data_ready, &receiver,
+                     [&](const lib_iq_data_arr_t& a, const lib_iq_data_arr_t& b) {
+                         iq = a;
+                         spectrum = b;
+                     });
+    worker->update_waveform(qpsk_config());
+    EXPECT_TRUE(shown.empty());  // off unless a window asks
+    worker->set_display_enabled(true);
+    worker->update_waveform(qpsk_config());
+    worker->update_waveform(qpsk_config());
+    worker->set_display_enabled(false);
+    ASSERT_EQ(shown.size(), 2u);
+    const dp_display_data_t& d = shown.back();
+    ASSERT_TRUE(d.matches(iq.size(), spectrum.size()));
+    for (size_t k = 0; k < iq.size(); ++k) {
+        ASSERT_EQ(d.i[int(k)], iq[k].real());
+        ASSERT_EQ(d.q[int(k)], iq[k].imag());
+        ASSERT_EQ(d.sample_index[int(k)], double(k));
+    }
+    for (size_t k = 0; k < spectrum.size(); ++k) {
+        ASSERT_EQ(d.spectrum_db[int(k)], lib_common_t::get_cplx_db(spectrum[k]));
+        ASSERT_EQ(d.spectrum_hz[int(k)], lib_fourier_transform_t::shifted_bin_frequency(k, spectrum.size(), 40000.0));
+    }
+    EXPECT_EQ(d.i_levels->range(d.i.constData(), 0, iq.size()).second,
+              *std::max_element(d.i.begin(), d.i.end()));
+    EXPECT_EQ(d.sample_index.constData(), shown.front().sample_index.constData());  // shared, not rebuilt
+    EXPECT_EQ(d.spectrum_hz.constData(), shown.front().spectrum_hz.constData());
 }

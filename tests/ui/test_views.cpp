@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 
+#include "dp_display_data.h"
 #include "lib_fourier_transform.h"
 #include "lib_signal_figures.h"
 #include "ui_ccdf_view.h"
@@ -17,6 +18,7 @@
 #include "ui_vchart_plot_item.h"
 #include "ui_vchart_plot_widget.h"
 #include "ui_vchart_view_box.h"
+#include "vm_main.h"
 
 TEST(spectrum_view, a_tone_is_drawn_at_its_frequency)
 {
@@ -146,4 +148,33 @@ TEST(eye_view, density_images_over_two_symbols)
     view.show_eye({});
     EXPECT_FALSE(view.note()->isHidden());
     EXPECT_TRUE(view.i_plot()->isHidden());
+}
+
+// A computed result brings prepared arrays: the views take them as they are (shared, with
+// their levels); without them (a recalled file) the views compute their own.
+TEST(views, take_the_workers_prepared_arrays_when_they_belong_to_the_data)
+{
+    vm_main_t* vm = vm_main_t::instance();
+    lib_iq_data_arr_t samples(5000);
+    for (size_t k = 0; k < samples.size(); ++k)
+        samples[k] = {std::cos(k * 0.01), std::sin(k * 0.02)};
+    lib_iq_data_arr_t spectrum;
+    lib_fourier_transform_t::calc_spectrum(samples, spectrum, true, 0);
+    ui_fft_spectrum_view_t spectrum_view;
+    ui_iq_waveform_view_t iq_view;
+    vm->m_iqData = samples;
+    vm->m_spectrumData = spectrum;
+    vm->m_display = dp_display_data_t::prepare(samples, spectrum, vm->get_sample_rate());
+    emit vm->sig_update_waveform_data();
+    EXPECT_EQ(spectrum_view.curve()->y_data().constData(), vm->m_display.spectrum_db.constData());
+    EXPECT_NE(spectrum_view.curve()->levels(), nullptr);
+    EXPECT_EQ(iq_view.q_curve()->y_data().constData(), vm->m_display.q.constData());
+    EXPECT_NE(iq_view.i_curve()->levels(), nullptr);
+    const QVector<double> prepared_db = vm->m_display.spectrum_db;
+    vm->m_display = {};
+    emit vm->sig_update_waveform_data();
+    EXPECT_EQ(spectrum_view.curve()->levels(), nullptr);
+    EXPECT_EQ(spectrum_view.curve()->y_data(), prepared_db);  // the same values, computed here
+    vm->m_iqData.clear();
+    vm->m_spectrumData.clear();
 }

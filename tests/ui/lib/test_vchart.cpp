@@ -277,3 +277,32 @@ TEST(vchart_log_axis, decades_map_evenly_and_fit_the_positive_data)
     EXPECT_DOUBLE_EQ(c.vb()->range().y_max, 1.0);
     EXPECT_EQ(left->tick_values(), QVector<double>({0.01, 0.1, 1, 10}));
 }
+
+// Reduction through levels gives the very points of the plain scan, for views over all or
+// part of the data at several widths.
+TEST(vchart_curve, reduction_through_levels_equals_the_plain_scan)
+{
+    std::mt19937 rng(9);
+    std::normal_distribution<double> g;
+    const int n = 200000;
+    QVector<double> x = ramp(n, 0.5), y(n);
+    for (double& v : y)
+        v = g(rng);
+    const lib_minmax_levels_t levels(y.constData(), static_cast<size_t>(n));
+    struct view_t {
+        double lo, hi, width;
+    } views[] = {{0, 99999.5, 600}, {0, 99999.5, 1}, {1234.25, 1300, 800}, {-50, 20000, 333}, {90000, 120000, 1024}};
+    for (const auto& v : views) {
+        const auto plain = ui_vchart_curve_item_t::reduce(x, y, v.lo, v.hi, v.width);
+        const auto fast = ui_vchart_curve_item_t::reduce(x, y, v.lo, v.hi, v.width, &levels);
+        EXPECT_EQ(fast, plain) << v.lo << ".." << v.hi << " width " << v.width;
+    }
+    chart_t c;
+    c.curve->update_data(x, y, std::make_shared<const lib_minmax_levels_t>(levels));
+    const QRectF b = c.curve->data_bounds();
+    EXPECT_EQ(b.top(), *std::min_element(y.begin(), y.end()));
+    EXPECT_EQ(b.bottom(), *std::max_element(y.begin(), y.end()));
+    EXPECT_EQ(b.right(), x.back());
+    c.curve->update_data(x, y);  // plain data forgets the levels
+    EXPECT_EQ(c.curve->levels(), nullptr);
+}

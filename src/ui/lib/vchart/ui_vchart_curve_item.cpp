@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "lib_vector_state.h"
 #include "plib_func.h"
 #include "ui_vchart_view_box.h"
 
@@ -13,6 +14,22 @@ ui_vchart_curve_item_t::ui_vchart_curve_item_t(ui_vchart_graphics_t* parent_item
     set_attribute("pen_color", QColor(255, 255, 0));
     set_attribute("pen_width", 1);
     connect(this, &ui_vchart_graphics_t::sig_attribute_changed, this, [this] { request_update(); });
+}
+
+void ui_vchart_curve_item_t::update_data(const QVector<double>& x, const QVector<double>& y)
+{
+    m_levels.reset();
+    ui_vchart_data_item_t::update_data(x, y);
+}
+
+void ui_vchart_curve_item_t::update_data(const QVector<double>& x, const QVector<double>& y,
+                                         std::shared_ptr<const lib_minmax_levels_t> levels)
+{
+    if (!levels || levels->size() != static_cast<size_t>(y.size()) || x.isEmpty())
+        return update_data(x, y);
+    m_levels = std::move(levels);
+    const auto [lo, hi] = m_levels->range(y.constData(), 0, static_cast<size_t>(y.size()));
+    ui_vchart_data_item_t::update_data(x, y, QRectF(QPointF(x.front(), lo), QPointF(x.back(), hi)));
 }
 
 void ui_vchart_curve_item_t::set_reduce_enabled(bool enabled)
@@ -34,7 +51,8 @@ void ui_vchart_curve_item_t::_apply_pen(QPainter* painter) const
 }
 
 std::vector<QPointF> ui_vchart_curve_item_t::reduce(const QVector<double>& xs, const QVector<double>& ys,
-                                                    double view_x_min, double view_x_max, double pixel_width)
+                                                    double view_x_min, double view_x_max, double pixel_width,
+                                                    const lib_minmax_levels_t* levels)
 {
     std::vector<QPointF> out;
     const size_t n = static_cast<size_t>(xs.size());
@@ -66,7 +84,20 @@ std::vector<QPointF> ui_vchart_curve_item_t::reduce(const QVector<double>& xs, c
         const double centre = fx + static_cast<double>(k) * step;
         double y_max = -big, y_min = big;
         bool any = false;
-        while (i <= last && (xs[static_cast<int>(i)] < centre + step / 2 || k + 1 == m)) {
+        if (levels) {
+            // The samples the loop below would take: up to the first x at the column's end.
+            const double* x0 = xs.constData();
+            const size_t end = k + 1 == m ? last + 1
+                                          : static_cast<size_t>(std::lower_bound(x0 + i, x0 + last + 1, centre + step / 2) - x0);
+            if (end > i) {
+                const auto [lo, hi] = levels->range(ys.constData(), i, end);
+                y_min = std::min(y_min, lo);  // all-NaN columns stay at the sentinels
+                y_max = std::max(y_max, hi);
+                any = true;
+                i = end;
+            }
+        }
+        while (!levels && i <= last && (xs[static_cast<int>(i)] < centre + step / 2 || k + 1 == m)) {
             y_max = std::max(y_max, ys[static_cast<int>(i)]);
             y_min = std::min(y_min, ys[static_cast<int>(i)]);
             any = true;
@@ -81,6 +112,7 @@ std::vector<QPointF> ui_vchart_curve_item_t::reduce(const QVector<double>& xs, c
 QPainterPath ui_vchart_curve_item_t::path_for(const ui_vchart_range_t& range, double width, double height,
                                               bool log_x, bool log_y)
 {
+    lib_vector_state_t::clear_upper();  // runs amid painting: see lib_vector_state_t
     ui_vchart_mapper_t map(range, width, height);
     map.set_log(log_x, log_y);
     QPainterPath path;
@@ -92,7 +124,7 @@ QPainterPath ui_vchart_curve_item_t::path_for(const ui_vchart_range_t& range, do
             path.lineTo(p);
     };
     if (m_reduce && !log_x) {  // columns are even in the data's x only on a linear axis
-        const auto points = reduce(x_data(), y_data(), range.x_min, range.x_max, width);
+        const auto points = reduce(x_data(), y_data(), range.x_min, range.x_max, width, m_levels.get());
         for (size_t i = 0; i < points.size(); ++i)
             add(points[i].x(), points[i].y(), i == 0);
     } else {

@@ -4,8 +4,10 @@
 // draw in O(width) without losing a peak.
 
 #include <QPainterPath>
+#include <memory>
 #include <vector>
 
+#include "lib_minmax_levels.h"
 #include "ui_vchart_data_item.h"
 #include "ui_vchart_mapper.h"
 
@@ -14,11 +16,19 @@ class ui_vchart_curve_item_t : public ui_vchart_data_item_t {
 public:
     explicit ui_vchart_curve_item_t(ui_vchart_graphics_t* parent_item = nullptr, QWidget* parent = nullptr);
 
+    void update_data(const QVector<double>& x, const QVector<double>& y) override;
+    // Data prepared elsewhere: x ascending, levels built from y. Bounds and reduction
+    // then read the levels instead of every value.
+    void update_data(const QVector<double>& x, const QVector<double>& y,
+                     std::shared_ptr<const lib_minmax_levels_t> levels);
+    const lib_minmax_levels_t* levels() const { return m_levels.get(); }
     void set_reduce_enabled(bool enabled);
     bool reduce_enabled() const { return m_reduce; }
     // The points the path is built from for a view (data coordinates).
+    // With levels (built from y, x ascending) each column reads whole blocks.
     static std::vector<QPointF> reduce(const QVector<double>& x, const QVector<double>& y, double view_x_min,
-                                       double view_x_max, double pixel_width);
+                                       double view_x_max, double pixel_width,
+                                       const lib_minmax_levels_t* levels = nullptr);
     // The path on a view of this size; log_x/log_y as the view box's logarithmic axes.
     QPainterPath path_for(const ui_vchart_range_t& range, double width, double height, bool log_x = false,
                           bool log_y = false);
@@ -30,6 +40,7 @@ protected:
 
 private:
     bool m_reduce = false;
+    std::shared_ptr<const lib_minmax_levels_t> m_levels;
     QPainterPath m_screenPath;
     ui_vchart_range_t m_pathRange;
     QSizeF m_pathSize;

@@ -25,6 +25,20 @@ void ui_vchart_data_item_t::update_data(const QVector<double>& x, const QVector<
     emit sig_plot_changed();
 }
 
+void ui_vchart_data_item_t::update_data(const QVector<double>& x, const QVector<double>& y, const QRectF& bounds)
+{
+    if (x.size() != y.size()) {
+        qDebug() << "The setting data's shape not equal!";
+        return;
+    }
+    m_x = x;
+    m_y = y;
+    m_bounds = bounds;
+    m_boundsValid = true;
+    _data_changed();
+    emit sig_plot_changed();
+}
+
 QVector<double> ui_vchart_data_item_t::make_array(size_t n)
 {
     QVector<double> v;

@@ -15,6 +15,8 @@ public:
     explicit ui_vchart_data_item_t(ui_vchart_graphics_t* parent_item = nullptr, QWidget* parent = nullptr);
 
     virtual void update_data(const QVector<double>& x, const QVector<double>& y);
+    // The same with bounds the caller already knows (no scan of millions of values).
+    void update_data(const QVector<double>& x, const QVector<double>& y, const QRectF& bounds);
     // A zero-filled array of n values for update_data, advised to use huge pages when large.
     static QVector<double> make_array(size_t n);
     const QVector<double>& x_data() const { return m_x; }

@@ -1,0 +1,40 @@
+#pragma once
+// What the charts draw of one result, prepared in the worker so that the window only hands
+// shared arrays to its curves: the spectrum in dB against frequency, I and Q against the
+// sample index, each with the min/max levels that reduce it to pixel columns.
+
+#include <QMetaType>
+#include <QVector>
+#include <memory>
+
+#include "lib_minmax_levels.h"
+#include "lib_types.h"
+
+struct dp_display_data_t {
+    QVector<double> spectrum_hz;
+    QVector<double> spectrum_db;
+    std::shared_ptr<const lib_minmax_levels_t> spectrum_levels;
+    QVector<double> sample_index;
+    QVector<double> i;
+    QVector<double> q;
+    std::shared_ptr<const lib_minmax_levels_t> i_levels;
+    std::shared_ptr<const lib_minmax_levels_t> q_levels;
+
+    // True when this was prepared from arrays of these sizes (a recalled file has none).
+    bool matches(size_t samples, size_t bins) const
+    {
+        return static_cast<size_t>(i.size()) == samples && static_cast<size_t>(spectrum_db.size()) == bins &&
+               (samples > 0 || bins > 0);
+    }
+
+    // The spectrum's frequencies follow the sample rate as the spectrum view computes them.
+    // The axes of `previous` are shared, not rebuilt, where they still fit.
+    static dp_display_data_t prepare(const lib_iq_data_arr_t& iq, const lib_iq_data_arr_t& spectrum,
+                                     double sample_rate, const dp_display_data_t& previous);
+    static dp_display_data_t prepare(const lib_iq_data_arr_t& iq, const lib_iq_data_arr_t& spectrum,
+                                     double sample_rate);
+
+    double rate = 0.0;  // the sample rate spectrum_hz was built for
+};
+
+Q_DECLARE_METATYPE(dp_display_data_t)

@@ -1,0 +1,82 @@
+#include "lib_minmax_levels.h"
+
+#include <algorithm>
+#include <limits>
+
+constexpr size_t lib_minmax_levels_t::FACTOR;
+
+lib_minmax_levels_t::lib_minmax_levels_t(const double* y, size_t n) : m_n(n)
+{
+    // Level 0 from the samples, every further level from the one below.
+    const double* lo_src = y;
+    const double* hi_src = y;
+    size_t count = n;
+    while (count > FACTOR) {
+        const size_t blocks = (count + FACTOR - 1) / FACTOR;
+        std::vector<double> lo(blocks), hi(blocks);
+        for (size_t b = 0; b < blocks; ++b) {
+            double l = std::numeric_limits<double>::infinity(), h = -l;
+            const size_t end = std::min(count, (b + 1) * FACTOR);
+            for (size_t i = b * FACTOR; i < end; ++i) {
+                l = std::min(l, lo_src[i]);
+                h = std::max(h, hi_src[i]);
+            }
+            lo[b] = l;
+            hi[b] = h;
+        }
+        m_min.push_back(std::move(lo));
+        m_max.push_back(std::move(hi));
+        lo_src = m_min.back().data();
+        hi_src = m_max.back().data();
+        count = blocks;
+    }
+}
+
+void lib_minmax_levels_t::_scan(const double* y, size_t first, size_t last, double& lo, double& hi) const
+{
+    for (size_t i = first; i < last; ++i) {
+        lo = std::min(lo, y[i]);
+        hi = std::max(hi, y[i]);
+    }
+}
+
+// [first, last) in samples; whole blocks of this level where they fit, the rest below.
+void lib_minmax_levels_t::_range(const double* y, size_t level, size_t first, size_t last, double& lo,
+                                 double& hi) const
+{
+    size_t block = FACTOR;
+    for (size_t l = 0; l < level; ++l)
+        block *= FACTOR;
+    const size_t b0 = (first + block - 1) / block, b1 = last / block;
+    if (b0 >= b1) {
+        if (level == 0)
+            _scan(y, first, last, lo, hi);
+        else
+            _range(y, level - 1, first, last, lo, hi);
+        return;
+    }
+    if (level == 0) {
+        _scan(y, first, b0 * block, lo, hi);
+        _scan(y, b1 * block, last, lo, hi);
+    } else {
+        _range(y, level - 1, first, b0 * block, lo, hi);
+        _range(y, level - 1, b1 * block, last, lo, hi);
+    }
+    for (size_t b = b0; b < b1; ++b) {
+        lo = std::min(lo, m_min[level][b]);
+        hi = std::max(hi, m_max[level][b]);
+    }
+}
+
+std::pair<double, double> lib_minmax_levels_t::range(const double* y, size_t first, size_t last) const
+{
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    last = std::min(last, m_n);
+    if (first >= last)
+        return {lo, hi};
+    if (m_min.empty())
+        _scan(y, first, last, lo, hi);
+    else
+        _range(y, m_min.size() - 1, first, last, lo, hi);
+    return {lo, hi};
+}

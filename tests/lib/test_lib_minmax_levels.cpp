@@ -1,0 +1,32 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "lib_minmax_levels.h"
+
+// Any slice, short or spanning many blocks of every level, gives the plain scan's result.
+TEST(lib_minmax_levels, every_slice_matches_a_plain_scan)
+{
+    std::mt19937 rng(5);
+    std::normal_distribution<double> g;
+    for (size_t n : {size_t(1), size_t(15), size_t(16), size_t(17), size_t(4097), size_t(70000)}) {
+        std::vector<double> y(n);
+        for (auto& v : y)
+            v = g(rng);
+        const lib_minmax_levels_t levels(y.data(), n);
+        std::uniform_int_distribution<size_t> pos(0, n);
+        for (int trial = 0; trial < 300; ++trial) {
+            size_t a = pos(rng), b = pos(rng);
+            if (a > b)
+                std::swap(a, b);
+            const auto [lo, hi] = levels.range(y.data(), a, b);
+            if (a == b) {
+                EXPECT_GT(lo, hi);  // empty: nothing found
+                continue;
+            }
+            EXPECT_EQ(lo, *std::min_element(y.begin() + a, y.begin() + b)) << n << " " << a << ".." << b;
+            EXPECT_EQ(hi, *std::max_element(y.begin() + a, y.begin() + b)) << n << " " << a << ".." << b;
+        }
+    }
+}
