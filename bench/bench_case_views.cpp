@@ -120,3 +120,29 @@ double bench_case_views_t::run(int argc, char** argv)
     dp_main_t::stop_thread();
     return total;
 }
+
+double bench_case_views_t::run_window(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    plib_meta_types_t::register_all();
+    dp_main_t::start_thread();
+    ui_main_window_t window;
+    window.resize(1100, 700);
+    window.show();
+    vm_main_t* vm = vm_main_t::instance();
+    vm->connect_worker();
+    vm->preset();
+    QTest::qWait(1500);
+    std::printf("window_rss_preset %ld KiB\n", bench_timer_t::current_rss_kib());
+    vm->set_symbol_length(100000);
+    vm->set_oversampling(32);
+    const double first = update_to_screen_ms(window);
+    bench_timer_t::print_stage("update_largest", first);
+    vm->set_symbol_length(99999);
+    const double warm = update_to_screen_ms(window);
+    bench_timer_t::print_stage("update_largest_warm", warm);
+    std::printf("window_rss %ld KiB\n", bench_timer_t::current_rss_kib());
+    dp_main_t::stop_thread();
+    return first + warm;
+}

@@ -5,4 +5,6 @@
 class bench_case_views_t {
 public:
     static double run(int argc, char** argv);
+    // --case window: the window alone, through a largest Update; its resident memory after.
+    static double run_window(int argc, char** argv);
 };

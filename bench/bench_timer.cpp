@@ -1,5 +1,8 @@
 #include "bench_timer.h"
 
+#include <cstdio>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
@@ -33,4 +36,15 @@ long bench_timer_t::peak_rss_kib()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+long bench_timer_t::current_rss_kib()
+{
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (f == nullptr)
+        return 0;
+    long pages_total = 0, pages_resident = 0;
+    const int got = std::fscanf(f, "%ld %ld", &pages_total, &pages_resident);
+    std::fclose(f);
+    return got == 2 ? pages_resident * (sysconf(_SC_PAGESIZE) / 1024) : 0;
 }

@@ -12,4 +12,6 @@ public:
     static double once_ms(const std::function<void()>& fn);
     static void print_stage(const std::string& name, double ms, const std::string& extra = "");
     static long peak_rss_kib();
+    // Resident memory now (Linux: /proc/self/statm), 0 where unknown.
+    static long current_rss_kib();
 };

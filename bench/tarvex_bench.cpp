@@ -14,12 +14,13 @@
 #include "bench_case_views.h"
 #endif
 #include "bench_timer.h"
+#include "lib_memory.h"
 
 namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: tarvex-bench --case fft|preset|mid|largest|views|download\n");
+    std::fprintf(stderr, "usage: tarvex-bench --case fft|preset|mid|largest|views|window|download\n");
     return 2;
 }
 
@@ -27,6 +28,7 @@ int usage()
 
 int main(int argc, char** argv)
 {
+    lib_memory_t::return_large_frees();  // as the programs do
     std::string which;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--case") == 0 && i + 1 < argc)
@@ -44,6 +46,8 @@ int main(int argc, char** argv)
 #ifdef TARVEX_BENCH_VIEWS
     else if (which == "views")
         total = bench_case_views_t::run(argc, argv);
+    else if (which == "window")
+        total = bench_case_views_t::run_window(argc, argv);
 #endif
     else if (!bench_case_chain_t::run(which, total))
         return usage();

@@ -180,9 +180,18 @@ void dp_main_t::update_waveform(plib_modulation_config_t config)
     if (m_displayEnabled)
         emit sig_display_data_ready(r.display);  // shared arrays: queued without a copy
     emit sig_signal_figures_ready(r.figures);
-    // The queued connection copies both arrays into the event for the GUI thread; the
-    // library keeps its own to generate the next waveform into without new pages.
+    // The queued connection copies both arrays into the event for the GUI thread. The
+    // library's own then go: keeping them (118 MB for the largest waveform) would save
+    // only the next update's first touch of fresh pages, about 60 ms.
     emit sig_waveform_data_ready(*r.iq, *r.spectrum);
+    _release_arrays();
+}
+
+void dp_main_t::_release_arrays()
+{
+    m_iqWaveform.take_iq_data();
+    m_iqWaveform.take_spectrum_data();
+    m_multitone.take_iq_data();
     lib_iq_data_arr_t().swap(m_multitoneSpectrum);
 }
 

@@ -62,6 +62,7 @@ private:
 
     dp_main_t() = default;
     result_t _compute(const plib_modulation_config_t& config);
+    void _release_arrays();
     void _set_modulation_config(const plib_modulation_config_t& config);
     void _set_multitone_config(const plib_multitone_config_t& config);
 

@@ -7,6 +7,9 @@
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 constexpr size_t HUGE_PAGE = size_t(1) << 21;
@@ -21,6 +24,14 @@ constexpr size_t WORTH_IT = size_t(4) << 20;  // below 4 MiB the advice buys not
 // It is off unless TARVEX_HUGE_PAGES=1: with the kernel's default defrag policy an advised
 // fault compacts memory on the spot, and the largest waveform then took 470 to 880 ms
 // where it takes a steady 510 ms on small pages.
+void lib_memory_t::return_large_frees()
+{
+#if defined(__GLIBC__)
+    // Setting the threshold fixes it (the dynamic raise stops).
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
+}
+
 void lib_memory_t::advise_huge(void* begin, size_t bytes)
 {
 #ifdef __linux__

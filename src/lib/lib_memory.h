@@ -10,6 +10,11 @@ class lib_memory_t {
 public:
     // Makes room for n samples (exactly n for a fresh allocation, advised as below).
     static void reserve(lib_iq_data_arr_t& data, size_t n);
+    // Large arrays come from the system and go back to it when freed (called once at
+    // program start). glibc otherwise raises its mmap threshold to the largest block freed
+    // (up to 32 MiB) and keeps later blocks below that in its heaps after they are freed:
+    // the window then held 110 MB more after the largest update.
+    static void return_large_frees();
     // Advises whole 2 MiB pages of the range to be huge pages, when requested.
     static void advise_huge(void* begin, size_t bytes);
 };

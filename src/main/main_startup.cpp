@@ -11,6 +11,7 @@
 
 #include "com_main.h"
 #include "dp_main.h"
+#include "lib_memory.h"
 #include "plib_meta_types.h"
 #include "ui_application.h"
 #include "ui_main_window.h"
@@ -59,6 +60,7 @@ int main_startup_t::run(int& argc, char** argv,
                         const std::function<void(QMainWindow*)>& before_exec)
 {
     qDebug("> app started...\n");
+    lib_memory_t::return_large_frees();
     _set_environment();
     ui_application_t app(argc, argv);
     init_resources();

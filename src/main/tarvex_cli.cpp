@@ -5,10 +5,12 @@
 #include <clocale>
 
 #include "cli_app.h"
+#include "lib_memory.h"
 #include "plib_meta_types.h"
 
 int main(int argc, char** argv)
 {
+    lib_memory_t::return_large_frees();
     QCoreApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     plib_meta_types_t::register_all();
