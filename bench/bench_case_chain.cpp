@@ -10,6 +10,7 @@
 #include "lib_constellation_qam.h"
 #include "lib_filter.h"
 #include "lib_fourier_transform.h"
+#include "lib_design_evm.h"
 #include "lib_eye_diagram.h"
 #include "lib_signal_figures.h"
 #include "lib_symbol_data.h"
@@ -84,6 +85,13 @@ bool bench_case_chain_t::run(const std::string& name, double& total)
     // The worker computes the quality figures with every result: part of the update's cost.
     stage("quality", [&] { lib_signal_figures_t::compute(iq, spectrum, 1e6 * c->ratio); });
     stage("eye", [&] { lib_eye_diagram_t::compute(iq, c->ratio); });
+    // The design's EVM through the matched filter, as the worker measures Root Cosine.
+    stage("evm", [&] {
+        lib_design_evm_t::receiver_t rx;
+        rx.matched = &filter.get_filter_data();
+        rx.ratio = c->ratio;
+        lib_design_evm_t::measure(iq, rx, qam.get_constellation_map(), symbols);
+    });
     const std::string path = "/tmp/tarvex-bench-" + std::string(c->name) + ".ARB";
     bool written = false;
     const double write_ms = bench_timer_t::once_ms([&] { written = bench_write_t::write_waveform(iq, path); });

@@ -69,7 +69,7 @@ QString cli_app_t::usage()
            "                      .sigmf-data: SigMF recording (cf32_le + .sigmf-meta)\n"
            "  --spectrum FILE     CSV of frequency (Hz) and level (dB) per spectrum point\n"
            "  --report FILE.json  quality figures: RMS, peak, crest factor, CCDF levels and table,\n"
-           "                      occupied bandwidth\n"
+           "                      occupied bandwidth, design EVM\n"
            "  --download RES      write the waveform to an instrument (a VISA resource such as\n"
            "                      TCPIP0::192.168.1.5::inst0::INSTR, or an IP address); repeatable\n"
            "  --list              print the instruments that can be found\n"
