@@ -52,6 +52,19 @@ double update_to_screen_ms(ui_main_window_t& window)
     return ms;
 }
 
+// The worker started, the window shown at 1100 x 700 with the preset's result.
+vm_main_t* open_window(ui_main_window_t& window)
+{
+    dp_main_t::start_thread();
+    window.resize(1100, 700);
+    window.show();
+    vm_main_t* vm = vm_main_t::instance();
+    vm->connect_worker();
+    vm->preset();
+    QTest::qWait(1500);
+    return vm;
+}
+
 }  // namespace
 
 double bench_case_views_t::run(int argc, char** argv)
@@ -103,14 +116,8 @@ double bench_case_views_t::run(int argc, char** argv)
         iq.repaint();
     }));
 
-    dp_main_t::start_thread();
     ui_main_window_t window;
-    window.resize(1100, 700);
-    window.show();
-    vm_main_t* vm = vm_main_t::instance();
-    vm->connect_worker();
-    vm->preset();
-    QTest::qWait(1500);
+    vm_main_t* vm = open_window(window);
     stage("update_preset", update_to_screen_ms(window));
     vm->set_symbol_length(100000);
     vm->set_oversampling(32);
@@ -126,14 +133,8 @@ double bench_case_views_t::run_window(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     plib_meta_types_t::register_all();
-    dp_main_t::start_thread();
     ui_main_window_t window;
-    window.resize(1100, 700);
-    window.show();
-    vm_main_t* vm = vm_main_t::instance();
-    vm->connect_worker();
-    vm->preset();
-    QTest::qWait(1500);
+    vm_main_t* vm = open_window(window);
     std::printf("window_rss_preset %ld KiB\n", bench_timer_t::current_rss_kib());
     vm->set_symbol_length(100000);
     vm->set_oversampling(32);

@@ -11,6 +11,7 @@
 #include "lib_modulation/loopback_receiver.h"
 #include "lib_modulation_apsk_qam.h"
 #include "report_capture.h"
+#include "test_signals.h"
 
 namespace {
 
@@ -158,14 +159,7 @@ TEST(lib_design_evm, every_family_with_fixed_points_is_measured_from_the_design)
 
 TEST(lib_design_evm, a_differential_history_that_went_wrong_is_caught)
 {
-    lib_modulation_config_t c;
-    c.modulator_type = 0;
-    c.symbol_rate = 10000;
-    c.oversampling_ratio = loopback::RATIO;
-    c.data_source_type = 1;
-    c.symbol_length = 1000;
-    c.constellation_type = PLIB_CONST_PI4_DQPSK;
-    c.filter = {PLIB_FILTER_ROOT_COSINE, 0.35, 64};
+    const auto c = test_signals::design(PLIB_CONST_PI4_DQPSK, PLIB_FILTER_ROOT_COSINE, 0.35, loopback::RATIO, 1000);
     lib_iq_waveform_t wave;
     capture_stdout([&] {
         ASSERT_TRUE(wave.set_modulation_config(c));

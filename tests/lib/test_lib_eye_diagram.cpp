@@ -8,6 +8,7 @@
 #include "lib_iq_waveform.h"
 #include "lib_modulation/loopback_receiver.h"
 #include "report_capture.h"
+#include "test_signals.h"
 
 namespace {
 
@@ -32,14 +33,7 @@ std::vector<uint32_t> rows_hit(const lib_eye_diagram_t& eye, const std::vector<u
 // open, I and Q take only their two levels; between the instants the traces cross zero.
 TEST(lib_eye_diagram, raised_cosine_qpsk_eye_is_open_at_both_instants)
 {
-    lib_modulation_config_t c;
-    c.modulator_type = 0;
-    c.symbol_rate = 10000;
-    c.oversampling_ratio = loopback::RATIO;
-    c.data_source_type = 1;
-    c.symbol_length = 2000;
-    c.constellation_type = PLIB_CONST_QPSK;
-    c.filter = {PLIB_FILTER_RAISED_COSINE, 0.35, 64};
+    const auto c = test_signals::design(PLIB_CONST_QPSK, PLIB_FILTER_RAISED_COSINE, 0.35, loopback::RATIO, 2000);
     lib_iq_waveform_t wave;
     capture_stdout([&] {
         ASSERT_TRUE(wave.set_modulation_config(c));

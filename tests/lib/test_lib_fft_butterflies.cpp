@@ -4,25 +4,15 @@
 
 #include <cmath>
 #include <cstring>
-#include <random>
 
 #include "lib_fft_butterflies.h"
 #include "lib_fft_kernel.h"
 #include "lib_fft_twiddle.h"
+#include "test_signals.h"
 
 namespace {
 
 using isa_t = lib_fft_butterflies_t::isa_t;
-
-lib_iq_data_arr_t random_values(size_t n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::normal_distribution<double> g;
-    lib_iq_data_arr_t x(n);
-    for (auto& z : x)
-        z = {g(rng), g(rng)};
-    return x;
-}
 
 bool same_bits(const lib_cplx_t* a, const lib_cplx_t* b, size_t n)
 {
@@ -48,7 +38,7 @@ TEST(lib_fft_butterflies, every_path_matches_scalar_at_every_length)
     if (paths.empty())
         GTEST_SKIP() << "no vector instruction set on this processor";
     for (size_t n = 4194304; n >= 16; n /= 2) {
-        const auto x = random_values(n + 1, static_cast<unsigned>(n));
+        const auto x = test_signals::random_signal(n + 1, static_cast<unsigned>(n));
         for (bool inverse : {false, true}) {
             lib_iq_data_arr_t want(x.begin() + 1, x.end());
             lib_fft_kernel_t::run(want.data(), n, inverse, isa_t::SCALAR);
@@ -66,12 +56,12 @@ TEST(lib_fft_butterflies, every_path_matches_scalar_at_every_length)
 // any reordered or fused arithmetic would change.
 TEST(lib_fft_butterflies, short_runs_and_special_values_match_scalar)
 {
-    auto values = random_values(64, 3);
+    auto values = test_signals::random_signal(64, 3);
     values[1] = {-0.0, 0.0};
     values[5] = {0.0, -0.0};
     values[9] = {1e308, -1e308};
     values[12] = {INFINITY, 1.0};
-    const auto w = random_values(16, 4);
+    const auto w = test_signals::random_signal(16, 4);
     for (isa_t isa : vector_paths()) {
         for (size_t count : {0, 1, 2, 3, 5}) {
             for (size_t h : {size_t(5), size_t(8)}) {

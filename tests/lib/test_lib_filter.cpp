@@ -8,18 +8,11 @@
 #include "lib_convolution.h"
 #include "lib_filter.h"
 #include "report_capture.h"
+#include "test_signals.h"
 
 namespace {
 
-lib_iq_data_arr_t random_signal(size_t n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::normal_distribution<double> g;
-    lib_iq_data_arr_t x(n);
-    for (auto& z : x)
-        z = {g(rng), g(rng)};
-    return x;
-}
+using test_signals::random_signal;
 
 // out[m] = sum_k h[k] in[(m + T/2 - k) mod n]
 lib_iq_data_arr_t circular(const lib_iq_data_arr_t& in, const lib_real_arr_t& h)

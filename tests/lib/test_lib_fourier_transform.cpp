@@ -6,18 +6,11 @@
 #include "lib_fourier_transform.h"
 #include "lib_window_function.h"
 #include "report_capture.h"
+#include "test_signals.h"
 
 namespace {
 
-lib_iq_data_arr_t random_signal(size_t n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    lib_iq_data_arr_t x(n);
-    for (auto& z : x)
-        z = {u(rng), u(rng)};
-    return x;
-}
+using test_signals::random_signal;
 
 // Direct O(n^2) transform in long double, the oracle for the FFT.
 lib_iq_data_arr_t direct_dft(const lib_iq_data_arr_t& x, size_t n, bool inverse)

@@ -99,8 +99,13 @@ void lib_constellation_base_t::get_sampled_iq_data(const lib_iq_data_arr_t& poin
 
 bool lib_constellation_base_t::check_sampling(uint32_t ratio) const
 {
+    return _check_ratio_positive(ratio, "lib_constellation_base_t::get_sampled_iq_data");
+}
+
+bool lib_constellation_base_t::_check_ratio_positive(uint32_t ratio, const char* where)
+{
     if (ratio == 0) {
-        lib_report_t::line("lib_constellation_base_t::get_sampled_iq_data", "Oversample Rate must be positive!");
+        lib_report_t::line(where, "Oversample Rate must be positive!");
         return false;
     }
     return true;

@@ -50,6 +50,8 @@ public:
 
 protected:
     void _set_symbol_number(uint32_t number);
+    // False, with the report under `where`, for a ratio of 0.
+    static bool _check_ratio_positive(uint32_t ratio, const char* where);
     // The base symbol-to-point rule with an optional alternating sign (PR-ASK).
     void _map_symbols_scaled(const lib_symbol_arr_t& symbols, lib_iq_data_arr_t& out,
                              bool alternate_sign) const;

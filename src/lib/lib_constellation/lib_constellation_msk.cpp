@@ -13,11 +13,7 @@ lib_constellation_msk_t::lib_constellation_msk_t(uint32_t constellation_type)
 
 bool lib_constellation_msk_t::check_sampling(uint32_t ratio) const
 {
-    if (ratio == 0) {
-        lib_report_t::line("lib_constellation_msk_t::get_sampled_iq_data", "Oversample Rate must be positive!");
-        return false;
-    }
-    return true;
+    return _check_ratio_positive(ratio, "lib_constellation_msk_t::get_sampled_iq_data");
 }
 
 void lib_constellation_msk_t::read_sampled(const lib_iq_data_arr_t& values, uint32_t ratio, size_t j,

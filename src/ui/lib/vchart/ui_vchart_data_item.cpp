@@ -14,18 +14,15 @@ ui_vchart_data_item_t::ui_vchart_data_item_t(ui_vchart_graphics_t* parent_item, 
 
 void ui_vchart_data_item_t::update_data(const QVector<double>& x, const QVector<double>& y)
 {
-    if (x.size() != y.size()) {
-        qDebug() << "The setting data's shape not equal!";
-        return;
-    }
-    m_x = x;
-    m_y = y;
-    m_boundsValid = false;
-    _data_changed();
-    emit sig_plot_changed();
+    _store(x, y, nullptr);
 }
 
 void ui_vchart_data_item_t::update_data(const QVector<double>& x, const QVector<double>& y, const QRectF& bounds)
+{
+    _store(x, y, &bounds);
+}
+
+void ui_vchart_data_item_t::_store(const QVector<double>& x, const QVector<double>& y, const QRectF* bounds)
 {
     if (x.size() != y.size()) {
         qDebug() << "The setting data's shape not equal!";
@@ -33,8 +30,9 @@ void ui_vchart_data_item_t::update_data(const QVector<double>& x, const QVector<
     }
     m_x = x;
     m_y = y;
-    m_bounds = bounds;
-    m_boundsValid = true;
+    m_boundsValid = bounds != nullptr;  // otherwise scanned when first asked
+    if (bounds != nullptr)
+        m_bounds = *bounds;
     _data_changed();
     emit sig_plot_changed();
 }

@@ -34,6 +34,8 @@ protected:
     virtual void _apply_pen(QPainter* painter) const = 0;
 
 private:
+    void _store(const QVector<double>& x, const QVector<double>& y, const QRectF* bounds);
+
     QVector<double> m_x;
     QVector<double> m_y;
     mutable QRectF m_bounds;
