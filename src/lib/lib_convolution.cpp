@@ -1,6 +1,9 @@
 #include "lib_convolution.h"
 
 #include <algorithm>
+#include <exception>
+#include <system_error>
+#include <thread>
 
 #include "lib_common.h"
 #include "lib_fourier_transform.h"
@@ -39,24 +42,52 @@ void lib_convolution_t::_overlap_add(const reader_t& read, size_t x_len, const l
     out.assign(out_len, lib_cplx_t(0.0, 0.0));
     const size_t xe_len = x_len + f - 1;  // x followed by F-1 zeros
     const size_t out_end = out_begin + out_len;
-    lib_iq_data_arr_t seg(f), seg_spectrum, y;
-    lib_iq_data_arr_t carry(f - b, lib_cplx_t(0.0, 0.0));
-    for (size_t j = 0; j < xe_len && j < out_end; j += b) {
-        const size_t nb = std::min(b, xe_len - j);
-        const size_t from_x = j < x_len ? std::min(nb, x_len - j) : 0;
-        if (from_x > 0)
-            read(j, from_x, seg.data());
-        std::fill(seg.begin() + static_cast<std::ptrdiff_t>(from_x), seg.end(), lib_cplx_t(0.0, 0.0));
-        lib_fourier_transform_t::fft(seg, seg_spectrum, static_cast<unsigned>(f));
-        for (size_t k = 0; k < f; ++k)
-            seg_spectrum[k] = spectrum_h[k] * seg_spectrum[k];
-        lib_fourier_transform_t::ifft(seg_spectrum, y, static_cast<unsigned>(f));
-        for (size_t i = 0; i < nb; ++i) {
-            const size_t pos = j + i;
-            const lib_cplx_t value = y[i] + carry[i];
-            if (pos >= out_begin && pos < out_end)
-                out[pos - out_begin] = value;
-            carry[i] = y[i + b];
+    const size_t blocks = (std::min(xe_len, out_end) + b - 1) / b;
+    // Blocks [first, last): each block's transform is the same wherever it runs; the tail
+    // carried into block `first` comes from running block first - 1 once more.
+    auto run_blocks = [&](size_t first, size_t last) {
+        lib_iq_data_arr_t seg(f), seg_spectrum, y;
+        lib_iq_data_arr_t carry(f - b, lib_cplx_t(0.0, 0.0));
+        for (size_t block = first > 0 ? first - 1 : 0; block < last; ++block) {
+            const size_t j = block * b;
+            const size_t nb = std::min(b, xe_len - j);
+            const size_t from_x = j < x_len ? std::min(nb, x_len - j) : 0;
+            if (from_x > 0)
+                read(j, from_x, seg.data());
+            std::fill(seg.begin() + static_cast<std::ptrdiff_t>(from_x), seg.end(), lib_cplx_t(0.0, 0.0));
+            lib_fourier_transform_t::fft(seg, seg_spectrum, static_cast<unsigned>(f));
+            for (size_t k = 0; k < f; ++k)
+                seg_spectrum[k] = spectrum_h[k] * seg_spectrum[k];
+            lib_fourier_transform_t::ifft(seg_spectrum, y, static_cast<unsigned>(f));
+            for (size_t i = 0; i < nb; ++i) {
+                const size_t pos = j + i;
+                const lib_cplx_t value = y[i] + carry[i];
+                if (block >= first && pos >= out_begin && pos < out_end)
+                    out[pos - out_begin] = value;
+                carry[i] = y[i + b];
+            }
+        }
+    };
+    // Long inputs: the second half of the blocks on another core (one block run twice).
+    const size_t half = blocks >= PARALLEL_BLOCKS ? blocks / 2 : blocks;
+    std::exception_ptr failure;
+    std::thread helper;
+    if (half < blocks) {
+        try {
+            helper = std::thread([&] {
+                try {
+                    run_blocks(half, blocks);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            // no thread to be had: run them all here
         }
     }
+    run_blocks(0, helper.joinable() ? half : blocks);
+    if (helper.joinable())
+        helper.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }

@@ -8,6 +8,9 @@
 
 class lib_convolution_t {
 public:
+    // From this many blocks on, two threads share them.
+    static constexpr size_t PARALLEL_BLOCKS = 64;
+
     // Copies x[j .. j+count) of a (possibly virtual) input into dst; zeros beyond its end.
     using reader_t = std::function<void(size_t j, size_t count, lib_cplx_t* dst)>;
 

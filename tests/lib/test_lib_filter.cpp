@@ -207,20 +207,31 @@ TEST(lib_filter, cyclic_filtering_is_the_centred_circular_convolution)
     }
 }
 
+// 100 samples: a few blocks in one pass; 20 000 with 9 taps: 1 250 blocks of 16, shared by
+// two threads (the second starts from its first block's predecessor).
 TEST(lib_convolution, matches_direct_linear_convolution)
 {
-    const auto x = random_signal(100, 2);
-    const auto h = random_signal(65, 3);
-    lib_iq_data_arr_t out;
-    lib_convolution_t::deal_fft_convolution(x, h, out);
-    ASSERT_EQ(out.size(), 164u);
-    for (size_t m = 0; m < out.size(); ++m) {
-        lib_cplx_t acc = 0;
-        for (size_t k = 0; k < h.size(); ++k)
-            if (m >= k && m - k < x.size())
-                acc += h[k] * x[m - k];
-        EXPECT_LT(std::abs(acc - out[m]), 1e-12) << m;
+    struct row_t {
+        size_t x_len, h_len;
+    } rows[] = {{100, 65}, {20000, 9}};
+    for (const auto& r : rows) {
+        const auto x = random_signal(r.x_len, 2);
+        const auto h = random_signal(r.h_len, 3);
+        lib_iq_data_arr_t out;
+        lib_convolution_t::deal_fft_convolution(x, h, out);
+        ASSERT_EQ(out.size(), r.x_len + r.h_len - 1);
+        size_t off = 0;
+        for (size_t m = 0; m < out.size(); ++m) {
+            lib_cplx_t acc = 0;
+            for (size_t k = 0; k < h.size(); ++k)
+                if (m >= k && m - k < x.size())
+                    acc += h[k] * x[m - k];
+            off += std::abs(acc - out[m]) < 1e-12 ? 0 : 1;
+        }
+        EXPECT_EQ(off, 0u) << r.x_len;
     }
+    const auto x = random_signal(100, 2);
+    lib_iq_data_arr_t out;
     EXPECT_EQ(capture_stdout([&] { lib_convolution_t::deal_fft_convolution(x, {{1, 0}}, out); }),
               "lib_convolution_t::deal_fft_convolution Report: Filter data array is too short!\n");
     EXPECT_EQ(out, x);
