@@ -1,6 +1,10 @@
 #include "lib_fft_kernel.h"
 
 #include <algorithm>
+#include <exception>
+#include <functional>
+#include <system_error>
+#include <thread>
 
 #include "lib_fft_twiddle.h"
 
@@ -16,6 +20,36 @@ constexpr size_t L2_BLOCK = 32768;
 constexpr size_t CHUNK = 256;
 
 using isa_t = lib_fft_butterflies_t::isa_t;
+
+// Transforms of at least this many points share their independent work between two threads.
+constexpr size_t PARALLEL_SIZE = size_t(1) << 18;
+
+// fn(begin, end) over [0, count): the upper half on a helper thread when `parallel`, the
+// lower half here. Only independent work is split, so results do not change.
+void in_two(size_t count, bool parallel, const std::function<void(size_t, size_t)>& fn)
+{
+    const size_t half = count / 2;
+    std::thread helper;
+    std::exception_ptr failure;
+    if (parallel && half > 0) {
+        try {
+            helper = std::thread([&] {
+                try {
+                    fn(half, count);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            // no thread to be had: all of it here
+        }
+    }
+    fn(0, helper.joinable() ? half : count);
+    if (helper.joinable())
+        helper.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
 
 struct twiddles_t {
     const lib_cplx_t* full;
@@ -60,47 +94,51 @@ void small_stages(isa_t isa, lib_cplx_t* a, size_t len, const lib_iq_data_arr_t&
 }
 
 // Stage h alone over a[0, len), a chunk of k at a time across every group.
-void radix2_pass(isa_t isa, lib_cplx_t* a, size_t len, size_t half, const twiddles_t& tw)
+void radix2_pass(isa_t isa, lib_cplx_t* a, size_t len, size_t half, const twiddles_t& tw, bool parallel)
 {
     if (const lib_cplx_t* w = tw.contiguous(half))
         return lib_fft_butterflies_t::radix2_block(isa, a, len, half, w);
-    lib_cplx_t w[CHUNK];
-    for (size_t k0 = 0; k0 < half; k0 += CHUNK) {
-        const size_t count = std::min(CHUNK, half - k0);
-        tw.gather(half, k0, count, w);
-        for (size_t g = 0; g < len; g += 2 * half)
-            lib_fft_butterflies_t::radix2(isa, a + g + k0, a + g + half + k0, w, count);
-    }
+    in_two((half + CHUNK - 1) / CHUNK, parallel, [&](size_t c0, size_t c1) {
+        lib_cplx_t w[CHUNK];
+        for (size_t k0 = c0 * CHUNK; k0 < std::min(half, c1 * CHUNK); k0 += CHUNK) {
+            const size_t count = std::min(CHUNK, half - k0);
+            tw.gather(half, k0, count, w);
+            for (size_t g = 0; g < len; g += 2 * half)
+                lib_fft_butterflies_t::radix2(isa, a + g + k0, a + g + half + k0, w, count);
+        }
+    });
 }
 
 // Stages h and 2h over a[0, len): the four points of each pair of stages stay in registers.
-void radix4_pass(isa_t isa, lib_cplx_t* a, size_t len, size_t half, const twiddles_t& tw)
+void radix4_pass(isa_t isa, lib_cplx_t* a, size_t len, size_t half, const twiddles_t& tw, bool parallel)
 {
     const lib_cplx_t* c1 = tw.contiguous(half);
     const lib_cplx_t* c2 = tw.contiguous(2 * half);
     if (c1 && c2)
         return lib_fft_butterflies_t::radix4_block(isa, a, len, half, c1, c2);
-    lib_cplx_t w1[CHUNK], w2a[CHUNK], w2b[CHUNK];
-    for (size_t k0 = 0; k0 < half; k0 += CHUNK) {
-        const size_t count = std::min(CHUNK, half - k0);
-        tw.gather(half, k0, count, w1);
-        tw.gather(2 * half, k0, count, w2a);
-        tw.gather(2 * half, half + k0, count, w2b);
-        for (size_t g = 0; g < len; g += 4 * half)
-            lib_fft_butterflies_t::radix4(isa, a + g + k0, half, w1, w2a, w2b, count);
-    }
+    in_two((half + CHUNK - 1) / CHUNK, parallel, [&](size_t k_begin, size_t k_end) {
+        lib_cplx_t w1[CHUNK], w2a[CHUNK], w2b[CHUNK];
+        for (size_t k0 = k_begin * CHUNK; k0 < std::min(half, k_end * CHUNK); k0 += CHUNK) {
+            const size_t count = std::min(CHUNK, half - k0);
+            tw.gather(half, k0, count, w1);
+            tw.gather(2 * half, k0, count, w2a);
+            tw.gather(2 * half, half + k0, count, w2b);
+            for (size_t g = 0; g < len; g += 4 * half)
+                lib_fft_butterflies_t::radix4(isa, a + g + k0, half, w1, w2a, w2b, count);
+        }
+    });
 }
 
 // Stages from half = first while half < len, two at a time.
-void large_stages(isa_t isa, lib_cplx_t* a, size_t len, size_t first, const twiddles_t& tw)
+void large_stages(isa_t isa, lib_cplx_t* a, size_t len, size_t first, const twiddles_t& tw, bool parallel)
 {
     size_t half = first;
     while (half < len) {
         if (4 * half <= len) {
-            radix4_pass(isa, a, len, half, tw);
+            radix4_pass(isa, a, len, half, tw, parallel);
             half *= 4;
         } else {
-            radix2_pass(isa, a, len, half, tw);
+            radix2_pass(isa, a, len, half, tw, parallel);
             half *= 2;
         }
     }
@@ -146,15 +184,17 @@ void lib_fft_kernel_t::gather_bit_reversed(const lib_cplx_t* in, size_t len, lib
     size_t rev_q[t];
     for (size_t i = 0; i < t; ++i)
         rev_q[i] = rev(i, q);
-    for (size_t mid = 0; mid < (size_t(1) << mid_bits); ++mid) {
-        const size_t rmid = rev(mid, mid_bits) << q;
-        for (size_t top = 0; top < t; ++top) {
-            lib_cplx_t* dst = out + ((top << hi_shift) | (mid << q));
-            const size_t src = rmid | rev_q[top];
-            for (size_t b = 0; b < t; ++b)
-                dst[b] = load((rev_q[b] << hi_shift) | src);
+    in_two(size_t(1) << mid_bits, n >= PARALLEL_SIZE, [&](size_t m0, size_t m1) {
+        for (size_t mid = m0; mid < m1; ++mid) {
+            const size_t rmid = rev(mid, mid_bits) << q;
+            for (size_t top = 0; top < t; ++top) {
+                lib_cplx_t* dst = out + ((top << hi_shift) | (mid << q));
+                const size_t src = rmid | rev_q[top];
+                for (size_t b = 0; b < t; ++b)
+                    dst[b] = load((rev_q[b] << hi_shift) | src);
+            }
         }
-    }
+    });
 }
 
 // The stage plan. Stage h (half-length h = 1, 2, 4, ... n/2) combines pairs h apart. The
@@ -168,6 +208,8 @@ void lib_fft_kernel_t::gather_bit_reversed(const lib_cplx_t* in, size_t len, lib
 //    16384, again two per pass over the block;
 // 3. the remaining stages over the whole array, two per pass, the last one alone when
 //    their count is odd.
+// From PARALLEL_SIZE points on, the blocks, the chunks of each whole-array pass and the
+// gather are shared between two threads (independent work only).
 // Every butterfly reads the same twiddle value and performs the same arithmetic as the
 // textbook stage-by-stage loop, so results are identical bit for bit (tests compare them),
 // whichever instruction set carries the butterflies.
@@ -185,10 +227,13 @@ void lib_fft_kernel_t::run(lib_cplx_t* data, size_t n, bool inverse, lib_fft_but
     const size_t l1 = n < L1_BLOCK ? n : L1_BLOCK;
 
     const size_t l2 = n < L2_BLOCK ? n : L2_BLOCK;
-    for (size_t b2 = 0; b2 < n; b2 += l2) {
-        for (size_t b1 = 0; b1 < l2; b1 += l1)
-            small_stages(isa, data + b2 + b1, l1, compact);
-        large_stages(isa, data + b2, l2, l1, tw);
-    }
-    large_stages(isa, data, n, l2, tw);
+    const bool parallel = n >= PARALLEL_SIZE;
+    in_two(n / l2, parallel, [&](size_t first, size_t last) {
+        for (size_t b2 = first * l2; b2 < last * l2; b2 += l2) {
+            for (size_t b1 = 0; b1 < l2; b1 += l1)
+                small_stages(isa, data + b2 + b1, l1, compact);
+            large_stages(isa, data + b2, l2, l1, tw, false);
+        }
+    });
+    large_stages(isa, data, n, l2, tw, parallel);
 }

@@ -103,11 +103,12 @@ lib_iq_data_arr_t textbook_fft(lib_iq_data_arr_t a, bool inverse)
 TEST(lib_fourier_transform, bit_identical_to_the_textbook_loop)
 {
     // Largest first: the smaller transforms then read strided entries of the process-wide
-    // table built for 2^17, which is what must match the per-stage values bit for bit.
+    // table built for 2^19, which is what must match the per-stage values bit for bit.
+    // 2^19 also shares its blocks, passes and gather between two threads.
     // The stage plan ends on a single (radix-2) stage at 32 and 512 (inside the first-level
     // block), 4096 and 2^14 (after it) and 2^16 (after the second-level block); 2^15 and
     // 2^17 end on a pair.
-    for (size_t n : {size_t(1) << 17, size_t(1) << 16, size_t(1) << 15, size_t(1) << 14, size_t(4096),
+    for (size_t n : {size_t(1) << 19, size_t(1) << 17, size_t(1) << 16, size_t(1) << 15, size_t(1) << 14, size_t(4096),
                      size_t(2048), size_t(512), size_t(32), size_t(16)}) {
         const auto x = random_signal(n, 11);
         lib_iq_data_arr_t fwd, inv;
