@@ -4,11 +4,42 @@
 #include <cmath>
 #include <iterator>
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 #include "lib_constellation_dpsk.h"
 #include "lib_modulation_base.h"
 #include "plib_types.h"
 
 namespace {
+
+// sum of h[k] p[-k] for k < t. On x86-64 one SSE2 register carries (re, im) and four
+// partial sums run side by side (the adds no longer wait on each other).
+lib_cplx_t window_sum(const double* h, const lib_cplx_t* p, long t)
+{
+#if defined(__x86_64__)
+    __m128d acc[4] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
+    const double* z = reinterpret_cast<const double*>(p);
+    long k = 0;
+    for (; k + 4 <= t; k += 4)
+        for (int u = 0; u < 4; ++u)
+            acc[u] = _mm_add_pd(acc[u], _mm_mul_pd(_mm_set1_pd(h[k + u]), _mm_loadu_pd(z - 2 * (k + u))));
+    for (; k < t; ++k)
+        acc[0] = _mm_add_pd(acc[0], _mm_mul_pd(_mm_set1_pd(h[k]), _mm_loadu_pd(z - 2 * k)));
+    const __m128d sum = _mm_add_pd(_mm_add_pd(acc[0], acc[1]), _mm_add_pd(acc[2], acc[3]));
+    double out[2];
+    _mm_storeu_pd(out, sum);
+    return {out[0], out[1]};
+#else
+    double re = 0, im = 0;
+    for (long k = 0; k < t; ++k) {
+        re += h[k] * p[-k].real();
+        im += h[k] * p[-k].imag();
+    }
+    return {re, im};
+#endif
+}
 
 // Cyclic filter centred on its middle tap, read at one sample: sum of h[k] x[m + t/2 - k].
 lib_cplx_t filtered_at(const lib_iq_data_arr_t& x, const lib_real_arr_t& h, long m)
@@ -18,12 +49,7 @@ lib_cplx_t filtered_at(const lib_iq_data_arr_t& x, const lib_real_arr_t& h, long
     double re = 0, im = 0;
     if (top - (t - 1) >= 0 && top < n) {
         // The window lies inside the samples (all but the first and last few symbols).
-        const lib_cplx_t* p = x.data() + top;
-        for (long k = 0; k < t; ++k) {
-            re += h[static_cast<size_t>(k)] * p[-k].real();
-            im += h[static_cast<size_t>(k)] * p[-k].imag();
-        }
-        return {re, im};
+        return window_sum(h.data(), x.data() + top, t);
     }
     for (long k = 0; k < t; ++k) {
         const lib_cplx_t& v = x[static_cast<size_t>((((top - k) % n) + n) % n)];

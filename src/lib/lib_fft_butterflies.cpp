@@ -61,7 +61,7 @@ struct sse2_t {
     }
 };
 
-inline void radix2_one(lib_cplx_t* a, lib_cplx_t* b, const lib_cplx_t* w)
+__attribute__((always_inline)) inline void radix2_one(lib_cplx_t* a, lib_cplx_t* b, const lib_cplx_t* w)
 {
     __m128d x = sse2_t::load(a), y = sse2_t::load(b);
     sse2_t::butterfly(x, y, sse2_t::load(w));
@@ -69,7 +69,7 @@ inline void radix2_one(lib_cplx_t* a, lib_cplx_t* b, const lib_cplx_t* w)
     sse2_t::store(b, y);
 }
 
-inline void radix4_one(lib_cplx_t* p, size_t h, const lib_cplx_t* w1, const lib_cplx_t* w2a, const lib_cplx_t* w2b,
+__attribute__((always_inline)) inline void radix4_one(lib_cplx_t* p, size_t h, const lib_cplx_t* w1, const lib_cplx_t* w2a, const lib_cplx_t* w2b,
                        size_t k)
 {
     __m128d x0 = sse2_t::load(p + k), x1 = sse2_t::load(p + k + h);

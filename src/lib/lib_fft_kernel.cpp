@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "lib_fft_twiddle.h"
+#include "lib_vector_state.h"
 
 namespace {
 
@@ -236,4 +237,6 @@ void lib_fft_kernel_t::run(lib_cplx_t* data, size_t n, bool inverse, lib_fft_but
         }
     });
     large_stages(isa, data, n, l2, tw, parallel);
+    if (isa == isa_t::AVX2)
+        lib_vector_state_t::clear_upper();  // whatever the compiler left: plain SSE code follows
 }
