@@ -128,7 +128,7 @@ QStringList ui_vchart_axis_item_t::tick_labels() const
     if (m_plain) {
         // A tick that misses zero by rounding reads "0", not "-2.7e-17".
         const double tiny = ticks.isEmpty() ? 0.0 : 1e-12 * std::fabs(ticks.back() - ticks.front());
-        for (int digits = 6; digits <= MAX_DIGITS; ++digits) {
+        for (int digits = 3; digits <= MAX_DIGITS; ++digits) {
             labels.clear();
             for (double v : ticks)
                 labels.append(QString::number(std::fabs(v) <= tiny ? 0.0 : v, 'g', digits));
