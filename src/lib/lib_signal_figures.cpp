@@ -7,30 +7,52 @@
 constexpr double lib_signal_figures_t::CCDF_SHARES[4];
 constexpr double lib_signal_figures_t::CCDF_CURVE_STEP_DB;
 
-std::vector<double> lib_signal_figures_t::ccdf_curve(const std::vector<double>& ratios)
+namespace {
+
+// Levels within rounding of the mean count as the mean (a constant envelope is 100 % at 0 dB).
+constexpr double AT_MEAN = 1.0 - 1e-12;
+
+// The curve's bin of a power ratio to the mean, -1 below the mean. Never decreasing in r:
+// the samples of the top bins are the largest ones.
+long level_bin(double r)
 {
-    // One pass: a histogram of the levels above the mean, then counts from the top down.
-    // Levels within rounding of the mean count as the mean (a constant envelope is 100 % at 0 dB).
-    constexpr double AT_MEAN = 1.0 - 1e-12;
-    std::vector<size_t> bins;
-    for (double r : ratios) {
-        if (!(r >= AT_MEAN))
-            continue;
-        // Single precision is ample for 0.05 dB bins and takes half the time.
-        const float level_db = 10.0f * std::log10(static_cast<float>(r));
-        const size_t k = r > 1.0 ? static_cast<size_t>(level_db / static_cast<float>(CCDF_CURVE_STEP_DB)) : 0;
-        if (k >= bins.size())
-            bins.resize(k + 1, 0);
-        ++bins[k];
-    }
+    if (!(r >= AT_MEAN))
+        return -1;
+    // Single precision is ample for 0.05 dB bins and takes half the time.
+    const float level_db = 10.0f * std::log10(static_cast<float>(r));
+    return r > 1.0 ? static_cast<long>(level_db / static_cast<float>(lib_signal_figures_t::CCDF_CURVE_STEP_DB)) : 0;
+}
+
+void count_bin(std::vector<size_t>& bins, long k)
+{
+    if (k < 0)
+        return;
+    if (static_cast<size_t>(k) >= bins.size())
+        bins.resize(static_cast<size_t>(k) + 1, 0);
+    ++bins[static_cast<size_t>(k)];
+}
+
+// Counts from the top down, as percentages of n.
+std::vector<double> curve_of(const std::vector<size_t>& bins, size_t n)
+{
     std::vector<double> curve(bins.size());
-    const double percent = 100.0 / static_cast<double>(ratios.size());
+    const double percent = 100.0 / static_cast<double>(n);
     size_t above = 0;
     for (size_t k = bins.size(); k-- > 0;) {
         above += bins[k];
         curve[k] = static_cast<double>(above) * percent;
     }
     return curve;
+}
+
+}  // namespace
+
+std::vector<double> lib_signal_figures_t::ccdf_curve(const std::vector<double>& ratios)
+{
+    std::vector<size_t> bins;
+    for (double r : ratios)
+        count_bin(bins, level_bin(r));
+    return curve_of(bins, ratios.size());
 }
 
 double lib_signal_figures_t::occupied_bandwidth(const lib_iq_data_arr_t& spectrum, double sample_rate)
@@ -59,39 +81,58 @@ lib_signal_figures_t lib_signal_figures_t::compute(const lib_iq_data_arr_t& samp
     lib_signal_figures_t f;
     if (samples.empty())
         return f;
-    std::vector<double> power;
-    power.reserve(samples.size());
     double sum = 0.0, peak = 0.0;
     for (const auto& z : samples) {
         const double p = std::norm(z);
         if (!std::isfinite(p))
             return f;
-        power.push_back(p);
         sum += p;
         peak = std::max(peak, p);
     }
-    const double mean = sum / static_cast<double>(power.size());
+    const size_t n = samples.size();
+    const double mean = sum / static_cast<double>(n);
     if (!(mean > 0))
         return f;  // silent: no ratio to the mean exists
     f.valid = true;
     f.rms = std::sqrt(mean);
     f.peak = std::sqrt(peak);
     f.crest_db = 10.0 * std::log10(peak / mean);
-    for (double& p : power)
-        p /= mean;
-    f.ccdf_curve_pct = ccdf_curve(power);
+    std::vector<size_t> bins;
+    for (const auto& z : samples)
+        count_bin(bins, level_bin(std::norm(z) / mean));
+    f.ccdf_curve_pct = curve_of(bins, n);
+    // The levels are order statistics among the rarest tenth: keep only the samples of the
+    // top bins that hold that tenth (all of them when it reaches below the mean).
+    const size_t rarest = static_cast<size_t>(std::floor(static_cast<double>(n) * CCDF_SHARES[0]));
+    long first_bin = -1;
+    for (size_t k = bins.size(), count = 0; k-- > 0;) {
+        count += bins[k];
+        if (count > rarest) {
+            first_bin = static_cast<long>(k);
+            break;
+        }
+    }
+    // Ratios a hundredth of a decibel below the first bin's edge cannot reach it (the
+    // binning's rounding is far smaller): only the rest need their bin worked out again.
+    const double surely_below =
+        first_bin > 0 ? std::pow(10.0, (static_cast<double>(first_bin) * CCDF_CURVE_STEP_DB - 0.01) / 10.0) : 0.0;
+    std::vector<double> top;
+    for (const auto& z : samples) {
+        const double r = std::norm(z) / mean;
+        if (first_bin < 0 || (r >= surely_below && level_bin(r) >= first_bin))
+            top.push_back(r);
+    }
     // Each level is one order statistic: select it within the part above the previous one
     // (each range a tenth of the last), never sorting.
-    const size_t n = power.size();
-    auto from = power.begin();
+    auto from = top.begin();
     for (int i = 0; i < 4; ++i) {
         const double above = std::floor(static_cast<double>(n) * CCDF_SHARES[i]);
         if (above < 1.0) {
             f.ccdf_db[i] = std::numeric_limits<double>::quiet_NaN();  // not one sample that rare
             continue;
         }
-        const auto rank = power.begin() + static_cast<std::ptrdiff_t>(n - static_cast<size_t>(above) - 1);
-        std::nth_element(from, rank, power.end());
+        const auto rank = top.begin() + static_cast<std::ptrdiff_t>(top.size() - static_cast<size_t>(above) - 1);
+        std::nth_element(from, rank, top.end());
         f.ccdf_db[i] = *rank > 0 ? 10.0 * std::log10(*rank) : -std::numeric_limits<double>::infinity();
         from = rank;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -69,4 +70,39 @@ TEST(lib_signal_figures, empty_silent_and_non_finite_waveforms_have_no_figures)
     EXPECT_TRUE(one.valid);
     EXPECT_TRUE(std::isnan(one.ccdf_db[0]));  // one sample cannot show a 10 % level
     EXPECT_EQ(one.crest_db, 0.0);
+}
+
+// The levels are exact order statistics, whether the rarest tenth lies above the mean
+// (read from the top bins only) or reaches below it (every sample considered).
+TEST(lib_signal_figures, levels_are_the_sorted_power_ratios_at_each_share)
+{
+    std::mt19937 rng(3);
+    std::normal_distribution<double> g;
+    lib_iq_data_arr_t noise(50000), two_level(50000), tone(4096);
+    for (auto& z : noise)
+        z = {g(rng), g(rng)};
+    for (size_t j = 0; j < two_level.size(); ++j)  // 5 % loud: the 10 % level is below the mean
+        two_level[j] = j % 20 == 0 ? lib_cplx_t(10.0 + g(rng) * 0.01, 0) : lib_cplx_t(1.0 + g(rng) * 0.01, 0);
+    for (size_t j = 0; j < tone.size(); ++j)
+        tone[j] = std::polar(1.0, 0.3 * double(j));
+    for (const auto* x : {&noise, &two_level, &tone}) {
+        const lib_signal_figures_t f = lib_signal_figures_t::compute(*x, {}, 1.0);
+        ASSERT_TRUE(f.valid);
+        double sum = 0;
+        for (const auto& z : *x)
+            sum += std::norm(z);
+        const double mean = sum / double(x->size());
+        std::vector<double> sorted;
+        for (const auto& z : *x)
+            sorted.push_back(std::norm(z) / mean);
+        std::sort(sorted.begin(), sorted.end());
+        for (int i = 0; i < 4; ++i) {
+            const size_t above = size_t(std::floor(double(x->size()) * lib_signal_figures_t::CCDF_SHARES[i]));
+            if (above < 1) {
+                EXPECT_TRUE(std::isnan(f.ccdf_db[i]));
+                continue;
+            }
+            EXPECT_EQ(f.ccdf_db[i], 10.0 * std::log10(sorted[sorted.size() - above - 1])) << x->size() << " " << i;
+        }
+    }
 }
