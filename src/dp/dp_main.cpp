@@ -7,7 +7,6 @@
 #include "plib_worker_thread.h"
 #include <QtDebug>
 #include <exception>
-#include <functional>
 #include <future>
 #include <system_error>
 
@@ -111,6 +110,21 @@ void dp_main_t::_report_exception(int line, const char* what)
     QMessageLogger(__FILE__, line, Q_FUNC_INFO).debug().noquote() << pieces.join(' ');
 }
 
+namespace {
+
+// fn on another thread, or when its result is asked for if no thread can be had.
+template <class F>
+auto beside(F fn) -> std::future<decltype(fn())>
+{
+    try {
+        return std::async(std::launch::async, fn);
+    } catch (const std::system_error&) {
+        return std::async(std::launch::deferred, fn);
+    }
+}
+
+}  // namespace
+
 dp_main_t::result_t dp_main_t::_compute(const plib_modulation_config_t& config)
 {
     static const lib_iq_data_arr_t empty;
@@ -140,24 +154,14 @@ dp_main_t::result_t dp_main_t::_compute(const plib_modulation_config_t& config)
     // only reads the samples: draw it on a second core meanwhile.
     const bool symbols = config.modulator_type != PLIB_MODULATOR_MULTITONE;
     std::future<lib_eye_diagram_t> eye;
-    try {
-        if (symbols)
-            eye = std::async(std::launch::async, lib_eye_diagram_t::compute, std::cref(*iq), config.oversampling_ratio);
-    } catch (const std::system_error&) {
-        eye = std::async(std::launch::deferred, lib_eye_diagram_t::compute, std::cref(*iq), config.oversampling_ratio);
-    }
+    if (symbols)
+        eye = beside([iq, &config] { return lib_eye_diagram_t::compute(*iq, config.oversampling_ratio); });
     // The charts' arrays too, where a window shows them: on a further thread meanwhile.
     std::future<dp_display_data_t> display;
-    if (m_displayEnabled) {
-        auto prepare = [iq, spectrum, rate, this] {
+    if (m_displayEnabled)
+        display = beside([iq, spectrum, rate, this] {
             return dp_display_data_t::prepare(*iq, *spectrum, rate, m_lastDisplay);
-        };
-        try {
-            display = std::async(std::launch::async, prepare);
-        } catch (const std::system_error&) {
-            display = std::async(std::launch::deferred, prepare);
-        }
-    }
+        });
     lib_signal_figures_t figures = lib_signal_figures_t::compute(*iq, *spectrum, rate);
     if (symbols && figures.valid)
         figures.evm = lib_design_evm_t::of_design(m_iqWaveform.current());
@@ -184,15 +188,21 @@ void dp_main_t::update_waveform(plib_modulation_config_t config)
     // library's own then go: keeping them (118 MB for the largest waveform) would save
     // only the next update's first touch of fresh pages, about 60 ms.
     emit sig_waveform_data_ready(*r.iq, *r.spectrum);
-    _release_arrays();
+    _take(r.iq);
+    _take(r.spectrum);
 }
 
-void dp_main_t::_release_arrays()
+lib_iq_data_arr_t dp_main_t::_take(const lib_iq_data_arr_t* held)
 {
-    m_iqWaveform.take_iq_data();
-    m_iqWaveform.take_spectrum_data();
-    m_multitone.take_iq_data();
-    lib_iq_data_arr_t().swap(m_multitoneSpectrum);
+    if (held == &m_iqWaveform.get_iq_data())
+        return m_iqWaveform.take_iq_data();
+    if (held == &m_iqWaveform.get_spectrum_data())
+        return m_iqWaveform.take_spectrum_data();
+    if (held == &m_multitone.get_iq_data())
+        return m_multitone.take_iq_data();
+    if (held == &m_multitoneSpectrum)
+        return std::move(m_multitoneSpectrum);
+    return {};  // the empty result of a failure
 }
 
 void dp_main_t::compute_into(const plib_modulation_config_t& config, lib_iq_data_arr_t& iq,
@@ -201,16 +211,6 @@ void dp_main_t::compute_into(const plib_modulation_config_t& config, lib_iq_data
     result_t r = _compute(config);
     figures = std::move(r.figures);
     // Moved, not copied: the caller gets the library's own arrays (none after a failure).
-    if (r.iq == &m_multitone.get_iq_data())
-        iq = m_multitone.take_iq_data();
-    else if (r.iq == &m_iqWaveform.get_iq_data())
-        iq = m_iqWaveform.take_iq_data();
-    else
-        iq.clear();
-    if (r.spectrum == &m_multitoneSpectrum)
-        spectrum = std::move(m_multitoneSpectrum);
-    else if (r.spectrum == &m_iqWaveform.get_spectrum_data())
-        spectrum = m_iqWaveform.take_spectrum_data();
-    else
-        spectrum.clear();
+    iq = _take(r.iq);
+    spectrum = _take(r.spectrum);
 }

@@ -62,7 +62,9 @@ private:
 
     dp_main_t() = default;
     result_t _compute(const plib_modulation_config_t& config);
-    void _release_arrays();
+    // Moves out the array `held` points to (one of the library objects' or
+    // m_multitoneSpectrum), leaving it empty; nothing for any other pointer.
+    lib_iq_data_arr_t _take(const lib_iq_data_arr_t* held);
     void _set_modulation_config(const plib_modulation_config_t& config);
     void _set_multitone_config(const plib_multitone_config_t& config);
 

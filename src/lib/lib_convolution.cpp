@@ -1,13 +1,11 @@
 #include "lib_convolution.h"
 
 #include <algorithm>
-#include <exception>
-#include <system_error>
-#include <thread>
 
 #include "lib_common.h"
 #include "lib_fourier_transform.h"
 #include "lib_memory.h"
+#include "lib_parallel.h"
 #include "lib_report.h"
 
 void lib_convolution_t::deal_fft_convolution(const lib_iq_data_arr_t& x, const lib_iq_data_arr_t& h,
@@ -69,25 +67,5 @@ void lib_convolution_t::_overlap_add(const reader_t& read, size_t x_len, const l
         }
     };
     // Long inputs: the second half of the blocks on another core (one block run twice).
-    const size_t half = blocks >= PARALLEL_BLOCKS ? blocks / 2 : blocks;
-    std::exception_ptr failure;
-    std::thread helper;
-    if (half < blocks) {
-        try {
-            helper = std::thread([&] {
-                try {
-                    run_blocks(half, blocks);
-                } catch (...) {
-                    failure = std::current_exception();
-                }
-            });
-        } catch (const std::system_error&) {
-            // no thread to be had: run them all here
-        }
-    }
-    run_blocks(0, helper.joinable() ? half : blocks);
-    if (helper.joinable())
-        helper.join();
-    if (failure)
-        std::rethrow_exception(failure);
+    lib_parallel_t::in_two(blocks, blocks >= PARALLEL_BLOCKS, run_blocks);
 }

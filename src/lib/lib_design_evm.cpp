@@ -46,11 +46,10 @@ lib_cplx_t filtered_at(const lib_iq_data_arr_t& x, const lib_real_arr_t& h, long
 {
     const long n = static_cast<long>(x.size()), t = static_cast<long>(h.size());
     const long top = m + t / 2;  // index of x under h[0]
-    double re = 0, im = 0;
-    if (top - (t - 1) >= 0 && top < n) {
-        // The window lies inside the samples (all but the first and last few symbols).
+    // The window lies inside the samples for all but the first and last few symbols.
+    if (top - (t - 1) >= 0 && top < n)
         return window_sum(h.data(), x.data() + top, t);
-    }
+    double re = 0, im = 0;
     for (long k = 0; k < t; ++k) {
         const lib_cplx_t& v = x[static_cast<size_t>((((top - k) % n) + n) % n)];
         re += h[static_cast<size_t>(k)] * v.real();

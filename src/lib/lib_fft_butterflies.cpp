@@ -69,8 +69,8 @@ __attribute__((always_inline)) inline void radix2_one(lib_cplx_t* a, lib_cplx_t*
     sse2_t::store(b, y);
 }
 
-__attribute__((always_inline)) inline void radix4_one(lib_cplx_t* p, size_t h, const lib_cplx_t* w1, const lib_cplx_t* w2a, const lib_cplx_t* w2b,
-                       size_t k)
+__attribute__((always_inline)) inline void radix4_one(lib_cplx_t* p, size_t h, const lib_cplx_t* w1,
+                                                      const lib_cplx_t* w2a, const lib_cplx_t* w2b, size_t k)
 {
     __m128d x0 = sse2_t::load(p + k), x1 = sse2_t::load(p + k + h);
     __m128d x2 = sse2_t::load(p + k + 2 * h), x3 = sse2_t::load(p + k + 3 * h);
@@ -133,7 +133,7 @@ TARVEX_AVX2 inline void radix2_avx2(lib_cplx_t* a, lib_cplx_t* b, const lib_cplx
 }
 
 TARVEX_AVX2 inline void radix4_avx2(lib_cplx_t* p, size_t h, const lib_cplx_t* w1, const lib_cplx_t* w2a,
-                             const lib_cplx_t* w2b, size_t count)
+                                    const lib_cplx_t* w2b, size_t count)
 {
     size_t k = 0;
     for (; k + 2 <= count; k += 2) {

@@ -1,12 +1,9 @@
 #include "lib_fft_kernel.h"
 
 #include <algorithm>
-#include <exception>
-#include <functional>
-#include <system_error>
-#include <thread>
 
 #include "lib_fft_twiddle.h"
+#include "lib_parallel.h"
 #include "lib_vector_state.h"
 
 namespace {
@@ -24,33 +21,6 @@ using isa_t = lib_fft_butterflies_t::isa_t;
 
 // Transforms of at least this many points share their independent work between two threads.
 constexpr size_t PARALLEL_SIZE = size_t(1) << 18;
-
-// fn(begin, end) over [0, count): the upper half on a helper thread when `parallel`, the
-// lower half here. Only independent work is split, so results do not change.
-void in_two(size_t count, bool parallel, const std::function<void(size_t, size_t)>& fn)
-{
-    const size_t half = count / 2;
-    std::thread helper;
-    std::exception_ptr failure;
-    if (parallel && half > 0) {
-        try {
-            helper = std::thread([&] {
-                try {
-                    fn(half, count);
-                } catch (...) {
-                    failure = std::current_exception();
-                }
-            });
-        } catch (const std::system_error&) {
-            // no thread to be had: all of it here
-        }
-    }
-    fn(0, helper.joinable() ? half : count);
-    if (helper.joinable())
-        helper.join();
-    if (failure)
-        std::rethrow_exception(failure);
-}
 
 struct twiddles_t {
     const lib_cplx_t* full;
@@ -99,7 +69,7 @@ void radix2_pass(isa_t isa, lib_cplx_t* a, size_t len, size_t half, const twiddl
 {
     if (const lib_cplx_t* w = tw.contiguous(half))
         return lib_fft_butterflies_t::radix2_block(isa, a, len, half, w);
-    in_two((half + CHUNK - 1) / CHUNK, parallel, [&](size_t c0, size_t c1) {
+    lib_parallel_t::in_two((half + CHUNK - 1) / CHUNK, parallel, [&](size_t c0, size_t c1) {
         lib_cplx_t w[CHUNK];
         for (size_t k0 = c0 * CHUNK; k0 < std::min(half, c1 * CHUNK); k0 += CHUNK) {
             const size_t count = std::min(CHUNK, half - k0);
@@ -117,7 +87,7 @@ void radix4_pass(isa_t isa, lib_cplx_t* a, size_t len, size_t half, const twiddl
     const lib_cplx_t* c2 = tw.contiguous(2 * half);
     if (c1 && c2)
         return lib_fft_butterflies_t::radix4_block(isa, a, len, half, c1, c2);
-    in_two((half + CHUNK - 1) / CHUNK, parallel, [&](size_t k_begin, size_t k_end) {
+    lib_parallel_t::in_two((half + CHUNK - 1) / CHUNK, parallel, [&](size_t k_begin, size_t k_end) {
         lib_cplx_t w1[CHUNK], w2a[CHUNK], w2b[CHUNK];
         for (size_t k0 = k_begin * CHUNK; k0 < std::min(half, k_end * CHUNK); k0 += CHUNK) {
             const size_t count = std::min(CHUNK, half - k0);
@@ -185,7 +155,7 @@ void lib_fft_kernel_t::gather_bit_reversed(const lib_cplx_t* in, size_t len, lib
     size_t rev_q[t];
     for (size_t i = 0; i < t; ++i)
         rev_q[i] = rev(i, q);
-    in_two(size_t(1) << mid_bits, n >= PARALLEL_SIZE, [&](size_t m0, size_t m1) {
+    lib_parallel_t::in_two(size_t(1) << mid_bits, n >= PARALLEL_SIZE, [&](size_t m0, size_t m1) {
         for (size_t mid = m0; mid < m1; ++mid) {
             const size_t rmid = rev(mid, mid_bits) << q;
             for (size_t top = 0; top < t; ++top) {
@@ -229,7 +199,7 @@ void lib_fft_kernel_t::run(lib_cplx_t* data, size_t n, bool inverse, lib_fft_but
 
     const size_t l2 = n < L2_BLOCK ? n : L2_BLOCK;
     const bool parallel = n >= PARALLEL_SIZE;
-    in_two(n / l2, parallel, [&](size_t first, size_t last) {
+    lib_parallel_t::in_two(n / l2, parallel, [&](size_t first, size_t last) {
         for (size_t b2 = first * l2; b2 < last * l2; b2 += l2) {
             for (size_t b1 = 0; b1 < l2; b1 += l1)
                 small_stages(isa, data + b2 + b1, l1, compact);

@@ -1,10 +1,9 @@
 #include "lib_fft_twiddle.h"
 
 #include <cmath>
-#include <system_error>
-#include <thread>
 
 #include "lib_memory.h"
+#include "lib_parallel.h"
 
 std::mutex lib_fft_twiddle_t::s_mutex;
 std::shared_ptr<const lib_iq_data_arr_t> lib_fft_twiddle_t::s_table;
@@ -26,18 +25,7 @@ void lib_fft_twiddle_t::_build(size_t n)
     };
     // A large table (the 4 M-point spectrum's 2 M pairs) is the slowest part of a cold
     // transform: fill its second half on another core; each value is computed alike.
-    const size_t mid = n / 4;
-    std::thread helper;
-    if (n >= PARALLEL_BUILD) {
-        try {
-            helper = std::thread(fill, mid, n / 2);
-        } catch (const std::system_error&) {
-            // no thread to be had: fill it here
-        }
-    }
-    fill(0, helper.joinable() ? mid : n / 2);
-    if (helper.joinable())
-        helper.join();
+    lib_parallel_t::in_two(n / 2, n >= PARALLEL_BUILD, fill);
     auto forward = std::make_shared<lib_iq_data_arr_t>();
     auto inverse = std::make_shared<lib_iq_data_arr_t>();
     for (size_t half = 1; half < COMPACT_LIMIT && half < n; half *= 2) {

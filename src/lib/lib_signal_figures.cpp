@@ -47,14 +47,6 @@ std::vector<double> curve_of(const std::vector<size_t>& bins, size_t n)
 
 }  // namespace
 
-std::vector<double> lib_signal_figures_t::ccdf_curve(const std::vector<double>& ratios)
-{
-    std::vector<size_t> bins;
-    for (double r : ratios)
-        count_bin(bins, level_bin(r));
-    return curve_of(bins, ratios.size());
-}
-
 double lib_signal_figures_t::occupied_bandwidth(const lib_iq_data_arr_t& spectrum, double sample_rate)
 {
     const size_t n = spectrum.size();

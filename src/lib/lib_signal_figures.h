@@ -32,8 +32,6 @@ struct lib_signal_figures_t {
     // Figures of samples at sample_rate with their spectrum (zero frequency in the middle).
     static lib_signal_figures_t compute(const lib_iq_data_arr_t& samples, const lib_iq_data_arr_t& spectrum,
                                         double sample_rate);
-    // The curve of ccdf_curve_pct from power ratios to the mean.
-    static std::vector<double> ccdf_curve(const std::vector<double>& power_ratios);
     // The width of the smallest band centred on the power's middle that holds 99 % of it.
     static double occupied_bandwidth(const lib_iq_data_arr_t& spectrum, double sample_rate);
 };

@@ -163,13 +163,15 @@ void dialog_pictures(ui_main_window_t* window)
     QCoreApplication::exit(g_failures == 0 ? 0 : 1);
 }
 
-// Opens a tab as a person does: a press on its button in the tab bar.
-void press_tab(ui_main_window_t* window, const QString& title)
+// Opens a tab as a person does, a press on its button in the tab bar, and waits until its
+// page is shown (the grab then paints it).
+void press_tab(ui_main_window_t* window, const QString& title, QWidget* page)
 {
     for (QPushButton* b : window->central()->tab_widget()->tab_bar()->findChildren<QPushButton*>())
         if (b->text() == title)
             QTest::mousePress(b, Qt::LeftButton);
-    QTest::qWait(50);  // one paint of the new page
+    if (!QTest::qWaitFor([page] { return page->isVisible(); }, 5000))
+        check(false, title + " page shown");
 }
 
 bool ccdf_blue(const QColor& c)
@@ -185,7 +187,7 @@ bool eye_colour(const QColor& c)
 void quality_pictures(ui_main_window_t* window)
 {
     ui_central_widget_t* c = window->central();
-    press_tab(window, "CCDF");
+    press_tab(window, "CCDF", c->ccdf_view());
     QImage image = grab_screen("tarvex-window-ccdf.png");
     const QRect ccdf = on_screen(c->ccdf_view());
     const long curve = count(image, ccdf, marker_yellow);
@@ -193,13 +195,13 @@ void quality_pictures(ui_main_window_t* window)
     check(c->ccdf_view()->isVisible() && curve > 300,
           QString("CCDF: waveform curve drawn (%1 pixels)").arg(curve));
     check(reference > 200, QString("CCDF: noise reference drawn (%1 pixels)").arg(reference));
-    press_tab(window, "Eye");
+    press_tab(window, "Eye", c->eye_view());
     image = grab_screen("tarvex-window-eye.png");
     const long eye_i = count(image, on_screen(c->eye_view()->i_plot()), eye_colour);
     const long eye_q = count(image, on_screen(c->eye_view()->q_plot()), eye_colour);
     check(c->eye_view()->isVisible() && eye_i > 2000 && eye_q > 2000,
           QString("Eye: I and Q densities drawn (%1 and %2 pixels)").arg(eye_i).arg(eye_q));
-    press_tab(window, "FFT Spectrum");
+    press_tab(window, "FFT Spectrum", window->spectrum_view());
     QTimer::singleShot(0, [window] { dialog_pictures(window); });
 }
 

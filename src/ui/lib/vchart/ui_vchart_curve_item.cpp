@@ -83,26 +83,27 @@ std::vector<QPointF> ui_vchart_curve_item_t::reduce(const QVector<double>& xs, c
     for (size_t k = 0; k < m; ++k) {
         const double centre = fx + static_cast<double>(k) * step;
         double y_max = -big, y_min = big;
-        bool any = false;
-        if (levels) {
-            // The samples the loop below would take: up to the first x at the column's end.
-            const double* x0 = xs.constData();
-            const size_t end = k + 1 == m ? last + 1
-                                          : static_cast<size_t>(std::lower_bound(x0 + i, x0 + last + 1, centre + step / 2) - x0);
-            if (end > i) {
-                const auto [lo, hi] = levels->range(ys.constData(), i, end);
-                y_min = std::min(y_min, lo);  // all-NaN columns stay at the sentinels
-                y_max = std::max(y_max, hi);
-                any = true;
-                i = end;
-            }
+        // The column's samples: up to the first x at its end (the last column takes the rest).
+        size_t end = i;
+        if (k + 1 == m)
+            end = last + 1;
+        else if (levels)
+            end = static_cast<size_t>(std::lower_bound(xs.constData() + i, xs.constData() + last + 1,
+                                                       centre + step / 2) - xs.constData());
+        else
+            while (end <= last && xs[static_cast<int>(end)] < centre + step / 2)
+                ++end;
+        const bool any = end > i;
+        if (levels && any) {
+            const auto [y_lo, y_hi] = levels->range(ys.constData(), i, end);
+            y_min = std::min(y_min, y_lo);  // all-NaN columns stay at the sentinels
+            y_max = std::max(y_max, y_hi);
         }
-        while (!levels && i <= last && (xs[static_cast<int>(i)] < centre + step / 2 || k + 1 == m)) {
+        for (; !levels && i < end; ++i) {
             y_max = std::max(y_max, ys[static_cast<int>(i)]);
             y_min = std::min(y_min, ys[static_cast<int>(i)]);
-            any = true;
-            ++i;
         }
+        i = end;
         out.emplace_back(centre, any ? y_max : -big);
         out.emplace_back(centre, any ? y_min : big);
     }
