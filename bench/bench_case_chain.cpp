@@ -77,9 +77,7 @@ bool bench_case_chain_t::run(const std::string& name, double& total)
         filter.deal_filter(read, points.size() * c->ratio, iq, true);
     });
     stage("scale", [&] {
-        lib_common_t::max_normalize(iq);
-        for (auto& z : iq)
-            z = lib_cplx_t(z.real() * LIB_FULL_SCALE, z.imag() * LIB_FULL_SCALE);
+        lib_common_t::max_normalize(iq, LIB_FULL_SCALE);
     });
     stage("spectrum", [&] { lib_fourier_transform_t::calc_spectrum(iq, spectrum, true, 0); });
     // The worker computes the quality figures with every result: part of the update's cost.

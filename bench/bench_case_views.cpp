@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTest>
 #include <cmath>
 
@@ -38,13 +39,14 @@ lib_modulation_config_t largest_config()
 double update_to_screen_ms(ui_main_window_t& window)
 {
     vm_main_t* vm = vm_main_t::instance();
-    bool arrived = false;
-    auto connection = QObject::connect(vm, &vm_main_t::sig_update_waveform_data, [&] { arrived = true; });
+    // Wait in an event loop as the application does: a polling loop would keep one of
+    // the cores the worker needs busy.
+    QEventLoop loop;
+    auto connection = QObject::connect(vm, &vm_main_t::sig_update_waveform_data, &loop, &QEventLoop::quit);
     QElapsedTimer t;
     t.start();
     vm->update();
-    while (!arrived)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    loop.exec();
     window.repaint();
     const double ms = t.nsecsElapsed() / 1e6;
     QObject::disconnect(connection);

@@ -18,6 +18,8 @@ QVector<double> array_of(size_t n)
 
 }  // namespace
 
+// The loops write through raw pointers: QVector's operator[] checks for sharing on every
+// element, which cost more than the copy itself on 3.2 M samples.
 dp_display_data_t dp_display_data_t::prepare(const lib_iq_data_arr_t& iq, const lib_iq_data_arr_t& spectrum,
                                              double sample_rate, const dp_display_data_t& previous)
 {
@@ -28,28 +30,37 @@ dp_display_data_t dp_display_data_t::prepare(const lib_iq_data_arr_t& iq, const 
         d.spectrum_hz = previous.spectrum_hz;
     } else {
         d.spectrum_hz = array_of(bins);
+        double* hz = d.spectrum_hz.data();
         for (size_t k = 0; k < bins; ++k)
-            d.spectrum_hz[static_cast<int>(k)] = lib_fourier_transform_t::shifted_bin_frequency(k, bins, sample_rate);
+            hz[k] = lib_fourier_transform_t::shifted_bin_frequency(k, bins, sample_rate);
     }
     d.spectrum_db = array_of(bins);
-    for (size_t k = 0; k < bins; ++k)
-        d.spectrum_db[static_cast<int>(k)] = lib_common_t::get_cplx_db(spectrum[k]);
+    double* db = d.spectrum_db.data();
+    // Lines at the floor all read the same value: its logarithm once.
+    const double floor_db = lib_common_t::get_cplx_db(lib_cplx_t(0.0, 0.0));
+    for (size_t k = 0; k < bins; ++k) {
+        const double mag = lib_common_t::get_cplx_mag(spectrum[k]);
+        db[k] = mag < 1e-6 ? floor_db : lib_common_t::to_db(mag, 1e-6);
+    }
     if (static_cast<size_t>(previous.sample_index.size()) == n) {
         d.sample_index = previous.sample_index;
     } else {
         d.sample_index = array_of(n);
+        double* index = d.sample_index.data();
         for (size_t k = 0; k < n; ++k)
-            d.sample_index[static_cast<int>(k)] = static_cast<double>(k);
+            index[k] = static_cast<double>(k);
     }
     d.i = array_of(n);
     d.q = array_of(n);
+    double* i = d.i.data();
+    double* q = d.q.data();
     for (size_t k = 0; k < n; ++k) {
-        d.i[static_cast<int>(k)] = iq[k].real();
-        d.q[static_cast<int>(k)] = iq[k].imag();
+        i[k] = iq[k].real();
+        q[k] = iq[k].imag();
     }
-    d.spectrum_levels = std::make_shared<const lib_minmax_levels_t>(d.spectrum_db.constData(), bins);
-    d.i_levels = std::make_shared<const lib_minmax_levels_t>(d.i.constData(), n);
-    d.q_levels = std::make_shared<const lib_minmax_levels_t>(d.q.constData(), n);
+    d.spectrum_levels = std::make_shared<const lib_minmax_levels_t>(db, bins);
+    d.i_levels = std::make_shared<const lib_minmax_levels_t>(i, n);
+    d.q_levels = std::make_shared<const lib_minmax_levels_t>(q, n);
     return d;
 }
 

@@ -126,12 +126,38 @@ void lib_common_t::zero_extend_arr(lib_iq_data_arr_t& data, size_t n)
         data.resize(n, lib_cplx_t(0.0, 0.0));
 }
 
+// The square root grows with its argument (and rounds correctly), so the largest magnitude
+// is the root of the largest power: one root instead of one per value. Four running maxima
+// keep the comparisons from waiting on each other; a maximum does not depend on the order,
+// and NaN values are skipped either way.
 double lib_common_t::get_cplx_arr_max_mag(const lib_iq_data_arr_t& data)
 {
-    double m = 0.0;
-    for (const auto& z : data)
-        m = std::max(m, get_cplx_mag(z));
-    return m;
+    double m[4] = {0.0, 0.0, 0.0, 0.0};
+    const size_t n = data.size(), whole = n - n % 4;
+    for (size_t i = 0; i < whole; i += 4)
+        for (size_t c = 0; c < 4; ++c) {
+            const lib_cplx_t& z = data[i + c];
+            m[c] = std::max(m[c], z.real() * z.real() + z.imag() * z.imag());
+        }
+    for (size_t i = whole; i < n; ++i)
+        m[0] = std::max(m[0], data[i].real() * data[i].real() + data[i].imag() * data[i].imag());
+    return std::sqrt(std::max(std::max(m[0], m[1]), std::max(m[2], m[3])));
+}
+
+double lib_common_t::_max_component(const lib_iq_data_arr_t& data)
+{
+    double m[4] = {-1.0, -1.0, -1.0, -1.0};
+    const size_t n = data.size(), whole = n - n % 2;
+    for (size_t i = 0; i < whole; i += 2)
+        for (size_t c = 0; c < 2; ++c) {
+            m[2 * c] = std::max(m[2 * c], std::fabs(data[i + c].real()));
+            m[2 * c + 1] = std::max(m[2 * c + 1], std::fabs(data[i + c].imag()));
+        }
+    if (whole < n) {
+        m[0] = std::max(m[0], std::fabs(data[whole].real()));
+        m[1] = std::max(m[1], std::fabs(data[whole].imag()));
+    }
+    return std::max(std::max(m[0], m[1]), std::max(m[2], m[3]));
 }
 
 unsigned lib_common_t::pad_array_crc(lib_iq_data_arr_t& data, size_t n)
@@ -215,13 +241,25 @@ void lib_common_t::max_normalize(lib_iq_data_arr_t& data)
     const char* where = "lib_common_t::max_normalize";
     if (data.empty())
         return lib_report_t::line(where, EMPTY_TEXT);
-    double s = -1.0;
-    for (const auto& z : data) {
-        s = std::max(s, std::fabs(z.real()));
-        s = std::max(s, std::fabs(z.imag()));
-    }
+    const double s = _max_component(data);
     if (_check_divisor(where, "max_value", s))
         _divide(data, s);
+}
+
+// Each value divided, then multiplied, exactly as the two passes would do it.
+void lib_common_t::max_normalize(lib_iq_data_arr_t& data, double factor)
+{
+    const char* where = "lib_common_t::max_normalize";
+    if (data.empty())
+        return lib_report_t::line(where, EMPTY_TEXT);
+    const double s = _max_component(data);
+    if (_check_divisor(where, "max_value", s)) {
+        for (auto& z : data)
+            z = lib_cplx_t(z.real() / s * factor, z.imag() / s * factor);
+    } else {
+        for (auto& z : data)
+            z = lib_cplx_t(z.real() * factor, z.imag() * factor);
+    }
 }
 
 void lib_common_t::mag_normalize(lib_iq_data_arr_t& data)
@@ -232,6 +270,31 @@ void lib_common_t::mag_normalize(lib_iq_data_arr_t& data)
     const double s = get_cplx_arr_max_mag(data);
     if (_check_divisor(where, "max_mag", s))
         _divide(data, s);
+}
+
+// The largest magnitude is the same in either order of the halves: find it first, then
+// swap and divide in one pass.
+void lib_common_t::half_swap_mag_normalize(lib_iq_data_arr_t& data)
+{
+    const char* where = "lib_common_t::mag_normalize";
+    const size_t n = data.size(), h = n / 2;
+    if (data.empty())
+        return lib_report_t::line(where, EMPTY_TEXT);
+    if (n % 2 != 0) {
+        std::rotate(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(h + 1), data.end());
+        return mag_normalize(data);
+    }
+    const double s = get_cplx_arr_max_mag(data);
+    if (!_check_divisor(where, "max_mag", s))
+        return void(std::swap_ranges(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(h),
+                                     data.begin() + static_cast<std::ptrdiff_t>(h)));
+    lib_cplx_t* low = data.data();
+    lib_cplx_t* high = low + h;
+    for (size_t k = 0; k < h; ++k) {
+        const lib_cplx_t a = low[k], b = high[k];
+        low[k] = lib_cplx_t(b.real() / s, b.imag() / s);
+        high[k] = lib_cplx_t(a.real() / s, a.imag() / s);
+    }
 }
 
 void lib_common_t::rms_normalize(lib_iq_data_arr_t& data)

@@ -36,11 +36,16 @@ public:
     static void sum_normalize(lib_real_arr_t& data);
     static void sum_normalize(lib_iq_data_arr_t& data);
     static void max_normalize(lib_iq_data_arr_t& data);
+    // max_normalize, then every value multiplied by factor (in the same pass).
+    static void max_normalize(lib_iq_data_arr_t& data, double factor);
     static void mag_normalize(lib_iq_data_arr_t& data);
+    // The halves swapped (zero frequency to the middle), then mag_normalize, in one pass.
+    static void half_swap_mag_normalize(lib_iq_data_arr_t& data);
     static void rms_normalize(lib_iq_data_arr_t& data);
 
 private:
     // Checks the statistic, reports when it is too small; true when it may be divided by.
     static bool _check_divisor(const char* where, const char* what, double s);
     static void _divide(lib_iq_data_arr_t& data, double s);
+    static double _max_component(const lib_iq_data_arr_t& data);
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "lib_common.h"
+#include "lib_fft_kernel.h"
 #include "lib_fourier_transform.h"
 #include "lib_memory.h"
 #include "lib_parallel.h"
@@ -44,7 +45,7 @@ void lib_convolution_t::_overlap_add(const reader_t& read, size_t x_len, const l
     // Blocks [first, last): each block's transform is the same wherever it runs; the tail
     // carried into block `first` comes from running block first - 1 once more.
     auto run_blocks = [&](size_t first, size_t last) {
-        lib_iq_data_arr_t seg(f), seg_spectrum, y;
+        lib_iq_data_arr_t seg(f), seg_spectrum(f), y;
         lib_iq_data_arr_t carry(f - b, lib_cplx_t(0.0, 0.0));
         for (size_t block = first > 0 ? first - 1 : 0; block < last; ++block) {
             const size_t j = block * b;
@@ -53,7 +54,10 @@ void lib_convolution_t::_overlap_add(const reader_t& read, size_t x_len, const l
             if (from_x > 0)
                 read(j, from_x, seg.data());
             std::fill(seg.begin() + static_cast<std::ptrdiff_t>(from_x), seg.end(), lib_cplx_t(0.0, 0.0));
-            lib_fourier_transform_t::fft(seg, seg_spectrum, static_cast<unsigned>(f));
+            // The block's second half is padding and a zero-stuffed input adds more +0
+            // values: the transform leaves out the butterflies that only see zeros.
+            lib_fft_kernel_t::gather_bit_reversed(seg.data(), f, seg_spectrum.data(), f, nullptr);
+            lib_fft_kernel_t::run_zero_tail(seg_spectrum.data(), f, false);
             for (size_t k = 0; k < f; ++k)
                 seg_spectrum[k] = spectrum_h[k] * seg_spectrum[k];
             lib_fourier_transform_t::ifft(seg_spectrum, y, static_cast<unsigned>(f));

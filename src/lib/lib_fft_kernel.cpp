@@ -1,6 +1,8 @@
 #include "lib_fft_kernel.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "lib_fft_twiddle.h"
 #include "lib_parallel.h"
@@ -115,6 +117,19 @@ void large_stages(isa_t isa, lib_cplx_t* a, size_t len, size_t first, const twid
     }
 }
 
+// True when every value of a[0, count) is +0 in both parts (all bits clear).
+bool all_plus_zero(const lib_cplx_t* a, size_t count)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(a);
+    uint64_t any = 0;
+    for (size_t i = 0; i < 2 * count; ++i) {
+        uint64_t word;
+        std::memcpy(&word, bytes + 8 * i, 8);
+        any |= word;
+    }
+    return any == 0;
+}
+
 size_t log2_of(size_t n)
 {
     size_t b = 0;
@@ -209,4 +224,43 @@ void lib_fft_kernel_t::run(lib_cplx_t* data, size_t n, bool inverse, lib_fft_but
     large_stages(isa, data, n, l2, tw, parallel);
     if (isa == isa_t::AVX2)
         lib_vector_state_t::clear_upper();  // whatever the compiler left: plain SSE code follows
+}
+
+// A butterfly whose inputs are all +0 gives +0 on both outputs whatever the twiddle
+// (+0 + t and +0 - t are +0 when t is a zero of either sign), so groups made only of +0
+// values may be skipped. With a tail of +0 values from `used` on, the stages below `used`
+// run on data[0, used) alone, and each later stage h only on its first group, whose upper
+// half [h, 2h) has not been touched yet and is still +0. The kept butterflies are the
+// ones run() performs, with the same twiddles: the result is identical bit for bit.
+void lib_fft_kernel_t::run_zero_tail(lib_cplx_t* data, size_t n, bool inverse)
+{
+    run_zero_tail(data, n, inverse, lib_fft_butterflies_t::active());
+}
+
+void lib_fft_kernel_t::run_zero_tail(lib_cplx_t* data, size_t n, bool inverse, isa_t isa)
+{
+    constexpr size_t SMALLEST = 16;
+    size_t used = n;
+    while (used > SMALLEST && all_plus_zero(data + used / 2, used / 2))
+        used /= 2;
+    if (used == n)
+        return run(data, n, inverse, isa);
+    run(data, used, inverse, isa);
+    const lib_fft_twiddle_t table = lib_fft_twiddle_t::get(n);
+    const lib_iq_data_arr_t& compact = inverse ? *table.compact_inverse : *table.compact_forward;
+    const twiddles_t tw{table.table->data(), table.length, inverse, compact.data()};
+    for (size_t half = used; half < n; half *= 2) {
+        if (const lib_cplx_t* w = tw.contiguous(half)) {
+            lib_fft_butterflies_t::radix2(isa, data, data + half, w, half);
+            continue;
+        }
+        lib_cplx_t w[CHUNK];
+        for (size_t k0 = 0; k0 < half; k0 += CHUNK) {
+            const size_t count = std::min(CHUNK, half - k0);
+            tw.gather(half, k0, count, w);
+            lib_fft_butterflies_t::radix2(isa, data + k0, data + half + k0, w, count);
+        }
+    }
+    if (isa == isa_t::AVX2)
+        lib_vector_state_t::clear_upper();
 }

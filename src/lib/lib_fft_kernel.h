@@ -20,4 +20,8 @@ public:
     static void run(lib_cplx_t* data, size_t n, bool inverse);
     // The same with the butterflies of one instruction set (it must be supported).
     static void run(lib_cplx_t* data, size_t n, bool inverse, lib_fft_butterflies_t::isa_t isa);
+    // run() for data whose bit-reversed order may end in a run of +0 values (a zero-stuffed,
+    // zero-padded block): the same bits with the butterflies on all-zero groups left out.
+    static void run_zero_tail(lib_cplx_t* data, size_t n, bool inverse);
+    static void run_zero_tail(lib_cplx_t* data, size_t n, bool inverse, lib_fft_butterflies_t::isa_t isa);
 };

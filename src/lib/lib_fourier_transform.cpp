@@ -72,7 +72,8 @@ void lib_fourier_transform_t::calc_spectrum(const lib_iq_data_arr_t& in, lib_iq_
         lib_fft_kernel_t::gather_bit_reversed(in.data(), in.size(), out.data(), n, &w);
         lib_fft_kernel_t::run(out.data(), n, false);
     }
-    fft_shift(out);
     if (normalize)
-        lib_common_t::mag_normalize(out);
+        lib_common_t::half_swap_mag_normalize(out);
+    else
+        fft_shift(out);
 }

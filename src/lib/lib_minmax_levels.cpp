@@ -15,14 +15,11 @@ lib_minmax_levels_t::lib_minmax_levels_t(const double* y, size_t n) : m_n(n)
         const size_t blocks = (count + FACTOR - 1) / FACTOR;
         std::vector<double> lo(blocks), hi(blocks);
         for (size_t b = 0; b < blocks; ++b) {
-            double l = std::numeric_limits<double>::infinity(), h = -l;
-            const size_t end = std::min(count, (b + 1) * FACTOR);
-            for (size_t i = b * FACTOR; i < end; ++i) {
-                l = std::min(l, lo_src[i]);
-                h = std::max(h, hi_src[i]);
-            }
-            lo[b] = l;
-            hi[b] = h;
+            const size_t first = b * FACTOR, end = std::min(count, first + FACTOR);
+            if (end - first == FACTOR)
+                _whole_block(lo_src + first, hi_src + first, lo[b], hi[b]);
+            else
+                _scan_pair(lo_src, hi_src, first, end, lo[b], hi[b]);
         }
         m_min.push_back(std::move(lo));
         m_max.push_back(std::move(hi));
@@ -30,6 +27,34 @@ lib_minmax_levels_t::lib_minmax_levels_t(const double* y, size_t n) : m_n(n)
         hi_src = m_max.back().data();
         count = blocks;
     }
+}
+
+void lib_minmax_levels_t::_scan_pair(const double* lo_src, const double* hi_src, size_t first, size_t last,
+                                     double& lo, double& hi)
+{
+    double l = std::numeric_limits<double>::infinity(), h = -l;
+    for (size_t i = first; i < last; ++i) {
+        l = std::min(l, lo_src[i]);
+        h = std::max(h, hi_src[i]);
+    }
+    lo = l;
+    hi = h;
+}
+
+// Four chains of comparisons instead of one, so that each waits less on the one before.
+// The extremes of a set do not depend on the order (NaN values are skipped either way);
+// only a tie of +0 and -0 may come out with the other sign, which no chart can tell.
+void lib_minmax_levels_t::_whole_block(const double* lo_src, const double* hi_src, double& lo, double& hi)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    double l[4] = {inf, inf, inf, inf}, h[4] = {-inf, -inf, -inf, -inf};
+    for (size_t i = 0; i < FACTOR; i += 4)
+        for (size_t c = 0; c < 4; ++c) {
+            l[c] = std::min(l[c], lo_src[i + c]);
+            h[c] = std::max(h[c], hi_src[i + c]);
+        }
+    lo = std::min(std::min(l[0], l[1]), std::min(l[2], l[3]));
+    hi = std::max(std::max(h[0], h[1]), std::max(h[2], h[3]));
 }
 
 void lib_minmax_levels_t::_scan(const double* y, size_t first, size_t last, double& lo, double& hi) const

@@ -21,6 +21,9 @@ public:
     std::pair<double, double> range(const double* y, size_t first, size_t last) const;
 
 private:
+    static void _scan_pair(const double* lo_src, const double* hi_src, size_t first, size_t last, double& lo,
+                           double& hi);
+    static void _whole_block(const double* lo_src, const double* hi_src, double& lo, double& hi);
     void _scan(const double* y, size_t first, size_t last, double& lo, double& hi) const;
     void _range(const double* y, size_t level, size_t first, size_t last, double& lo, double& hi) const;
 

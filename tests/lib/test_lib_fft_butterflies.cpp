@@ -96,3 +96,30 @@ TEST(lib_fft_butterflies, twiddle_table_filled_in_parallel_holds_every_value)
     }
     EXPECT_EQ(differ, 0u);
 }
+
+// Zero-stuffed, zero-padded blocks in bit-reversed order: tails of +0 of every length give
+// run()'s bits on every path; a -0 or a subnormal in the tail is data and is transformed.
+TEST(lib_fft_butterflies, zero_tail_transform_matches_the_full_one)
+{
+    std::vector<isa_t> paths = vector_paths();
+    paths.push_back(isa_t::SCALAR);
+    for (size_t n : {size_t(16), size_t(4096), size_t(65536)}) {
+        for (size_t used = 1; used <= n; used *= 2) {
+            for (lib_cplx_t odd : {lib_cplx_t(0.0, 0.0), lib_cplx_t(-0.0, 0.0), lib_cplx_t(0.0, 4.9e-324)}) {
+                lib_iq_data_arr_t x = test_signals::random_signal(n, static_cast<unsigned>(used));
+                std::fill(x.begin() + static_cast<std::ptrdiff_t>(used), x.end(), lib_cplx_t(0.0, 0.0));
+                x[(used + n) / 2 % n] = used < n ? odd : x[0];  // inside the tail
+                x[0] = {0.0, -0.0};
+                for (bool inverse : {false, true}) {
+                    for (isa_t isa : paths) {
+                        lib_iq_data_arr_t want = x, got = x;
+                        lib_fft_kernel_t::run(want.data(), n, inverse, isa);
+                        lib_fft_kernel_t::run_zero_tail(got.data(), n, inverse, isa);
+                        EXPECT_TRUE(same_bits(got.data(), want.data(), n))
+                            << lib_fft_butterflies_t::name(isa) << " n " << n << " used " << used;
+                    }
+                }
+            }
+        }
+    }
+}

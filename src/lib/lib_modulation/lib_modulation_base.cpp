@@ -160,9 +160,7 @@ void lib_modulation_base_t::_generate_filtered(lib_iq_data_arr_t& filtered)
 
 void lib_modulation_base_t::_scale_iq_data()
 {
-    lib_common_t::max_normalize(m_iqData);
-    for (auto& z : m_iqData)
-        z = lib_cplx_t(z.real() * LIB_FULL_SCALE, z.imag() * LIB_FULL_SCALE);
+    lib_common_t::max_normalize(m_iqData, LIB_FULL_SCALE);
 }
 
 void lib_modulation_base_t::generate()
