@@ -19,12 +19,37 @@ QVector<double> array_of(size_t n)
 }  // namespace
 
 // The loops write through raw pointers: QVector's operator[] checks for sharing on every
-// element, which cost more than the copy itself on 3.2 M samples.
-dp_display_data_t dp_display_data_t::prepare(const lib_iq_data_arr_t& iq, const lib_iq_data_arr_t& spectrum,
-                                             double sample_rate, const dp_display_data_t& previous)
+// write.
+dp_display_data_t dp_display_data_t::prepare_samples(const lib_iq_data_arr_t& iq, const dp_display_data_t& previous)
 {
     dp_display_data_t d;
-    const size_t bins = spectrum.size(), n = iq.size();
+    const size_t n = iq.size();
+    if (static_cast<size_t>(previous.sample_index.size()) == n) {
+        d.sample_index = previous.sample_index;
+    } else {
+        d.sample_index = array_of(n);
+        double* index = d.sample_index.data();
+        for (size_t k = 0; k < n; ++k)
+            index[k] = static_cast<double>(k);
+    }
+    d.i = array_of(n);
+    d.q = array_of(n);
+    double* i = d.i.data();
+    double* q = d.q.data();
+    for (size_t k = 0; k < n; ++k) {
+        i[k] = iq[k].real();
+        q[k] = iq[k].imag();
+    }
+    d.i_levels = std::make_shared<const lib_minmax_levels_t>(i, n);
+    d.q_levels = std::make_shared<const lib_minmax_levels_t>(q, n);
+    return d;
+}
+
+dp_display_data_t dp_display_data_t::prepare_spectrum(const lib_iq_data_arr_t& spectrum, double sample_rate,
+                                                      const dp_display_data_t& previous)
+{
+    dp_display_data_t d;
+    const size_t bins = spectrum.size();
     d.rate = sample_rate;
     if (static_cast<size_t>(previous.spectrum_hz.size()) == bins && previous.rate == sample_rate) {
         d.spectrum_hz = previous.spectrum_hz;
@@ -42,26 +67,23 @@ dp_display_data_t dp_display_data_t::prepare(const lib_iq_data_arr_t& iq, const 
         const double mag = lib_common_t::get_cplx_mag(spectrum[k]);
         db[k] = mag < 1e-6 ? floor_db : lib_common_t::to_db(mag, 1e-6);
     }
-    if (static_cast<size_t>(previous.sample_index.size()) == n) {
-        d.sample_index = previous.sample_index;
-    } else {
-        d.sample_index = array_of(n);
-        double* index = d.sample_index.data();
-        for (size_t k = 0; k < n; ++k)
-            index[k] = static_cast<double>(k);
-    }
-    d.i = array_of(n);
-    d.q = array_of(n);
-    double* i = d.i.data();
-    double* q = d.q.data();
-    for (size_t k = 0; k < n; ++k) {
-        i[k] = iq[k].real();
-        q[k] = iq[k].imag();
-    }
     d.spectrum_levels = std::make_shared<const lib_minmax_levels_t>(db, bins);
-    d.i_levels = std::make_shared<const lib_minmax_levels_t>(i, n);
-    d.q_levels = std::make_shared<const lib_minmax_levels_t>(q, n);
     return d;
+}
+
+dp_display_data_t dp_display_data_t::joined(dp_display_data_t samples, dp_display_data_t spectrum)
+{
+    samples.spectrum_hz = std::move(spectrum.spectrum_hz);
+    samples.spectrum_db = std::move(spectrum.spectrum_db);
+    samples.spectrum_levels = std::move(spectrum.spectrum_levels);
+    samples.rate = spectrum.rate;
+    return samples;
+}
+
+dp_display_data_t dp_display_data_t::prepare(const lib_iq_data_arr_t& iq, const lib_iq_data_arr_t& spectrum,
+                                             double sample_rate, const dp_display_data_t& previous)
+{
+    return joined(prepare_samples(iq, previous), prepare_spectrum(spectrum, sample_rate, previous));
 }
 
 dp_display_data_t dp_display_data_t::prepare(const lib_iq_data_arr_t& iq, const lib_iq_data_arr_t& spectrum,

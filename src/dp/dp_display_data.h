@@ -33,6 +33,12 @@ struct dp_display_data_t {
                                      double sample_rate, const dp_display_data_t& previous);
     static dp_display_data_t prepare(const lib_iq_data_arr_t& iq, const lib_iq_data_arr_t& spectrum,
                                      double sample_rate);
+    // The two halves alone (the worker starts on the samples before the spectrum exists),
+    // and one result made of the sample half of one and the spectrum half of the other.
+    static dp_display_data_t prepare_samples(const lib_iq_data_arr_t& iq, const dp_display_data_t& previous);
+    static dp_display_data_t prepare_spectrum(const lib_iq_data_arr_t& spectrum, double sample_rate,
+                                              const dp_display_data_t& previous);
+    static dp_display_data_t joined(dp_display_data_t samples, dp_display_data_t spectrum);
 
     double rate = 0.0;  // the sample rate spectrum_hz was built for
 };

@@ -125,22 +125,43 @@ auto beside(F fn) -> std::future<decltype(fn())>
 
 }  // namespace
 
+// What needs only the samples starts as soon as they exist and runs beside the spectrum's
+// transform: the design's EVM, the eye image and, for a window, the charts' sample arrays.
+dp_main_t::side_work_t dp_main_t::_start_sample_work(const lib_iq_data_arr_t& iq,
+                                                     const plib_modulation_config_t& config)
+{
+    side_work_t side;
+    if (config.modulator_type != PLIB_MODULATOR_MULTITONE) {
+        const lib_modulation_base_t& design = m_iqWaveform.current();
+        side.evm = beside([&design] { return lib_design_evm_t::of_design(design); });
+        const uint32_t ratio = config.oversampling_ratio;
+        side.eye = beside([&iq, ratio] { return lib_eye_diagram_t::compute(iq, ratio); });
+    }
+    if (m_displayEnabled)
+        side.display = beside([&iq, this] { return dp_display_data_t::prepare_samples(iq, m_lastDisplay); });
+    return side;
+}
+
 dp_main_t::result_t dp_main_t::_compute(const plib_modulation_config_t& config)
 {
     static const lib_iq_data_arr_t empty;
     const lib_iq_data_arr_t* iq = &empty;
     const lib_iq_data_arr_t* spectrum = &empty;
     m_multitoneSpectrum.clear();
+    side_work_t side;
     try {
         if (config.modulator_type == PLIB_MODULATOR_MULTITONE) {
             _set_multitone_config(config.multitone);
             m_multitone.generate();
+            side = _start_sample_work(m_multitone.get_iq_data(), config);
+            lib_fourier_transform_t::calc_spectrum(m_multitone.get_iq_data(), m_multitoneSpectrum, true, 0);
             iq = &m_multitone.get_iq_data();
-            lib_fourier_transform_t::calc_spectrum(*iq, m_multitoneSpectrum, true, 0);
             spectrum = &m_multitoneSpectrum;
         } else {
             _set_modulation_config(config);
-            m_iqWaveform.generate();
+            m_iqWaveform.generate_samples();
+            side = _start_sample_work(m_iqWaveform.get_iq_data(), config);
+            m_iqWaveform.generate_spectrum();
             iq = &m_iqWaveform.get_iq_data();
             spectrum = &m_iqWaveform.get_spectrum_data();
         }
@@ -150,32 +171,44 @@ dp_main_t::result_t dp_main_t::_compute(const plib_modulation_config_t& config)
     const double rate = config.modulator_type == PLIB_MODULATOR_MULTITONE
                             ? config.multitone.sample_rate
                             : static_cast<double>(config.symbol_rate) * config.oversampling_ratio;
-    // Figures first: the view model shows them when the samples arrive. The eye image
-    // only reads the samples: draw it on a second core meanwhile.
-    const bool symbols = config.modulator_type != PLIB_MODULATOR_MULTITONE;
-    std::future<lib_eye_diagram_t> eye;
-    if (symbols)
-        eye = beside([iq, &config] { return lib_eye_diagram_t::compute(*iq, config.oversampling_ratio); });
-    // The charts' arrays too, where a window shows them: on a further thread meanwhile.
-    std::future<dp_display_data_t> display;
-    if (m_displayEnabled)
-        display = beside([iq, spectrum, rate, this] {
-            return dp_display_data_t::prepare(*iq, *spectrum, rate, m_lastDisplay);
+    // The spectrum's chart arrays beside the figures; figures first: the view model shows
+    // them when the samples arrive.
+    std::future<dp_display_data_t> spectrum_display;
+    if (side.display.valid())
+        spectrum_display = beside([spectrum, rate, this] {
+            return dp_display_data_t::prepare_spectrum(*spectrum, rate, m_lastDisplay);
         });
     lib_signal_figures_t figures = lib_signal_figures_t::compute(*iq, *spectrum, rate);
-    if (symbols && figures.valid)
-        figures.evm = lib_design_evm_t::of_design(m_iqWaveform.current());
-    if (symbols) {
-        lib_eye_diagram_t drawn = eye.get();
-        if (figures.valid)
-            figures.eye = std::move(drawn);
+    // Side results of a computation that failed half way are dropped with it.
+    lib_design_evm_t evm = _side_result(side.evm);
+    lib_eye_diagram_t drawn = _side_result(side.eye);
+    if (figures.valid) {
+        figures.evm = evm;
+        figures.eye = std::move(drawn);
     }
     result_t r{iq, spectrum, std::move(figures), {}};
-    if (display.valid()) {
-        r.display = display.get();
+    dp_display_data_t samples = _side_result(side.display);
+    dp_display_data_t spectrum_part = _side_result(spectrum_display);
+    if (iq != &empty && samples.i.size() == static_cast<int>(iq->size())) {
+        r.display = dp_display_data_t::joined(std::move(samples), std::move(spectrum_part));
         m_lastDisplay = r.display;  // shares the axes with the next result
     }
     return r;
+}
+
+// A side task's result; an empty one when it was not started or failed (reported like a
+// failure of the computation itself).
+template <class T>
+T dp_main_t::_side_result(std::future<T>& task)
+{
+    if (!task.valid())
+        return T{};
+    try {
+        return task.get();
+    } catch (const std::exception& e) {
+        _report_exception(__LINE__, e.what());
+        return T{};
+    }
 }
 
 void dp_main_t::update_waveform(plib_modulation_config_t config)

@@ -4,6 +4,7 @@
 // exactly one sig_waveform_data_ready, also when the library fails.
 
 #include <QObject>
+#include <future>
 
 #include <atomic>
 
@@ -60,7 +61,17 @@ private:
         dp_display_data_t display;  // when display preparation is on
     };
 
+    // Work on the samples that runs beside the spectrum's transform.
+    struct side_work_t {
+        std::future<lib_design_evm_t> evm;
+        std::future<lib_eye_diagram_t> eye;
+        std::future<dp_display_data_t> display;
+    };
+
     dp_main_t() = default;
+    side_work_t _start_sample_work(const lib_iq_data_arr_t& iq, const plib_modulation_config_t& config);
+    template <class T>
+    static T _side_result(std::future<T>& task);
     result_t _compute(const plib_modulation_config_t& config);
     // Moves out the array `held` points to (one of the library objects' or
     // m_multitoneSpectrum), leaving it empty; nothing for any other pointer.

@@ -19,15 +19,20 @@ namespace {
 lib_cplx_t window_sum(const double* h, const lib_cplx_t* p, long t)
 {
 #if defined(__x86_64__)
-    __m128d acc[4] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
+    // Named sums, not an array: the compiler kept an array on the stack.
+    __m128d acc0 = _mm_setzero_pd(), acc1 = acc0, acc2 = acc0, acc3 = acc0;
     const double* z = reinterpret_cast<const double*>(p);
+    auto term = [h, z](long k) { return _mm_mul_pd(_mm_set1_pd(h[k]), _mm_loadu_pd(z - 2 * k)); };
     long k = 0;
-    for (; k + 4 <= t; k += 4)
-        for (int u = 0; u < 4; ++u)
-            acc[u] = _mm_add_pd(acc[u], _mm_mul_pd(_mm_set1_pd(h[k + u]), _mm_loadu_pd(z - 2 * (k + u))));
+    for (; k + 4 <= t; k += 4) {
+        acc0 = _mm_add_pd(acc0, term(k));
+        acc1 = _mm_add_pd(acc1, term(k + 1));
+        acc2 = _mm_add_pd(acc2, term(k + 2));
+        acc3 = _mm_add_pd(acc3, term(k + 3));
+    }
     for (; k < t; ++k)
-        acc[0] = _mm_add_pd(acc[0], _mm_mul_pd(_mm_set1_pd(h[k]), _mm_loadu_pd(z - 2 * k)));
-    const __m128d sum = _mm_add_pd(_mm_add_pd(acc[0], acc[1]), _mm_add_pd(acc[2], acc[3]));
+        acc0 = _mm_add_pd(acc0, term(k));
+    const __m128d sum = _mm_add_pd(_mm_add_pd(acc0, acc1), _mm_add_pd(acc2, acc3));
     double out[2];
     _mm_storeu_pd(out, sum);
     return {out[0], out[1]};

@@ -50,8 +50,18 @@ bool lib_iq_waveform_t::set_modulation_config(const lib_modulation_config_t& con
 
 unsigned lib_iq_waveform_t::generate()
 {
+    generate_samples();
+    return generate_spectrum();
+}
+
+void lib_iq_waveform_t::generate_samples()
+{
     m_current->generate();
     m_generated = m_current;
+}
+
+unsigned lib_iq_waveform_t::generate_spectrum()
+{
     lib_fourier_transform_t::calc_spectrum(get_iq_data(), m_spectrumData, true, 0);
     return static_cast<unsigned>(m_spectrumData.size());
 }

@@ -18,6 +18,10 @@ public:
     bool set_modulation_type(int32_t type);
     // Returns the number of spectrum points.
     unsigned generate();
+    // generate() in its two steps: the samples, then their spectrum (the caller may start
+    // on the samples in between).
+    void generate_samples();
+    unsigned generate_spectrum();
     // The output of the object that generated last (held there, not copied: the largest
     // waveform is 51 MB).
     const lib_iq_data_arr_t& get_iq_data() const { return m_generated->get_iq_data(); }
