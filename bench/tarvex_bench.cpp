@@ -12,6 +12,7 @@
 #include "bench_case_fft.h"
 #ifdef TARVEX_BENCH_VIEWS
 #include "bench_case_views.h"
+#include "ui_raster_setup.h"
 #endif
 #include "bench_timer.h"
 #include "lib_memory.h"
@@ -36,6 +37,10 @@ int main(int argc, char** argv)
         else
             return usage();
     }
+#ifdef TARVEX_BENCH_VIEWS
+    if (which == "views" || which == "window")
+        ui_raster_setup_t::before_start(argv);  // paints as the application does
+#endif
     double total = 0.0;
     if (which == "fft")
         total = bench_case_fft_t::run();

@@ -3,9 +3,11 @@
 
 #include "main_display_check.h"
 #include "main_startup.h"
+#include "ui_raster_setup.h"
 
 int main(int argc, char** argv)
 {
+    ui_raster_setup_t::before_start(argv);
     qSetMessagePattern("%{file}:%{line} %{function}: %{message}");
     if (!main_display_check_t::display_available()) {
         std::fprintf(stderr, "%s\n", main_display_check_t::message());
