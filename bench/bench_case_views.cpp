@@ -145,6 +145,8 @@ double bench_case_views_t::run_window(int argc, char** argv)
     vm->set_symbol_length(99999);
     const double warm = update_to_screen_ms(window);
     bench_timer_t::print_stage("update_largest_warm", warm);
+    // The whole window painted again (a resize or an exposed window does this).
+    bench_timer_t::print_stage("repaint_window", bench_timer_t::median_ms(11, [&] { window.repaint(); }));
     std::printf("window_rss %ld KiB\n", bench_timer_t::current_rss_kib());
     dp_main_t::stop_thread();
     return first + warm;
