@@ -1,5 +1,7 @@
 #include "vm_main.h"
 
+#include <QThreadPool>
+
 #include <QtDebug>
 #include <cmath>
 #include <limits>
@@ -608,8 +610,25 @@ void vm_main_t::compute_now()
     emit sig_update_waveform_data();
 }
 
+namespace {
+
+// What one result holds that is too large to free on the GUI thread.
+struct released_result_t {
+    lib_iq_data_arr_t iq;
+    lib_iq_data_arr_t spectrum;
+    dp_display_data_t display;
+};
+
+}  // namespace
+
 void vm_main_t::_update_waveform_data(const lib_iq_data_arr_t& iqDataMap, const lib_iq_data_arr_t& spectrumDataMap)
 {
+    // The previous result is let go of on a pool thread once the views have moved on:
+    // returning its 200 MB of pages to the system took about 15 ms of the GUI thread.
+    auto previous = std::make_shared<released_result_t>();
+    previous->iq = std::move(m_iqData);
+    previous->spectrum = std::move(m_spectrumData);
+    previous->display = std::move(m_display);
     // The arrays are this queued call's own copies (see connect_worker): take them over.
     m_iqData = std::move(const_cast<lib_iq_data_arr_t&>(iqDataMap));
     m_spectrumData = std::move(const_cast<lib_iq_data_arr_t&>(spectrumDataMap));
@@ -619,6 +638,7 @@ void vm_main_t::_update_waveform_data(const lib_iq_data_arr_t& iqDataMap, const 
     m_pendingDisplay = {};
     emit sig_update_waveform_data();
     m_host->busy_off();
+    QThreadPool::globalInstance()->start([previous = std::move(previous)]() mutable { previous.reset(); });
 }
 
 void vm_main_t::_update_display_data(const dp_display_data_t& display)
