@@ -45,28 +45,32 @@ void lib_convolution_t::_overlap_add(const reader_t& read, size_t x_len, const l
     // Blocks [first, last): each block's transform is the same wherever it runs; the tail
     // carried into block `first` comes from running block first - 1 once more.
     auto run_blocks = [&](size_t first, size_t last) {
-        lib_iq_data_arr_t seg(f), seg_spectrum(f), y;
+        lib_iq_data_arr_t seg(b), seg_spectrum(f), y(f);
         lib_iq_data_arr_t carry(f - b, lib_cplx_t(0.0, 0.0));
+        const double dn = static_cast<double>(f);
+        // The inverse transform's 1/F, applied as each value is used.
+        auto scaled = [dn](const lib_cplx_t& z) { return lib_cplx_t(z.real() / dn, z.imag() / dn); };
         for (size_t block = first > 0 ? first - 1 : 0; block < last; ++block) {
             const size_t j = block * b;
             const size_t nb = std::min(b, xe_len - j);
             const size_t from_x = j < x_len ? std::min(nb, x_len - j) : 0;
             if (from_x > 0)
                 read(j, from_x, seg.data());
-            std::fill(seg.begin() + static_cast<std::ptrdiff_t>(from_x), seg.end(), lib_cplx_t(0.0, 0.0));
-            // The block's second half is padding and a zero-stuffed input adds more +0
-            // values: the transform leaves out the butterflies that only see zeros.
-            lib_fft_kernel_t::gather_bit_reversed(seg.data(), f, seg_spectrum.data(), f, nullptr);
+            // The gather pads with +0 past the samples read. The block's second half is
+            // padding and a zero-stuffed input adds more +0 values: the transform leaves
+            // out the butterflies that only see zeros.
+            lib_fft_kernel_t::gather_bit_reversed(seg.data(), from_x, seg_spectrum.data(), f, nullptr);
             lib_fft_kernel_t::run_zero_tail(seg_spectrum.data(), f, false);
             for (size_t k = 0; k < f; ++k)
                 seg_spectrum[k] = spectrum_h[k] * seg_spectrum[k];
-            lib_fourier_transform_t::ifft(seg_spectrum, y, static_cast<unsigned>(f));
+            lib_fft_kernel_t::gather_bit_reversed(seg_spectrum.data(), f, y.data(), f, nullptr);
+            lib_fft_kernel_t::run(y.data(), f, true);
             for (size_t i = 0; i < nb; ++i) {
                 const size_t pos = j + i;
-                const lib_cplx_t value = y[i] + carry[i];
+                const lib_cplx_t value = scaled(y[i]) + carry[i];
                 if (block >= first && pos >= out_begin && pos < out_end)
                     out[pos - out_begin] = value;
-                carry[i] = y[i + b];
+                carry[i] = scaled(y[i + b]);
             }
         }
     };
