@@ -1,5 +1,7 @@
 #include "dp_display_data.h"
 
+#include <algorithm>
+
 #include "lib_common.h"
 #include "lib_fourier_transform.h"
 #include "lib_memory.h"
@@ -15,6 +17,31 @@ QVector<double> array_of(size_t n)
     v.resize(static_cast<int>(n));
     return v;
 }
+
+constexpr size_t BLOCK = lib_minmax_levels_t::FACTOR;
+
+// The first level of a curve's min/max levels, filled block by block.
+class level_zero_t {
+public:
+    explicit level_zero_t(size_t n) : m_n(n), m_lo(n > BLOCK ? (n + BLOCK - 1) / BLOCK : 0), m_hi(m_lo.size()) {}
+
+    void add(size_t block, const double* y, size_t count)
+    {
+        if (block < m_lo.size())
+            lib_minmax_levels_t::block_extremes(y, count, m_lo[block], m_hi[block]);
+    }
+
+    std::shared_ptr<const lib_minmax_levels_t> levels(const double* y)
+    {
+        if (m_lo.empty())
+            return std::make_shared<const lib_minmax_levels_t>(y, m_n);
+        return std::make_shared<const lib_minmax_levels_t>(m_n, std::move(m_lo), std::move(m_hi));
+    }
+
+private:
+    size_t m_n;
+    std::vector<double> m_lo, m_hi;
+};
 
 }  // namespace
 
@@ -36,12 +63,19 @@ dp_display_data_t dp_display_data_t::prepare_samples(const lib_iq_data_arr_t& iq
     d.q = array_of(n);
     double* i = d.i.data();
     double* q = d.q.data();
-    for (size_t k = 0; k < n; ++k) {
-        i[k] = iq[k].real();
-        q[k] = iq[k].imag();
+    // The levels' first blocks are read while just written, not in a pass of their own.
+    level_zero_t i0(n), q0(n);
+    for (size_t b = 0, first = 0; first < n; ++b, first += BLOCK) {
+        const size_t count = std::min(BLOCK, n - first);
+        for (size_t k = first; k < first + count; ++k) {
+            i[k] = iq[k].real();
+            q[k] = iq[k].imag();
+        }
+        i0.add(b, i + first, count);
+        q0.add(b, q + first, count);
     }
-    d.i_levels = std::make_shared<const lib_minmax_levels_t>(i, n);
-    d.q_levels = std::make_shared<const lib_minmax_levels_t>(q, n);
+    d.i_levels = i0.levels(i);
+    d.q_levels = q0.levels(q);
     return d;
 }
 
@@ -63,11 +97,16 @@ dp_display_data_t dp_display_data_t::prepare_spectrum(const lib_iq_data_arr_t& s
     double* db = d.spectrum_db.data();
     // Lines at the floor all read the same value: its logarithm once.
     const double floor_db = lib_common_t::get_cplx_db(lib_cplx_t(0.0, 0.0));
-    for (size_t k = 0; k < bins; ++k) {
-        const double mag = lib_common_t::get_cplx_mag(spectrum[k]);
-        db[k] = mag < 1e-6 ? floor_db : lib_common_t::to_db(mag, 1e-6);
+    level_zero_t db0(bins);
+    for (size_t b = 0, first = 0; first < bins; ++b, first += BLOCK) {
+        const size_t count = std::min(BLOCK, bins - first);
+        for (size_t k = first; k < first + count; ++k) {
+            const double mag = lib_common_t::get_cplx_mag(spectrum[k]);
+            db[k] = mag < 1e-6 ? floor_db : lib_common_t::to_db(mag, 1e-6);
+        }
+        db0.add(b, db + first, count);
     }
-    d.spectrum_levels = std::make_shared<const lib_minmax_levels_t>(db, bins);
+    d.spectrum_levels = db0.levels(db);
     return d;
 }
 

@@ -7,11 +7,38 @@ constexpr size_t lib_minmax_levels_t::FACTOR;
 
 lib_minmax_levels_t::lib_minmax_levels_t(const double* y, size_t n) : m_n(n)
 {
-    // Level 0 from the samples, every further level from the one below.
-    const double* lo_src = y;
-    const double* hi_src = y;
-    size_t count = n;
+    if (n <= FACTOR)
+        return;  // a plain scan reads no more than a block
+    const size_t blocks = (n + FACTOR - 1) / FACTOR;
+    std::vector<double> lo(blocks), hi(blocks);
+    for (size_t b = 0; b < blocks; ++b)
+        block_extremes(y + b * FACTOR, std::min(FACTOR, n - b * FACTOR), lo[b], hi[b]);
+    _build(std::move(lo), std::move(hi));
+}
+
+lib_minmax_levels_t::lib_minmax_levels_t(size_t n, std::vector<double> lo0, std::vector<double> hi0) : m_n(n)
+{
+    if (n > FACTOR)
+        _build(std::move(lo0), std::move(hi0));
+}
+
+void lib_minmax_levels_t::block_extremes(const double* y, size_t count, double& lo, double& hi)
+{
+    if (count == FACTOR)
+        _whole_block(y, y, lo, hi);
+    else
+        _scan_pair(y, y, 0, count, lo, hi);
+}
+
+// Every further level from the one below.
+void lib_minmax_levels_t::_build(std::vector<double> lo0, std::vector<double> hi0)
+{
+    m_min.push_back(std::move(lo0));
+    m_max.push_back(std::move(hi0));
+    size_t count = m_min.back().size();
     while (count > FACTOR) {
+        const double* lo_src = m_min.back().data();
+        const double* hi_src = m_max.back().data();
         const size_t blocks = (count + FACTOR - 1) / FACTOR;
         std::vector<double> lo(blocks), hi(blocks);
         for (size_t b = 0; b < blocks; ++b) {
@@ -23,8 +50,6 @@ lib_minmax_levels_t::lib_minmax_levels_t(const double* y, size_t n) : m_n(n)
         }
         m_min.push_back(std::move(lo));
         m_max.push_back(std::move(hi));
-        lo_src = m_min.back().data();
-        hi_src = m_max.back().data();
         count = blocks;
     }
 }

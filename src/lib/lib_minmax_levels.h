@@ -13,6 +13,12 @@ public:
 
     lib_minmax_levels_t() = default;
     lib_minmax_levels_t(const double* y, size_t n);
+    // From level 0 made by the caller with block_extremes over y's blocks of FACTOR (the
+    // last one may be short), for a caller that writes y and reads each block while it
+    // is still in cache.
+    lib_minmax_levels_t(size_t n, std::vector<double> lo0, std::vector<double> hi0);
+    // The extremes of count (1 .. FACTOR) values, as level 0 holds them.
+    static void block_extremes(const double* y, size_t count, double& lo, double& hi);
 
     size_t size() const { return m_n; }
     // min and max of y[first, last) (y: the values the levels were built from); equal to a
@@ -21,6 +27,7 @@ public:
     std::pair<double, double> range(const double* y, size_t first, size_t last) const;
 
 private:
+    void _build(std::vector<double> lo0, std::vector<double> hi0);
     static void _scan_pair(const double* lo_src, const double* hi_src, size_t first, size_t last, double& lo,
                            double& hi);
     static void _whole_block(const double* lo_src, const double* hi_src, double& lo, double& hi);
