@@ -36,7 +36,12 @@ lib_modulation_config_t largest_config()
     return c;
 }
 
-double update_to_screen_ms(ui_main_window_t& window)
+// Started when a result reaches the GUI thread, before the view model takes it.
+QElapsedTimer g_arrival;
+
+// Update to the result on screen; gui_ms: the GUI thread's part, from the result's arrival
+// to the end of the repaint.
+double update_to_screen_ms(ui_main_window_t& window, double* gui_ms = nullptr)
 {
     vm_main_t* vm = vm_main_t::instance();
     // Wait in an event loop as the application does: a polling loop would keep one of
@@ -49,6 +54,8 @@ double update_to_screen_ms(ui_main_window_t& window)
     loop.exec();
     window.repaint();
     const double ms = t.nsecsElapsed() / 1e6;
+    if (gui_ms)
+        *gui_ms = g_arrival.nsecsElapsed() / 1e6;
     QObject::disconnect(connection);
     QTest::qWait(1100);  // let the waiting box's minimum time pass
     return ms;
@@ -61,6 +68,9 @@ vm_main_t* open_window(ui_main_window_t& window)
     window.resize(1100, 700);
     window.show();
     vm_main_t* vm = vm_main_t::instance();
+    // Queued calls run in the order of their connections: this one first.
+    QObject::connect(dp_main_t::instance(), &dp_main_t::sig_waveform_data_ready, vm, [] { g_arrival.start(); },
+                     Qt::QueuedConnection);
     vm->connect_worker();
     vm->preset();
     QTest::qWait(1500);
@@ -143,8 +153,10 @@ double bench_case_views_t::run_window(int argc, char** argv)
     const double first = update_to_screen_ms(window);
     bench_timer_t::print_stage("update_largest", first);
     vm->set_symbol_length(99999);
-    const double warm = update_to_screen_ms(window);
+    double gui = 0;
+    const double warm = update_to_screen_ms(window, &gui);
     bench_timer_t::print_stage("update_largest_warm", warm);
+    bench_timer_t::print_stage("gui_thread_largest_warm", gui);
     // The whole window painted again (a resize or an exposed window does this).
     bench_timer_t::print_stage("repaint_window", bench_timer_t::median_ms(11, [&] { window.repaint(); }));
     std::printf("window_rss %ld KiB\n", bench_timer_t::current_rss_kib());
