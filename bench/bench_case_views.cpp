@@ -6,6 +6,7 @@
 #include <QTest>
 #include <cmath>
 
+#include "bench_arrival_clock.h"
 #include "bench_timer.h"
 #include "dp_display_data.h"
 #include "dp_main.h"
@@ -36,14 +37,13 @@ lib_modulation_config_t largest_config()
     return c;
 }
 
-// Started when a result reaches the GUI thread, before the view model takes it.
-QElapsedTimer g_arrival;
-
 // Update to the result on screen; gui_ms: the GUI thread's part, from the result's arrival
 // to the end of the repaint.
 double update_to_screen_ms(ui_main_window_t& window, double* gui_ms = nullptr)
 {
     vm_main_t* vm = vm_main_t::instance();
+    // The result is the last queued call the view model gets before it shows it.
+    const bench_arrival_clock_t arrival(vm);
     // Wait in an event loop as the application does: a polling loop would keep one of
     // the cores the worker needs busy.
     QEventLoop loop;
@@ -55,7 +55,7 @@ double update_to_screen_ms(ui_main_window_t& window, double* gui_ms = nullptr)
     window.repaint();
     const double ms = t.nsecsElapsed() / 1e6;
     if (gui_ms)
-        *gui_ms = g_arrival.nsecsElapsed() / 1e6;
+        *gui_ms = arrival.ms_since_last();
     QObject::disconnect(connection);
     QTest::qWait(1100);  // let the waiting box's minimum time pass
     return ms;
@@ -68,9 +68,6 @@ vm_main_t* open_window(ui_main_window_t& window)
     window.resize(1100, 700);
     window.show();
     vm_main_t* vm = vm_main_t::instance();
-    // Queued calls run in the order of their connections: this one first.
-    QObject::connect(dp_main_t::instance(), &dp_main_t::sig_waveform_data_ready, vm, [] { g_arrival.start(); },
-                     Qt::QueuedConnection);
     vm->connect_worker();
     vm->preset();
     QTest::qWait(1500);
