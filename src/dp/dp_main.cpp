@@ -126,11 +126,13 @@ auto beside(F fn) -> std::future<decltype(fn())>
 }  // namespace
 
 // What needs only the samples starts as soon as they exist and runs beside the spectrum's
-// transform: the design's EVM, the eye image and, for a window, the charts' sample arrays.
+// transform: the figures of the samples, the design's EVM, the eye image and, for a
+// window, the charts' sample arrays.
 dp_main_t::side_work_t dp_main_t::_start_sample_work(const lib_iq_data_arr_t& iq,
                                                      const plib_modulation_config_t& config)
 {
     side_work_t side;
+    side.figures = beside([&iq] { return lib_signal_figures_t::of_samples(iq); });
     if (config.modulator_type != PLIB_MODULATOR_MULTITONE) {
         const lib_modulation_base_t& design = m_iqWaveform.current();
         side.evm = beside([&design] { return lib_design_evm_t::of_design(design); });
@@ -171,15 +173,19 @@ dp_main_t::result_t dp_main_t::_compute(const plib_modulation_config_t& config)
     const double rate = config.modulator_type == PLIB_MODULATOR_MULTITONE
                             ? config.multitone.sample_rate
                             : static_cast<double>(config.symbol_rate) * config.oversampling_ratio;
-    // The spectrum's chart arrays beside the figures; figures first: the view model shows
-    // them when the samples arrive.
+    // The spectrum's chart arrays beside its occupied bandwidth; figures first: the view
+    // model shows them when the samples arrive. Side results of a computation that failed
+    // half way are dropped with it.
     std::future<dp_display_data_t> spectrum_display;
     if (side.display.valid())
         spectrum_display = beside([spectrum, rate, this] {
             return dp_display_data_t::prepare_spectrum(*spectrum, rate, m_lastDisplay);
         });
-    lib_signal_figures_t figures = lib_signal_figures_t::compute(*iq, *spectrum, rate);
-    // Side results of a computation that failed half way are dropped with it.
+    lib_signal_figures_t figures = _side_result(side.figures);
+    if (iq == &empty)
+        figures = lib_signal_figures_t{};
+    if (figures.valid)
+        figures.occupied_bandwidth_hz = lib_signal_figures_t::occupied_bandwidth(*spectrum, rate);
     lib_design_evm_t evm = _side_result(side.evm);
     lib_eye_diagram_t drawn = _side_result(side.eye);
     if (figures.valid) {

@@ -63,6 +63,7 @@ private:
 
     // Work on the samples that runs beside the spectrum's transform.
     struct side_work_t {
+        std::future<lib_signal_figures_t> figures;
         std::future<lib_design_evm_t> evm;
         std::future<lib_eye_diagram_t> eye;
         std::future<dp_display_data_t> display;

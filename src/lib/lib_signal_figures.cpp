@@ -70,6 +70,14 @@ double lib_signal_figures_t::occupied_bandwidth(const lib_iq_data_arr_t& spectru
 lib_signal_figures_t lib_signal_figures_t::compute(const lib_iq_data_arr_t& samples,
                                                    const lib_iq_data_arr_t& spectrum, double sample_rate)
 {
+    lib_signal_figures_t f = of_samples(samples);
+    if (f.valid)
+        f.occupied_bandwidth_hz = occupied_bandwidth(spectrum, sample_rate);
+    return f;
+}
+
+lib_signal_figures_t lib_signal_figures_t::of_samples(const lib_iq_data_arr_t& samples)
+{
     lib_signal_figures_t f;
     if (samples.empty())
         return f;
@@ -128,6 +136,5 @@ lib_signal_figures_t lib_signal_figures_t::compute(const lib_iq_data_arr_t& samp
         f.ccdf_db[i] = *rank > 0 ? 10.0 * std::log10(*rank) : -std::numeric_limits<double>::infinity();
         from = rank;
     }
-    f.occupied_bandwidth_hz = occupied_bandwidth(spectrum, sample_rate);
     return f;
 }

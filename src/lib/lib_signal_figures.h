@@ -32,6 +32,8 @@ struct lib_signal_figures_t {
     // Figures of samples at sample_rate with their spectrum (zero frequency in the middle).
     static lib_signal_figures_t compute(const lib_iq_data_arr_t& samples, const lib_iq_data_arr_t& spectrum,
                                         double sample_rate);
+    // Everything but the occupied bandwidth, which needs the spectrum (left at 0).
+    static lib_signal_figures_t of_samples(const lib_iq_data_arr_t& samples);
     // The width of the smallest band centred on the power's middle that holds 99 % of it.
     static double occupied_bandwidth(const lib_iq_data_arr_t& spectrum, double sample_rate);
 };
