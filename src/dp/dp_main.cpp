@@ -161,6 +161,12 @@ dp_main_t::result_t dp_main_t::_compute(const plib_modulation_config_t& config)
             spectrum = &m_multitoneSpectrum;
         } else {
             _set_modulation_config(config);
+            {
+                std::lock_guard<std::mutex> lock(m_spareMutex);
+                m_iqWaveform.give_buffers(std::move(m_spareIq), std::move(m_spareSpectrum));
+                m_spareIq = {};
+                m_spareSpectrum = {};
+            }
             m_iqWaveform.generate_samples();
             side = _start_sample_work(m_iqWaveform.get_iq_data(), config);
             m_iqWaveform.generate_spectrum();
@@ -215,6 +221,13 @@ T dp_main_t::_side_result(std::future<T>& task)
         _report_exception(__LINE__, e.what());
         return T{};
     }
+}
+
+void dp_main_t::give_spare_arrays(lib_iq_data_arr_t iq, lib_iq_data_arr_t spectrum)
+{
+    std::lock_guard<std::mutex> lock(m_spareMutex);
+    m_spareIq = std::move(iq);
+    m_spareSpectrum = std::move(spectrum);
 }
 
 void dp_main_t::update_waveform(plib_modulation_config_t config)

@@ -7,6 +7,7 @@
 #include <future>
 
 #include <atomic>
+#include <mutex>
 
 #include "dp_display_data.h"
 #include "plib_meta_types.h"
@@ -36,6 +37,10 @@ public:
     // the arrays are moved out of the library objects instead of copied.
     void compute_into(const plib_modulation_config_t& config, lib_iq_data_arr_t& iq, lib_iq_data_arr_t& spectrum,
                       lib_signal_figures_t& figures);
+
+    // Arrays their owner no longer needs (the view model's, when it asks for a new result):
+    // the next waveform is computed into their memory. Any thread.
+    void give_spare_arrays(lib_iq_data_arr_t iq, lib_iq_data_arr_t spectrum);
 
     // With a window to feed: each result also brings what its charts draw (off by default,
     // so the command line pays nothing for it).
@@ -85,4 +90,7 @@ private:
     lib_iq_data_arr_t m_multitoneSpectrum;
     std::atomic<bool> m_displayEnabled{false};
     dp_display_data_t m_lastDisplay;
+    std::mutex m_spareMutex;
+    lib_iq_data_arr_t m_spareIq;
+    lib_iq_data_arr_t m_spareSpectrum;
 };

@@ -60,6 +60,13 @@ void lib_iq_waveform_t::generate_samples()
     m_generated = m_current;
 }
 
+void lib_iq_waveform_t::give_buffers(lib_iq_data_arr_t iq, lib_iq_data_arr_t spectrum)
+{
+    m_current->give_iq_buffer(std::move(iq));
+    if (spectrum.capacity() > m_spectrumData.capacity())
+        m_spectrumData = std::move(spectrum);
+}
+
 unsigned lib_iq_waveform_t::generate_spectrum()
 {
     lib_fourier_transform_t::calc_spectrum(get_iq_data(), m_spectrumData, true, 0);

@@ -30,6 +30,9 @@ public:
     // The arrays themselves, leaving this object empty until it generates again.
     lib_iq_data_arr_t take_iq_data() { return m_generated->take_iq_data(); }
     lib_iq_data_arr_t take_spectrum_data() { return std::move(m_spectrumData); }
+    // Arrays no longer needed elsewhere: the next generate() writes the samples and the
+    // spectrum into their memory, whose pages exist already (no first touch).
+    void give_buffers(lib_iq_data_arr_t iq, lib_iq_data_arr_t spectrum);
 
 private:
     void _copy_modulation_config(lib_modulation_base_t* target);

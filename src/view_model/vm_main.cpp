@@ -600,6 +600,13 @@ void vm_main_t::update()
     emit sig_blink(false);
     const plib_modulation_config_t config = build_config();
     m_host->busy_on("Updating Waveform, please wait...");
+    // The arrays on show go to the worker, which computes the new result into their
+    // memory (already backed by pages: 118 MB fewer first touches for the largest
+    // waveform). The result replaces them in any case, and the waiting box keeps every
+    // reader away meanwhile; the charts draw their own arrays.
+    dp_main_t::instance()->give_spare_arrays(std::move(m_iqData), std::move(m_spectrumData));
+    m_iqData = {};
+    m_spectrumData = {};
     emit sig_start_calc_and_update_waveform(config);
 }
 

@@ -190,3 +190,23 @@ TEST_F(dp_main_test, display_data_travels_with_each_result_and_shares_its_axes)
     EXPECT_EQ(d.sample_index.constData(), shown.front().sample_index.constData());  // shared, not rebuilt
     EXPECT_EQ(d.spectrum_hz.constData(), shown.front().spectrum_hz.constData());
 }
+
+// Arrays handed back are filled with the next result in place: the same values as into
+// fresh memory, in the handed memory (no first touch of new pages).
+TEST_F(dp_main_test, next_result_is_computed_into_the_arrays_handed_back)
+{
+    dp_main_t* worker = dp_main_t::instance();
+    lib_iq_data_arr_t fresh_iq, fresh_spectrum, iq, spectrum;
+    lib_signal_figures_t figures;
+    worker->compute_into(qpsk_config(), fresh_iq, fresh_spectrum, figures);
+    lib_iq_data_arr_t spare_iq(fresh_iq.size() + 7, lib_cplx_t(3.0, 3.0));
+    lib_iq_data_arr_t spare_spectrum(fresh_spectrum.size(), lib_cplx_t(-1.0, 2.0));
+    const lib_cplx_t* iq_memory = spare_iq.data();
+    const lib_cplx_t* spectrum_memory = spare_spectrum.data();
+    worker->give_spare_arrays(std::move(spare_iq), std::move(spare_spectrum));
+    worker->compute_into(qpsk_config(), iq, spectrum, figures);
+    EXPECT_EQ(iq.data(), iq_memory);
+    EXPECT_EQ(spectrum.data(), spectrum_memory);
+    EXPECT_EQ(iq, fresh_iq);
+    EXPECT_EQ(spectrum, fresh_spectrum);
+}

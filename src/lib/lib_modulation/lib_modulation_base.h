@@ -54,6 +54,12 @@ public:
     const lib_constellation_map_t& get_constellation_map() const;
     const lib_iq_data_arr_t& get_iq_data() const { return m_iqData; }
     lib_iq_data_arr_t take_iq_data() { return std::move(m_iqData); }
+    // An array whose memory the next generate() fills (kept when it holds more).
+    void give_iq_buffer(lib_iq_data_arr_t buffer)
+    {
+        if (buffer.capacity() > m_iqData.capacity())
+            m_iqData = std::move(buffer);
+    }
     const lib_real_arr_t& get_filter_data() const { return m_filter.get_filter_data(); }
 
 protected:
