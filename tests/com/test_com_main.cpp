@@ -60,8 +60,10 @@ TEST(com_main, scan_add_and_publish)
               (QStringList{"LOCALHOST", "TCPIP0::127.0.0.1::inst0::INSTR", "TCPIP0::192.0.2.9::inst0::INSTR"}));
 
     // A scan takes over the added name it also finds; scanned names come first.
+    // The scan publishes within its request: waiting for a signal could start after it.
     fx.request("update_resource_list");
-    ASSERT_TRUE(fx.list.wait(5000));
+    fx.sync();
+    ASSERT_EQ(fx.list.count(), 4);
     EXPECT_EQ(names(fx.list, 3), (QStringList{"TCPIP0::127.0.0.1::inst0::INSTR", "USB0::0x1234::0x5678::SN1::INSTR",
                                               "LOCALHOST", "TCPIP0::192.0.2.9::inst0::INSTR"}));
 }
@@ -73,7 +75,8 @@ TEST(com_main, connect_download_and_failures)
     worker_fixture_t fx;
     fx.request("add_tcpip_inst_res", Q_ARG(QString, "localhost"));
     fx.request("connect_resource", Q_ARG(QString, "LOCALHOST"));
-    ASSERT_TRUE(fx.info.wait(5000));
+    fx.sync();
+    ASSERT_FALSE(fx.info.isEmpty());
     EXPECT_EQ(fx.info.last().at(0).toString(), "LOCALHOST");
     EXPECT_EQ(fx.info.last().at(1).toString(), "Tarvex Labs,FAKE-SG1,0001,1.0");
 
