@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "ui_vchart_axis_item.h"
 #include "ui_vchart_image_item.h"
@@ -83,12 +84,27 @@ QImage ui_eye_diagram_view_t::density_image(const std::vector<uint32_t>& counts,
     if (top == 0)
         return image;
     const double scale = 1.0 / std::log1p(static_cast<double>(top));
+    auto colour_of = [scale](uint32_t count) {
+        return palette_at(0.15 + 0.85 * std::log1p(static_cast<double>(count)) * scale);
+    };
+    // Far fewer distinct counts than cells: each colour worked out once (0 = not yet: every
+    // colour is opaque).
+    std::vector<QRgb> known(std::min<size_t>(static_cast<size_t>(top) + 1, size_t(1) << 16), 0);
     for (uint32_t r = 0; r < height; ++r) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(r)));
         const uint32_t* row = counts.data() + static_cast<size_t>(r) * width;
-        for (uint32_t c = 0; c < width; ++c)
-            if (row[c] > 0)
-                line[c] = palette_at(0.15 + 0.85 * std::log1p(static_cast<double>(row[c])) * scale);
+        for (uint32_t c = 0; c < width; ++c) {
+            const uint32_t count = row[c];
+            if (count == 0)
+                continue;
+            if (count >= known.size()) {
+                line[c] = colour_of(count);
+                continue;
+            }
+            if (known[count] == 0)
+                known[count] = colour_of(count);
+            line[c] = known[count];
+        }
     }
     return image;
 }
