@@ -150,23 +150,29 @@ dp_main_t::result_t dp_main_t::_compute(const plib_modulation_config_t& config)
     const lib_iq_data_arr_t* iq = &empty;
     const lib_iq_data_arr_t* spectrum = &empty;
     m_multitoneSpectrum.clear();
+    // Arrays handed back are used or let go of here, never kept for later.
+    lib_iq_data_arr_t spare_iq, spare_spectrum;
+    {
+        std::lock_guard<std::mutex> lock(m_spareMutex);
+        spare_iq = std::move(m_spareIq);
+        spare_spectrum = std::move(m_spareSpectrum);
+        m_spareIq = {};
+        m_spareSpectrum = {};
+    }
     side_work_t side;
     try {
         if (config.modulator_type == PLIB_MODULATOR_MULTITONE) {
             _set_multitone_config(config.multitone);
             m_multitone.generate();
             side = _start_sample_work(m_multitone.get_iq_data(), config);
+            if (spare_spectrum.capacity() > m_multitoneSpectrum.capacity())
+                m_multitoneSpectrum = std::move(spare_spectrum);
             lib_fourier_transform_t::calc_spectrum(m_multitone.get_iq_data(), m_multitoneSpectrum, true, 0);
             iq = &m_multitone.get_iq_data();
             spectrum = &m_multitoneSpectrum;
         } else {
             _set_modulation_config(config);
-            {
-                std::lock_guard<std::mutex> lock(m_spareMutex);
-                m_iqWaveform.give_buffers(std::move(m_spareIq), std::move(m_spareSpectrum));
-                m_spareIq = {};
-                m_spareSpectrum = {};
-            }
+            m_iqWaveform.give_buffers(std::move(spare_iq), std::move(spare_spectrum));
             m_iqWaveform.generate_samples();
             side = _start_sample_work(m_iqWaveform.get_iq_data(), config);
             m_iqWaveform.generate_spectrum();
