@@ -5,6 +5,7 @@
 #include "lib_common.h"
 #include "lib_fourier_transform.h"
 #include "lib_memory.h"
+#include "lib_parallel.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ QVector<double> array_of(size_t n)
 }
 
 constexpr size_t BLOCK = lib_minmax_levels_t::FACTOR;
+constexpr size_t PARALLEL_BINS = size_t(1) << 18;
 
 // The first level of a curve's min/max levels, filled block by block.
 class level_zero_t {
@@ -98,14 +100,19 @@ dp_display_data_t dp_display_data_t::prepare_spectrum(const lib_iq_data_arr_t& s
     // Lines at the floor all read the same value: its logarithm once.
     const double floor_db = lib_common_t::get_cplx_db(lib_cplx_t(0.0, 0.0));
     level_zero_t db0(bins);
-    for (size_t b = 0, first = 0; first < bins; ++b, first += BLOCK) {
-        const size_t count = std::min(BLOCK, bins - first);
-        for (size_t k = first; k < first + count; ++k) {
-            const double mag = lib_common_t::get_cplx_mag(spectrum[k]);
-            db[k] = mag < 1e-6 ? floor_db : lib_common_t::to_db(mag, 1e-6);
+    // The logarithms are the longest part of a result's last step: a long spectrum's two
+    // halves at once (each block in one half, so level 0 is written once per block).
+    const size_t blocks = (bins + BLOCK - 1) / BLOCK;
+    lib_parallel_t::in_two(blocks, bins >= PARALLEL_BINS, [&](size_t b0, size_t b1) {
+        for (size_t b = b0; b < b1; ++b) {
+            const size_t first = b * BLOCK, count = std::min(BLOCK, bins - first);
+            for (size_t k = first; k < first + count; ++k) {
+                const double mag = lib_common_t::get_cplx_mag(spectrum[k]);
+                db[k] = mag < 1e-6 ? floor_db : lib_common_t::to_db(mag, 1e-6);
+            }
+            db0.add(b, db + first, count);
         }
-        db0.add(b, db + first, count);
-    }
+    });
     d.spectrum_levels = db0.levels(db);
     return d;
 }
