@@ -9,6 +9,7 @@
 #include <exception>
 #include <future>
 #include <system_error>
+#include <utility>
 
 #include "lib_fourier_transform.h"
 #include "lib_report.h"
@@ -154,10 +155,8 @@ dp_main_t::result_t dp_main_t::_compute(const plib_modulation_config_t& config)
     lib_iq_data_arr_t spare_iq, spare_spectrum;
     {
         std::lock_guard<std::mutex> lock(m_spareMutex);
-        spare_iq = std::move(m_spareIq);
-        spare_spectrum = std::move(m_spareSpectrum);
-        m_spareIq = {};
-        m_spareSpectrum = {};
+        spare_iq = std::exchange(m_spareIq, {});
+        spare_spectrum = std::exchange(m_spareSpectrum, {});
     }
     side_work_t side;
     try {
@@ -243,8 +242,8 @@ void dp_main_t::update_waveform(plib_modulation_config_t config)
         emit sig_display_data_ready(r.display);  // shared arrays: queued without a copy
     emit sig_signal_figures_ready(r.figures);
     // The queued connection copies both arrays into the event for the GUI thread. The
-    // library's own then go: keeping them (118 MB for the largest waveform) would save
-    // only the next update's first touch of fresh pages, about 60 ms.
+    // library's own then go: the view model hands its arrays back at the next update, and
+    // that result is computed into them.
     emit sig_waveform_data_ready(*r.iq, *r.spectrum);
     _take(r.iq);
     _take(r.spectrum);

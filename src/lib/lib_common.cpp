@@ -236,14 +236,10 @@ void lib_common_t::sum_normalize(lib_iq_data_arr_t& data)
         _divide(data, s);
 }
 
+// x / s * 1 is x / s exactly: one pass serves both.
 void lib_common_t::max_normalize(lib_iq_data_arr_t& data)
 {
-    const char* where = "lib_common_t::max_normalize";
-    if (data.empty())
-        return lib_report_t::line(where, EMPTY_TEXT);
-    const double s = _max_component(data);
-    if (_check_divisor(where, "max_value", s))
-        _divide(data, s);
+    max_normalize(data, 1.0);
 }
 
 // Each value divided, then multiplied, exactly as the two passes would do it.

@@ -5,6 +5,7 @@
 #include <QtDebug>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "dp_main.h"
 #include "lib_common.h"
@@ -604,9 +605,7 @@ void vm_main_t::update()
     // memory (already backed by pages: 118 MB fewer first touches for the largest
     // waveform). The result replaces them in any case, and the waiting box keeps every
     // reader away meanwhile; the charts draw their own arrays.
-    dp_main_t::instance()->give_spare_arrays(std::move(m_iqData), std::move(m_spectrumData));
-    m_iqData = {};
-    m_spectrumData = {};
+    dp_main_t::instance()->give_spare_arrays(std::exchange(m_iqData, {}), std::exchange(m_spectrumData, {}));
     emit sig_start_calc_and_update_waveform(config);
 }
 
@@ -617,25 +616,12 @@ void vm_main_t::compute_now()
     emit sig_update_waveform_data();
 }
 
-namespace {
-
-// What one result holds that is too large to free on the GUI thread.
-struct released_result_t {
-    lib_iq_data_arr_t iq;
-    lib_iq_data_arr_t spectrum;
-    dp_display_data_t display;
-};
-
-}  // namespace
-
 void vm_main_t::_update_waveform_data(const lib_iq_data_arr_t& iqDataMap, const lib_iq_data_arr_t& spectrumDataMap)
 {
-    // The previous result is let go of on a pool thread once the views have moved on:
-    // returning its 200 MB of pages to the system took about 15 ms of the GUI thread.
-    auto previous = std::make_shared<released_result_t>();
-    previous->iq = std::move(m_iqData);
-    previous->spectrum = std::move(m_spectrumData);
-    previous->display = std::move(m_display);
+    // The previous charts' arrays are let go of on a pool thread once the views have moved
+    // on (the samples and spectrum went to the worker at update()): returning their pages
+    // to the system took about 15 ms of the GUI thread.
+    auto previous = std::make_shared<dp_display_data_t>(std::move(m_display));
     // The arrays are this queued call's own copies (see connect_worker): take them over.
     m_iqData = std::move(const_cast<lib_iq_data_arr_t&>(iqDataMap));
     m_spectrumData = std::move(const_cast<lib_iq_data_arr_t&>(spectrumDataMap));
