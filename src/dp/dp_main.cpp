@@ -145,11 +145,24 @@ dp_main_t::side_work_t dp_main_t::_start_sample_work(const lib_iq_data_arr_t& iq
     return side;
 }
 
+// What needs only the spectrum: its occupied bandwidth and, for a window, its chart arrays.
+// They run while the worker copies the arrays into the queued event.
+void dp_main_t::_start_spectrum_work(result_t& r, double sample_rate)
+{
+    const lib_iq_data_arr_t* spectrum = r.spectrum;
+    r.side.occupied_bandwidth = beside([spectrum, sample_rate] {
+        return lib_signal_figures_t::occupied_bandwidth(*spectrum, sample_rate);
+    });
+    if (r.side.display.valid())
+        r.side.spectrum_display = beside([spectrum, sample_rate, this] {
+            return dp_display_data_t::prepare_spectrum(*spectrum, sample_rate, m_lastDisplay);
+        });
+}
+
 dp_main_t::result_t dp_main_t::_compute(const plib_modulation_config_t& config)
 {
     static const lib_iq_data_arr_t empty;
-    const lib_iq_data_arr_t* iq = &empty;
-    const lib_iq_data_arr_t* spectrum = &empty;
+    result_t r{&empty, &empty, {}};
     m_multitoneSpectrum.clear();
     // Arrays handed back are used or let go of here, never kept for later.
     lib_iq_data_arr_t spare_iq, spare_spectrum;
@@ -158,25 +171,24 @@ dp_main_t::result_t dp_main_t::_compute(const plib_modulation_config_t& config)
         spare_iq = std::exchange(m_spareIq, {});
         spare_spectrum = std::exchange(m_spareSpectrum, {});
     }
-    side_work_t side;
     try {
         if (config.modulator_type == PLIB_MODULATOR_MULTITONE) {
             _set_multitone_config(config.multitone);
             m_multitone.generate();
-            side = _start_sample_work(m_multitone.get_iq_data(), config);
+            r.side = _start_sample_work(m_multitone.get_iq_data(), config);
             if (spare_spectrum.capacity() > m_multitoneSpectrum.capacity())
                 m_multitoneSpectrum = std::move(spare_spectrum);
             lib_fourier_transform_t::calc_spectrum(m_multitone.get_iq_data(), m_multitoneSpectrum, true, 0);
-            iq = &m_multitone.get_iq_data();
-            spectrum = &m_multitoneSpectrum;
+            r.iq = &m_multitone.get_iq_data();
+            r.spectrum = &m_multitoneSpectrum;
         } else {
             _set_modulation_config(config);
             m_iqWaveform.give_buffers(std::move(spare_iq), std::move(spare_spectrum));
             m_iqWaveform.generate_samples();
-            side = _start_sample_work(m_iqWaveform.get_iq_data(), config);
+            r.side = _start_sample_work(m_iqWaveform.get_iq_data(), config);
             m_iqWaveform.generate_spectrum();
-            iq = &m_iqWaveform.get_iq_data();
-            spectrum = &m_iqWaveform.get_spectrum_data();
+            r.iq = &m_iqWaveform.get_iq_data();
+            r.spectrum = &m_iqWaveform.get_spectrum_data();
         }
     } catch (const std::exception& e) {
         _report_exception(__LINE__, e.what());
@@ -184,33 +196,35 @@ dp_main_t::result_t dp_main_t::_compute(const plib_modulation_config_t& config)
     const double rate = config.modulator_type == PLIB_MODULATOR_MULTITONE
                             ? config.multitone.sample_rate
                             : static_cast<double>(config.symbol_rate) * config.oversampling_ratio;
-    // The spectrum's chart arrays beside its occupied bandwidth; figures first: the view
-    // model shows them when the samples arrive. Side results of a computation that failed
-    // half way are dropped with it.
-    std::future<dp_display_data_t> spectrum_display;
-    if (side.display.valid())
-        spectrum_display = beside([spectrum, rate, this] {
-            return dp_display_data_t::prepare_spectrum(*spectrum, rate, m_lastDisplay);
-        });
-    lib_signal_figures_t figures = _side_result(side.figures);
-    if (iq == &empty)
-        figures = lib_signal_figures_t{};
-    if (figures.valid)
-        figures.occupied_bandwidth_hz = lib_signal_figures_t::occupied_bandwidth(*spectrum, rate);
-    lib_design_evm_t evm = _side_result(side.evm);
-    lib_eye_diagram_t drawn = _side_result(side.eye);
-    if (figures.valid) {
-        figures.evm = evm;
-        figures.eye = std::move(drawn);
-    }
-    result_t r{iq, spectrum, std::move(figures), {}};
-    dp_display_data_t samples = _side_result(side.display);
-    dp_display_data_t spectrum_part = _side_result(spectrum_display);
-    if (iq != &empty && samples.i.size() == static_cast<int>(iq->size())) {
-        r.display = dp_display_data_t::joined(std::move(samples), std::move(spectrum_part));
-        m_lastDisplay = r.display;  // shares the axes with the next result
-    }
+    _start_spectrum_work(r, rate);
     return r;
+}
+
+// Waits for the side work. Its results of a computation that failed half way are dropped
+// with it.
+dp_main_t::extras_t dp_main_t::_finish(result_t& r)
+{
+    extras_t x;
+    const bool failed = r.iq->empty() && r.spectrum->empty();
+    x.figures = _side_result(r.side.figures);
+    const double obw = _side_result(r.side.occupied_bandwidth);
+    if (failed)
+        x.figures = lib_signal_figures_t{};
+    if (x.figures.valid)
+        x.figures.occupied_bandwidth_hz = obw;
+    lib_design_evm_t evm = _side_result(r.side.evm);
+    lib_eye_diagram_t drawn = _side_result(r.side.eye);
+    if (x.figures.valid) {
+        x.figures.evm = evm;
+        x.figures.eye = std::move(drawn);
+    }
+    dp_display_data_t samples = _side_result(r.side.display);
+    dp_display_data_t spectrum_part = _side_result(r.side.spectrum_display);
+    if (!failed && samples.i.size() == static_cast<int>(r.iq->size())) {
+        x.display = dp_display_data_t::joined(std::move(samples), std::move(spectrum_part));
+        m_lastDisplay = x.display;  // shares the axes with the next result
+    }
+    return x;
 }
 
 // A side task's result; an empty one when it was not started or failed (reported like a
@@ -237,14 +251,16 @@ void dp_main_t::give_spare_arrays(lib_iq_data_arr_t iq, lib_iq_data_arr_t spectr
 
 void dp_main_t::update_waveform(plib_modulation_config_t config)
 {
-    const result_t r = _compute(config);
-    if (m_displayEnabled)
-        emit sig_display_data_ready(r.display);  // shared arrays: queued without a copy
-    emit sig_signal_figures_ready(r.figures);
-    // The queued connection copies both arrays into the event for the GUI thread. The
-    // library's own then go: the view model hands its arrays back at the next update, and
-    // that result is computed into them.
+    result_t r = _compute(config);
+    // The queued connection copies both arrays into the event for the GUI thread; the
+    // figures and the charts' spectrum arrays are finished on other threads meanwhile.
     emit sig_waveform_data_ready(*r.iq, *r.spectrum);
+    const extras_t x = _finish(r);
+    emit sig_signal_figures_ready(x.figures);
+    if (m_displayEnabled)
+        emit sig_display_data_ready(x.display);  // shared arrays: queued without a copy
+    // The library's own arrays then go: the view model hands its arrays back at the next
+    // update, and that result is computed into them.
     _take(r.iq);
     _take(r.spectrum);
 }
@@ -266,7 +282,7 @@ void dp_main_t::compute_into(const plib_modulation_config_t& config, lib_iq_data
                              lib_iq_data_arr_t& spectrum, lib_signal_figures_t& figures)
 {
     result_t r = _compute(config);
-    figures = std::move(r.figures);
+    figures = _finish(r).figures;
     // Moved, not copied: the caller gets the library's own arrays (none after a failure).
     iq = _take(r.iq);
     spectrum = _take(r.spectrum);

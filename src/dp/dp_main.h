@@ -52,33 +52,46 @@ public slots:
 signals:
     // By reference: the queued connection makes the one copy of each array.
     void sig_waveform_data_ready(const lib_iq_data_arr_t& iq_data_map, const lib_iq_data_arr_t& spectrum_data_map);
-    // Sent first, when display preparation is on, with the charts' data of the same result.
-    void sig_display_data_ready(const dp_display_data_t& display);
-    // Sent just before sig_waveform_data_ready with the quality figures of the same samples.
+    // Sent right after sig_waveform_data_ready with the quality figures of the same samples:
+    // they are finished beside the copy of the arrays into the queued event.
     void sig_signal_figures_ready(const lib_signal_figures_t& figures);
+    // Sent last, when display preparation is on, with the charts' data of the same result
+    // (also after a failure, then empty): the view model shows a result when it has come.
+    void sig_display_data_ready(const dp_display_data_t& display);
 
 private:
-    // Views of the arrays just computed (held by the library objects or m_multitoneSpectrum).
-    struct result_t {
-        const lib_iq_data_arr_t* iq;
-        const lib_iq_data_arr_t* spectrum;
-        lib_signal_figures_t figures;
-        dp_display_data_t display;  // when display preparation is on
-    };
-
-    // Work on the samples that runs beside the spectrum's transform.
+    // Work that runs beside the spectrum's transform (on the samples) and beside the copy
+    // of the arrays into the queued event (on the spectrum).
     struct side_work_t {
         std::future<lib_signal_figures_t> figures;
         std::future<lib_design_evm_t> evm;
         std::future<lib_eye_diagram_t> eye;
         std::future<dp_display_data_t> display;
+        std::future<double> occupied_bandwidth;
+        std::future<dp_display_data_t> spectrum_display;
+    };
+
+    // The arrays just computed (held by the library objects or m_multitoneSpectrum), and
+    // the work on them that may still run: they stay until _finish has waited for it.
+    struct result_t {
+        const lib_iq_data_arr_t* iq;
+        const lib_iq_data_arr_t* spectrum;
+        side_work_t side;
+    };
+
+    // What the side work gives.
+    struct extras_t {
+        lib_signal_figures_t figures;
+        dp_display_data_t display;  // when display preparation is on
     };
 
     dp_main_t() = default;
     side_work_t _start_sample_work(const lib_iq_data_arr_t& iq, const plib_modulation_config_t& config);
     template <class T>
     static T _side_result(std::future<T>& task);
+    void _start_spectrum_work(result_t& r, double sample_rate);
     result_t _compute(const plib_modulation_config_t& config);
+    extras_t _finish(result_t& r);
     // Moves out the array `held` points to (one of the library objects' or
     // m_multitoneSpectrum), leaving it empty; nothing for any other pointer.
     lib_iq_data_arr_t _take(const lib_iq_data_arr_t* held);

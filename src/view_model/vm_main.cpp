@@ -60,6 +60,7 @@ void vm_main_t::connect_worker()
     connect(dp_main_t::instance(), &dp_main_t::sig_display_data_ready, this, &vm_main_t::_update_display_data,
             Qt::QueuedConnection);
     dp_main_t::instance()->set_display_enabled(true);
+    m_displayFollows = true;
 }
 
 void vm_main_t::_mark_change()
@@ -618,25 +619,35 @@ void vm_main_t::compute_now()
 
 void vm_main_t::_update_waveform_data(const lib_iq_data_arr_t& iqDataMap, const lib_iq_data_arr_t& spectrumDataMap)
 {
-    // The previous charts' arrays are let go of on a pool thread once the views have moved
-    // on (the samples and spectrum went to the worker at update()): returning their pages
-    // to the system took about 15 ms of the GUI thread.
-    auto previous = std::make_shared<dp_display_data_t>(std::move(m_display));
     // The arrays are this queued call's own copies (see connect_worker): take them over.
     m_iqData = std::move(const_cast<lib_iq_data_arr_t&>(iqDataMap));
     m_spectrumData = std::move(const_cast<lib_iq_data_arr_t&>(spectrumDataMap));
-    // The charts' data sent just before, if it belongs to these arrays.
-    m_display = m_pendingDisplay.matches(m_iqData.size(), m_spectrumData.size()) ? std::move(m_pendingDisplay)
-                                                                                   : dp_display_data_t{};
-    m_pendingDisplay = {};
-    emit sig_update_waveform_data();
-    m_host->busy_off();
-    QThreadPool::globalInstance()->start([previous = std::move(previous)]() mutable { previous.reset(); });
+    if (!m_displayFollows)
+        return _show_result(dp_display_data_t{});
+    // The worker finishes the figures and the charts' arrays while it copies these arrays
+    // for us; they follow at once.
+    m_awaitingDisplay = true;
+    m_awaitedSamples = m_iqData.size();
+    m_awaitedBins = m_spectrumData.size();
 }
 
 void vm_main_t::_update_display_data(const dp_display_data_t& display)
 {
-    m_pendingDisplay = display;
+    if (!m_awaitingDisplay)
+        return;
+    m_awaitingDisplay = false;
+    _show_result(display.matches(m_awaitedSamples, m_awaitedBins) ? display : dp_display_data_t{});
+}
+
+void vm_main_t::_show_result(dp_display_data_t display)
+{
+    // The previous charts' arrays are let go of on a pool thread once the views have moved
+    // on (the samples and spectrum went to the worker at update()): returning their pages
+    // to the system took about 15 ms of the GUI thread.
+    auto previous = std::make_shared<dp_display_data_t>(std::exchange(m_display, std::move(display)));
+    emit sig_update_waveform_data();
+    m_host->busy_off();
+    QThreadPool::globalInstance()->start([previous = std::move(previous)]() mutable { previous.reset(); });
 }
 
 void vm_main_t::_update_signal_figures(const lib_signal_figures_t& figures)

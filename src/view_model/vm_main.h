@@ -133,7 +133,13 @@ public slots:
 
 private:
     vm_host_t* m_host;
-    dp_display_data_t m_pendingDisplay;
+    // Once connected to the worker, the charts' arrays follow each result's samples and
+    // spectrum; the result is shown when they have come.
+    bool m_displayFollows = false;
+    bool m_awaitingDisplay = false;
+    size_t m_awaitedSamples = 0;
+    size_t m_awaitedBins = 0;
+    void _show_result(dp_display_data_t display);
 
     void _mark_change();
     // Stores a plain setting: false (and nothing else) for an unchanged value.

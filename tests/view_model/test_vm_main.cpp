@@ -187,6 +187,12 @@ TEST(vm_main, preset_then_update_delivers_one_result_through_the_worker_thread)
     vm.connect_worker();
     QSignalSpy result(&vm, &vm_main_t::sig_update_waveform_data);
     QSignalSpy blink(&vm, &vm_main_t::sig_blink);
+    // When the views are told, the figures and the charts' arrays (sent after the samples)
+    // belong to the result on show.
+    bool complete_when_told = false;
+    QObject::connect(&vm, &vm_main_t::sig_update_waveform_data, [&vm, &complete_when_told] {
+        complete_when_told = vm.m_signalFigures.valid && vm.m_display.matches(vm.m_iqData.size(), vm.m_spectrumData.size());
+    });
     vm.preset();
     EXPECT_FALSE(vm.m_blinkState);
     EXPECT_FALSE(blink.last().at(0).toBool());
@@ -203,4 +209,34 @@ TEST(vm_main, preset_then_update_delivers_one_result_through_the_worker_thread)
     EXPECT_EQ(vm.m_iqData.size(), 1024u);
     EXPECT_EQ(vm.m_spectrumData.size(), 1024u);
     EXPECT_EQ(vm.get_sample_rate(), 2e6);
+    EXPECT_TRUE(complete_when_told);
+}
+
+// The charts' arrays follow the samples: the result is shown when they come, with them
+// only if they belong to the arrays that came before them.
+TEST(vm_main, result_is_shown_when_its_chart_arrays_follow)
+{
+    test_vm_t vm;
+    vm.connect_worker();
+    QSignalSpy told(&vm, &vm_main_t::sig_update_waveform_data);
+    const lib_iq_data_arr_t iq(4, lib_cplx_t(0.5, -0.5)), spectrum(8, lib_cplx_t(1.0, 0.0));
+    const dp_display_data_t fits = dp_display_data_t::prepare(iq, spectrum, 1e6);
+    const dp_display_data_t other = dp_display_data_t::prepare(lib_iq_data_arr_t(5), spectrum, 1e6);
+    auto arrive = [&vm](lib_iq_data_arr_t a, lib_iq_data_arr_t b) { vm._update_waveform_data(a, b); };  // the event's copies
+
+    vm._update_display_data(fits);  // no samples waiting for it
+    EXPECT_EQ(told.count(), 0);
+    arrive(iq, spectrum);
+    EXPECT_EQ(told.count(), 0);
+    vm._update_display_data(fits);
+    ASSERT_EQ(told.count(), 1);
+    EXPECT_TRUE(vm.m_display.matches(4, 8));
+    EXPECT_EQ(vm.m_iqData, iq);
+
+    arrive(iq, spectrum);
+    vm._update_display_data(other);
+    ASSERT_EQ(told.count(), 2);
+    EXPECT_FALSE(vm.m_display.matches(4, 8));  // the views fall back to the arrays themselves
+    vm._update_display_data(fits);
+    EXPECT_EQ(told.count(), 2);
 }
