@@ -80,16 +80,25 @@ bool bench_case_chain_t::run(const std::string& name, double& total)
         lib_common_t::max_normalize(iq, LIB_FULL_SCALE);
     });
     stage("spectrum", [&] { lib_fourier_transform_t::calc_spectrum(iq, spectrum, true, 0); });
-    // The worker computes the quality figures with every result: part of the update's cost.
-    stage("quality", [&] { lib_signal_figures_t::compute(iq, spectrum, 1e6 * c->ratio); });
-    stage("eye", [&] { lib_eye_diagram_t::compute(iq, c->ratio); });
+    // What the worker adds to every result, timed apart: `total` is the chain the reference
+    // programs of the comparison run (bits to spectrum and the file), so their ratios
+    // compare like with like. The worker runs these beside the spectrum.
+    double extras = 0.0;
+    auto extra = [&extras](const char* stage_name, const std::function<void()>& fn) {
+        const double ms = bench_timer_t::once_ms(fn);
+        bench_timer_t::print_stage(stage_name, ms);
+        extras += ms;
+    };
+    extra("quality", [&] { lib_signal_figures_t::compute(iq, spectrum, 1e6 * c->ratio); });
+    extra("eye", [&] { lib_eye_diagram_t::compute(iq, c->ratio); });
     // The design's EVM through the matched filter, as the worker measures Root Cosine.
-    stage("evm", [&] {
+    extra("evm", [&] {
         lib_design_evm_t::receiver_t rx;
         rx.matched = &filter.get_filter_data();
         rx.ratio = c->ratio;
         lib_design_evm_t::measure(iq, rx, qam.get_constellation_map(), symbols);
     });
+    bench_timer_t::print_stage("extras_total", extras);
     const std::string path = "/tmp/tarvex-bench-" + std::string(c->name) + ".ARB";
     bool written = false;
     const double write_ms = bench_timer_t::once_ms([&] { written = bench_write_t::write_waveform(iq, path); });
