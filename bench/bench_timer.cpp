@@ -38,6 +38,14 @@ long bench_timer_t::peak_rss_kib()
     return usage.ru_maxrss;
 }
 
+double bench_timer_t::process_cpu_ms()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 long bench_timer_t::current_rss_kib()
 {
     std::FILE* f = std::fopen("/proc/self/statm", "r");

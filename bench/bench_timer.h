@@ -12,6 +12,8 @@ public:
     static double once_ms(const std::function<void()>& fn);
     static void print_stage(const std::string& name, double ms, const std::string& extra = "");
     static long peak_rss_kib();
+    // Processor time of the whole process so far (every thread, user and system).
+    static double process_cpu_ms();
     // Resident memory now (Linux: /proc/self/statm), 0 where unknown.
     static long current_rss_kib();
 };

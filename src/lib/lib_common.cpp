@@ -3,13 +3,64 @@
 #include <algorithm>
 #include <cmath>
 
+#include "lib_parallel.h"
 #include "lib_report.h"
 #include "plib.h"
 #include "plib_type_table.h"
 
 namespace {
 const char* const EMPTY_TEXT = "An EMPTY data array is to normalize!";
+
+// Long arrays are scanned and scaled in two halves at once. A largest value is the same in
+// any order (NaN never enters: std::max keeps its first argument), and each value is
+// scaled on its own, so results do not depend on the split.
+constexpr size_t PARALLEL_VALUES = size_t(1) << 18;
+
+void in_halves(size_t n, const std::function<void(size_t, size_t)>& fn)
+{
+    lib_parallel_t::in_two(n, n >= PARALLEL_VALUES, fn);
 }
+
+// The larger of range_max over both halves; `none` is below every value range_max gives.
+double max_in_halves(size_t n, double none, const std::function<double(size_t, size_t)>& range_max)
+{
+    double part[2] = {none, none};
+    in_halves(n, [&part, &range_max](size_t first, size_t last) { part[first > 0 ? 1 : 0] = range_max(first, last); });
+    return std::max(part[0], part[1]);
+}
+
+// Largest |z|^2 in [first, last), four running maxima.
+double max_power(const lib_cplx_t* data, size_t first, size_t last)
+{
+    double m[4] = {0.0, 0.0, 0.0, 0.0};
+    const size_t whole = last - (last - first) % 4;
+    for (size_t i = first; i < whole; i += 4)
+        for (size_t c = 0; c < 4; ++c) {
+            const lib_cplx_t& z = data[i + c];
+            m[c] = std::max(m[c], z.real() * z.real() + z.imag() * z.imag());
+        }
+    for (size_t i = whole; i < last; ++i)
+        m[0] = std::max(m[0], data[i].real() * data[i].real() + data[i].imag() * data[i].imag());
+    return std::max(std::max(m[0], m[1]), std::max(m[2], m[3]));
+}
+
+// Largest |I| or |Q| in [first, last); -1 for an empty range.
+double max_component(const lib_cplx_t* data, size_t first, size_t last)
+{
+    double m[4] = {-1.0, -1.0, -1.0, -1.0};
+    const size_t whole = last - (last - first) % 2;
+    for (size_t i = first; i < whole; i += 2)
+        for (size_t c = 0; c < 2; ++c) {
+            m[2 * c] = std::max(m[2 * c], std::fabs(data[i + c].real()));
+            m[2 * c + 1] = std::max(m[2 * c + 1], std::fabs(data[i + c].imag()));
+        }
+    if (whole < last) {
+        m[0] = std::max(m[0], std::fabs(data[whole].real()));
+        m[1] = std::max(m[1], std::fabs(data[whole].imag()));
+    }
+    return std::max(std::max(m[0], m[1]), std::max(m[2], m[3]));
+}
+}  // namespace
 
 int lib_common_t::get_constellation_point(int constellation_type)
 {
@@ -132,32 +183,16 @@ void lib_common_t::zero_extend_arr(lib_iq_data_arr_t& data, size_t n)
 // and NaN values are skipped either way.
 double lib_common_t::get_cplx_arr_max_mag(const lib_iq_data_arr_t& data)
 {
-    double m[4] = {0.0, 0.0, 0.0, 0.0};
-    const size_t n = data.size(), whole = n - n % 4;
-    for (size_t i = 0; i < whole; i += 4)
-        for (size_t c = 0; c < 4; ++c) {
-            const lib_cplx_t& z = data[i + c];
-            m[c] = std::max(m[c], z.real() * z.real() + z.imag() * z.imag());
-        }
-    for (size_t i = whole; i < n; ++i)
-        m[0] = std::max(m[0], data[i].real() * data[i].real() + data[i].imag() * data[i].imag());
-    return std::sqrt(std::max(std::max(m[0], m[1]), std::max(m[2], m[3])));
+    const lib_cplx_t* p = data.data();
+    return std::sqrt(
+        max_in_halves(data.size(), 0.0, [p](size_t first, size_t last) { return max_power(p, first, last); }));
 }
 
 double lib_common_t::_max_component(const lib_iq_data_arr_t& data)
 {
-    double m[4] = {-1.0, -1.0, -1.0, -1.0};
-    const size_t n = data.size(), whole = n - n % 2;
-    for (size_t i = 0; i < whole; i += 2)
-        for (size_t c = 0; c < 2; ++c) {
-            m[2 * c] = std::max(m[2 * c], std::fabs(data[i + c].real()));
-            m[2 * c + 1] = std::max(m[2 * c + 1], std::fabs(data[i + c].imag()));
-        }
-    if (whole < n) {
-        m[0] = std::max(m[0], std::fabs(data[whole].real()));
-        m[1] = std::max(m[1], std::fabs(data[whole].imag()));
-    }
-    return std::max(std::max(m[0], m[1]), std::max(m[2], m[3]));
+    const lib_cplx_t* p = data.data();
+    return max_in_halves(data.size(), -1.0,
+                         [p](size_t first, size_t last) { return max_component(p, first, last); });
 }
 
 unsigned lib_common_t::pad_array_crc(lib_iq_data_arr_t& data, size_t n)
@@ -191,8 +226,11 @@ bool lib_common_t::_check_divisor(const char* where, const char* what, double s)
 
 void lib_common_t::_divide(lib_iq_data_arr_t& data, double s)
 {
-    for (auto& z : data)
-        z = lib_cplx_t(z.real() / s, z.imag() / s);
+    lib_cplx_t* p = data.data();
+    in_halves(data.size(), [p, s](size_t first, size_t last) {
+        for (size_t k = first; k < last; ++k)
+            p[k] = lib_cplx_t(p[k].real() / s, p[k].imag() / s);
+    });
 }
 
 void lib_common_t::filter_energy_normalize(lib_real_arr_t& data)
@@ -249,13 +287,13 @@ void lib_common_t::max_normalize(lib_iq_data_arr_t& data, double factor)
     if (data.empty())
         return lib_report_t::line(where, EMPTY_TEXT);
     const double s = _max_component(data);
-    if (_check_divisor(where, "max_value", s)) {
-        for (auto& z : data)
-            z = lib_cplx_t(z.real() / s * factor, z.imag() / s * factor);
-    } else {
-        for (auto& z : data)
-            z = lib_cplx_t(z.real() * factor, z.imag() * factor);
-    }
+    const bool divide = _check_divisor(where, "max_value", s);
+    lib_cplx_t* p = data.data();
+    in_halves(data.size(), [p, s, factor, divide](size_t first, size_t last) {
+        for (size_t k = first; k < last; ++k)
+            p[k] = divide ? lib_cplx_t(p[k].real() / s * factor, p[k].imag() / s * factor)
+                          : lib_cplx_t(p[k].real() * factor, p[k].imag() * factor);
+    });
 }
 
 void lib_common_t::mag_normalize(lib_iq_data_arr_t& data)
@@ -286,11 +324,13 @@ void lib_common_t::half_swap_mag_normalize(lib_iq_data_arr_t& data)
                                      data.begin() + static_cast<std::ptrdiff_t>(h)));
     lib_cplx_t* low = data.data();
     lib_cplx_t* high = low + h;
-    for (size_t k = 0; k < h; ++k) {
-        const lib_cplx_t a = low[k], b = high[k];
-        low[k] = lib_cplx_t(b.real() / s, b.imag() / s);
-        high[k] = lib_cplx_t(a.real() / s, a.imag() / s);
-    }
+    in_halves(h, [low, high, s](size_t first, size_t last) {
+        for (size_t k = first; k < last; ++k) {
+            const lib_cplx_t a = low[k], b = high[k];
+            low[k] = lib_cplx_t(b.real() / s, b.imag() / s);
+            high[k] = lib_cplx_t(a.real() / s, a.imag() / s);
+        }
+    });
 }
 
 void lib_common_t::rms_normalize(lib_iq_data_arr_t& data)

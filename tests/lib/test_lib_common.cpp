@@ -126,6 +126,35 @@ TEST(lib_common, normalisations)
     EXPECT_EQ(cs, (lib_iq_data_arr_t{{0.3, 0.4}, {0, 0.5}}));
 }
 
+// Long arrays are scanned and scaled in two halves at once: the largest value wherever it
+// lies (a NaN at the start of the upper half ignored, as a single scan ignores it) and every
+// value scaled exactly as one pass would.
+TEST(lib_common, long_arrays_normalise_as_one_pass_would)
+{
+    const size_t n = (size_t(1) << 19) + 2;  // not a multiple of the four running maxima
+    for (size_t peak_at : {size_t(7), n / 2 + 1, n - 1}) {
+        lib_iq_data_arr_t a(n);
+        for (size_t k = 0; k < n; ++k)
+            a[k] = lib_cplx_t(std::sin(0.001 * double(k)) * 0.3, std::cos(0.0007 * double(k)) * -0.2);
+        a[n / 2] = lib_cplx_t(std::nan(""), 0.1);
+        a[peak_at] = lib_cplx_t(0.25, -0.75);
+        lib_iq_data_arr_t scaled = a, mag = a;
+        lib_common_t::max_normalize(scaled, 0.9);
+        lib_common_t::half_swap_mag_normalize(mag);
+        const double s = 0.75, m = std::sqrt(0.25 * 0.25 + 0.75 * 0.75);
+        EXPECT_EQ(lib_common_t::get_cplx_arr_max_mag(a), m);
+        for (size_t k = 0; k < n; ++k) {
+            if (k != n / 2) {
+                ASSERT_EQ(scaled[k], lib_cplx_t(a[k].real() / s * 0.9, a[k].imag() / s * 0.9)) << k;
+            }
+            const lib_cplx_t& from = a[(k + n / 2) % n];
+            if (k != 0) {
+                ASSERT_EQ(mag[k], lib_cplx_t(from.real() / m, from.imag() / m)) << k;
+            }
+        }
+    }
+}
+
 TEST(lib_common, normalisers_report_empty_and_tiny_arrays)
 {
     struct row {
