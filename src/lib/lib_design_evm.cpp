@@ -4,47 +4,12 @@
 #include <cmath>
 #include <iterator>
 
-#if defined(__x86_64__)
-#include <emmintrin.h>
-#endif
-
 #include "lib_constellation_dpsk.h"
 #include "lib_modulation_base.h"
+#include "lib_window_sum.h"
 #include "plib_types.h"
 
 namespace {
-
-// sum of h[k] p[-k] for k < t. On x86-64 one SSE2 register carries (re, im) and four
-// partial sums run side by side (the adds no longer wait on each other).
-lib_cplx_t window_sum(const double* h, const lib_cplx_t* p, long t)
-{
-#if defined(__x86_64__)
-    // Named sums, not an array: the compiler kept an array on the stack.
-    __m128d acc0 = _mm_setzero_pd(), acc1 = acc0, acc2 = acc0, acc3 = acc0;
-    const double* z = reinterpret_cast<const double*>(p);
-    auto term = [h, z](long k) { return _mm_mul_pd(_mm_set1_pd(h[k]), _mm_loadu_pd(z - 2 * k)); };
-    long k = 0;
-    for (; k + 4 <= t; k += 4) {
-        acc0 = _mm_add_pd(acc0, term(k));
-        acc1 = _mm_add_pd(acc1, term(k + 1));
-        acc2 = _mm_add_pd(acc2, term(k + 2));
-        acc3 = _mm_add_pd(acc3, term(k + 3));
-    }
-    for (; k < t; ++k)
-        acc0 = _mm_add_pd(acc0, term(k));
-    const __m128d sum = _mm_add_pd(_mm_add_pd(acc0, acc1), _mm_add_pd(acc2, acc3));
-    double out[2];
-    _mm_storeu_pd(out, sum);
-    return {out[0], out[1]};
-#else
-    double re = 0, im = 0;
-    for (long k = 0; k < t; ++k) {
-        re += h[k] * p[-k].real();
-        im += h[k] * p[-k].imag();
-    }
-    return {re, im};
-#endif
-}
 
 // Cyclic filter centred on its middle tap, read at one sample: sum of h[k] x[m + t/2 - k].
 lib_cplx_t filtered_at(const lib_iq_data_arr_t& x, const lib_real_arr_t& h, long m)
@@ -53,7 +18,7 @@ lib_cplx_t filtered_at(const lib_iq_data_arr_t& x, const lib_real_arr_t& h, long
     const long top = m + t / 2;  // index of x under h[0]
     // The window lies inside the samples for all but the first and last few symbols.
     if (top - (t - 1) >= 0 && top < n)
-        return window_sum(h.data(), x.data() + top, t);
+        return lib_window_sum_t::sum(h.data(), x.data() + top, t);
     double re = 0, im = 0;
     for (long k = 0; k < t; ++k) {
         const lib_cplx_t& v = x[static_cast<size_t>((((top - k) % n) + n) % n)];
