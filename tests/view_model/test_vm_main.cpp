@@ -180,7 +180,7 @@ TEST(vm_main, custom_constellation_and_name)
     EXPECT_EQ(vm.build_config().constellation_map, map);
 }
 
-TEST(vm_main, preset_then_update_delivers_one_result_through_the_worker_thread)
+TEST(vm_main, preset_then_updates_deliver_whole_results_through_the_worker_thread)
 {
     dp_main_t::start_thread();
     test_vm_t vm;
@@ -189,9 +189,11 @@ TEST(vm_main, preset_then_update_delivers_one_result_through_the_worker_thread)
     QSignalSpy blink(&vm, &vm_main_t::sig_blink);
     // When the views are told, the figures and the charts' arrays (sent after the samples)
     // belong to the result on show.
-    bool complete_when_told = false;
+    int complete_when_told = 0;
     QObject::connect(&vm, &vm_main_t::sig_update_waveform_data, [&vm, &complete_when_told] {
-        complete_when_told = vm.m_signalFigures.valid && vm.m_display.matches(vm.m_iqData.size(), vm.m_spectrumData.size());
+        const size_t n = vm.m_iqData.size();
+        complete_when_told += vm.m_signalFigures.valid && vm.m_display.matches(n, vm.m_spectrumData.size()) &&
+                              vm.m_display.i.size() == static_cast<int>(n);
     });
     vm.preset();
     EXPECT_FALSE(vm.m_blinkState);
@@ -203,13 +205,20 @@ TEST(vm_main, preset_then_update_delivers_one_result_through_the_worker_thread)
     EXPECT_EQ(c.filter.filter_length, 32u);
     EXPECT_EQ(c.data_source_type, 1);
     ASSERT_TRUE(result.wait(10000));
-    dp_main_t::stop_thread();  // whatever else it sent is now queued here
-    QCoreApplication::processEvents();
-    EXPECT_EQ(result.count(), 1);
     EXPECT_EQ(vm.m_iqData.size(), 1024u);
     EXPECT_EQ(vm.m_spectrumData.size(), 1024u);
     EXPECT_EQ(vm.get_sample_rate(), 2e6);
-    EXPECT_TRUE(complete_when_told);
+    // Two more in flight at once: each result still arrives whole, in order.
+    vm.set_symbol_length(600);
+    vm.update();
+    vm.set_symbol_length(700);
+    vm.update();
+    ASSERT_TRUE(QTest::qWaitFor([&result] { return result.count() >= 3; }, 10000));
+    dp_main_t::stop_thread();  // whatever else it sent is now queued here
+    QCoreApplication::processEvents();
+    EXPECT_EQ(result.count(), 3);
+    EXPECT_EQ(complete_when_told, 3);
+    EXPECT_EQ(vm.m_iqData.size(), 1400u);
 }
 
 // The charts' arrays follow the samples: the result is shown when they come, with them
