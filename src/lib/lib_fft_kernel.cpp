@@ -1,5 +1,7 @@
 #include "lib_fft_kernel.h"
 
+#include <array>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -130,6 +132,26 @@ bool all_plus_zero(const lib_cplx_t* a, size_t count)
     return any == 0;
 }
 
+// The low nbits of x in reverse order, a byte at a time through a table (the gathers of
+// short transforms spent most of their time reversing bits one by one).
+size_t reverse_bits(size_t x, size_t nbits)
+{
+    static const std::array<uint8_t, 256> byte_reversed = [] {
+        std::array<uint8_t, 256> t{};
+        for (unsigned i = 0; i < 256; ++i) {
+            unsigned r = 0;
+            for (unsigned b = 0; b < 8; ++b)
+                r |= ((i >> b) & 1u) << (7 - b);
+            t[i] = static_cast<uint8_t>(r);
+        }
+        return t;
+    }();
+    size_t r = 0, bytes = 0;
+    for (; bytes * 8 < nbits; ++bytes, x >>= 8)
+        r = (r << 8) | byte_reversed[x & 0xff];
+    return r >> (bytes * 8 - nbits);
+}
+
 size_t log2_of(size_t n)
 {
     size_t b = 0;
@@ -144,12 +166,6 @@ void lib_fft_kernel_t::gather_bit_reversed(const lib_cplx_t* in, size_t len, lib
                                            size_t n, const double* scale)
 {
     const size_t bits = log2_of(n);
-    auto rev = [](size_t x, size_t nbits) {
-        size_t r = 0;
-        for (size_t i = 0; i < nbits; ++i, x >>= 1)
-            r = (r << 1) | (x & 1);
-        return r;
-    };
     auto load = [&](size_t j) {
         if (j >= len)
             return lib_cplx_t(0.0, 0.0);
@@ -163,16 +179,16 @@ void lib_fft_kernel_t::gather_bit_reversed(const lib_cplx_t* in, size_t len, lib
     constexpr size_t q = 5, t = size_t(1) << q;
     if (bits < 2 * q + 1) {
         for (size_t i = 0; i < n; ++i)
-            out[i] = load(rev(i, bits));
+            out[i] = load(reverse_bits(i, bits));
         return;
     }
     const size_t mid_bits = bits - 2 * q, hi_shift = bits - q;
     size_t rev_q[t];
     for (size_t i = 0; i < t; ++i)
-        rev_q[i] = rev(i, q);
+        rev_q[i] = reverse_bits(i, q);
     lib_parallel_t::in_two(size_t(1) << mid_bits, n >= PARALLEL_SIZE, [&](size_t m0, size_t m1) {
         for (size_t mid = m0; mid < m1; ++mid) {
-            const size_t rmid = rev(mid, mid_bits) << q;
+            const size_t rmid = reverse_bits(mid, mid_bits) << q;
             for (size_t top = 0; top < t; ++top) {
                 lib_cplx_t* dst = out + ((top << hi_shift) | (mid << q));
                 const size_t src = rmid | rev_q[top];
