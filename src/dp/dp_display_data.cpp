@@ -33,10 +33,9 @@ public:
             lib_minmax_levels_t::block_extremes(y, count, m_lo[block], m_hi[block]);
     }
 
-    std::shared_ptr<const lib_minmax_levels_t> levels(const double* y)
+    // A curve of one block or less needs no levels (a plain scan reads no more).
+    std::shared_ptr<const lib_minmax_levels_t> levels()
     {
-        if (m_lo.empty())
-            return std::make_shared<const lib_minmax_levels_t>(y, m_n);
         return std::make_shared<const lib_minmax_levels_t>(m_n, std::move(m_lo), std::move(m_hi));
     }
 
@@ -76,8 +75,8 @@ dp_display_data_t dp_display_data_t::prepare_samples(const lib_iq_data_arr_t& iq
         i0.add(b, i + first, count);
         q0.add(b, q + first, count);
     }
-    d.i_levels = i0.levels(i);
-    d.q_levels = q0.levels(q);
+    d.i_levels = i0.levels();
+    d.q_levels = q0.levels();
     return d;
 }
 
@@ -113,7 +112,7 @@ dp_display_data_t dp_display_data_t::prepare_spectrum(const lib_iq_data_arr_t& s
             db0.add(b, db + first, count);
         }
     });
-    d.spectrum_levels = db0.levels(db);
+    d.spectrum_levels = db0.levels();
     return d;
 }
 

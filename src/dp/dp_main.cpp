@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "lib_fourier_transform.h"
+#include "lib_memory.h"
 #include "lib_report.h"
 #include "plib_func.h"
 
@@ -176,8 +177,7 @@ dp_main_t::result_t dp_main_t::_compute(const plib_modulation_config_t& config)
             _set_multitone_config(config.multitone);
             m_multitone.generate();
             r.side = _start_sample_work(m_multitone.get_iq_data(), config);
-            if (spare_spectrum.capacity() > m_multitoneSpectrum.capacity())
-                m_multitoneSpectrum = std::move(spare_spectrum);
+            lib_memory_t::keep_larger(m_multitoneSpectrum, std::move(spare_spectrum));
             lib_fourier_transform_t::calc_spectrum(m_multitone.get_iq_data(), m_multitoneSpectrum, true, 0);
             r.iq = &m_multitone.get_iq_data();
             r.spectrum = &m_multitoneSpectrum;
@@ -205,22 +205,20 @@ dp_main_t::result_t dp_main_t::_compute(const plib_modulation_config_t& config)
 dp_main_t::extras_t dp_main_t::_finish(result_t& r)
 {
     extras_t x;
-    const bool failed = r.iq->empty() && r.spectrum->empty();
     x.figures = _side_result(r.side.figures);
     const double obw = _side_result(r.side.occupied_bandwidth);
-    if (failed)
-        x.figures = lib_signal_figures_t{};
-    if (x.figures.valid)
-        x.figures.occupied_bandwidth_hz = obw;
     lib_design_evm_t evm = _side_result(r.side.evm);
     lib_eye_diagram_t drawn = _side_result(r.side.eye);
+    dp_display_data_t samples = _side_result(r.side.display);
+    dp_display_data_t spectrum_part = _side_result(r.side.spectrum_display);
+    if (r.iq->empty() && r.spectrum->empty())
+        return extras_t{};
     if (x.figures.valid) {
+        x.figures.occupied_bandwidth_hz = obw;
         x.figures.evm = evm;
         x.figures.eye = std::move(drawn);
     }
-    dp_display_data_t samples = _side_result(r.side.display);
-    dp_display_data_t spectrum_part = _side_result(r.side.spectrum_display);
-    if (!failed && samples.i.size() == static_cast<int>(r.iq->size())) {
+    if (samples.i.size() == static_cast<int>(r.iq->size())) {
         x.display = dp_display_data_t::joined(std::move(samples), std::move(spectrum_part));
         m_lastDisplay = x.display;  // shares the axes with the next result
     }

@@ -1,8 +1,7 @@
 #include "lib_fft_kernel.h"
 
-#include <array>
-
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 

@@ -1,6 +1,7 @@
 #include "lib_iq_waveform.h"
 
 #include "lib_fourier_transform.h"
+#include "lib_memory.h"
 #include "lib_report.h"
 #include "plib_types.h"
 
@@ -63,8 +64,7 @@ void lib_iq_waveform_t::generate_samples()
 void lib_iq_waveform_t::give_buffers(lib_iq_data_arr_t iq, lib_iq_data_arr_t spectrum)
 {
     m_current->give_iq_buffer(std::move(iq));
-    if (spectrum.capacity() > m_spectrumData.capacity())
-        m_spectrumData = std::move(spectrum);
+    lib_memory_t::keep_larger(m_spectrumData, std::move(spectrum));
 }
 
 unsigned lib_iq_waveform_t::generate_spectrum()

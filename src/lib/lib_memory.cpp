@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -50,6 +51,12 @@ void lib_memory_t::advise_huge(void* begin, size_t bytes)
     (void)begin;
     (void)bytes;
 #endif
+}
+
+void lib_memory_t::keep_larger(lib_iq_data_arr_t& held, lib_iq_data_arr_t offered)
+{
+    if (offered.capacity() > held.capacity())
+        held = std::move(offered);
 }
 
 void lib_memory_t::reserve(lib_iq_data_arr_t& data, size_t n)

@@ -15,6 +15,9 @@ public:
     // (up to 32 MiB) and keeps later blocks below that in its heaps after they are freed:
     // the window then held 110 MB more after the largest update.
     static void return_large_frees();
+    // Takes `offered` in place of `held` when it has room for more (held's values are
+    // dropped either way by the caller's next fill): memory whose pages exist already.
+    static void keep_larger(lib_iq_data_arr_t& held, lib_iq_data_arr_t offered);
     // Advises whole 2 MiB pages of the range to be huge pages, when requested.
     static void advise_huge(void* begin, size_t bytes);
 };

@@ -134,11 +134,13 @@ public slots:
 private:
     vm_host_t* m_host;
     // Once connected to the worker, the charts' arrays follow each result's samples and
-    // spectrum; the result is shown when they have come.
+    // spectrum; the result is shown when they have come. The sizes are those of the arrays
+    // that came (an update() meanwhile hands the arrays themselves to the worker).
     bool m_displayFollows = false;
     bool m_awaitingDisplay = false;
     size_t m_awaitedSamples = 0;
     size_t m_awaitedBins = 0;
+
     void _show_result(dp_display_data_t display);
 
     void _mark_change();

@@ -9,6 +9,7 @@
 
 #include "lib_constellation_base.h"
 #include "lib_filter.h"
+#include "lib_memory.h"
 #include "lib_modulation_config.h"
 #include "lib_symbol_data.h"
 
@@ -55,11 +56,7 @@ public:
     const lib_iq_data_arr_t& get_iq_data() const { return m_iqData; }
     lib_iq_data_arr_t take_iq_data() { return std::move(m_iqData); }
     // An array whose memory the next generate() fills (kept when it holds more).
-    void give_iq_buffer(lib_iq_data_arr_t buffer)
-    {
-        if (buffer.capacity() > m_iqData.capacity())
-            m_iqData = std::move(buffer);
-    }
+    void give_iq_buffer(lib_iq_data_arr_t buffer) { lib_memory_t::keep_larger(m_iqData, std::move(buffer)); }
     const lib_real_arr_t& get_filter_data() const { return m_filter.get_filter_data(); }
 
 protected:
