@@ -7,6 +7,7 @@
 
 #include "lib_fft_twiddle.h"
 #include "lib_parallel.h"
+#include "lib_stream_store.h"
 #include "lib_vector_state.h"
 
 namespace {
@@ -24,6 +25,10 @@ using isa_t = lib_fft_butterflies_t::isa_t;
 
 // Transforms of at least this many points share their independent work between two threads.
 constexpr size_t PARALLEL_SIZE = size_t(1) << 18;
+
+// Gathers of at least this many points (16 MiB) write around the caches: the transform
+// reads the array back block by block long after the gather, from memory either way.
+constexpr size_t STREAM_SIZE = size_t(1) << 20;
 
 struct twiddles_t {
     const lib_cplx_t* full;
@@ -185,16 +190,24 @@ void lib_fft_kernel_t::gather_bit_reversed(const lib_cplx_t* in, size_t len, lib
     size_t rev_q[t];
     for (size_t i = 0; i < t; ++i)
         rev_q[i] = reverse_bits(i, q);
+    const bool stream = n >= STREAM_SIZE && lib_stream_store_t::usable(out);
     lib_parallel_t::in_two(size_t(1) << mid_bits, n >= PARALLEL_SIZE, [&](size_t m0, size_t m1) {
         for (size_t mid = m0; mid < m1; ++mid) {
             const size_t rmid = reverse_bits(mid, mid_bits) << q;
             for (size_t top = 0; top < t; ++top) {
                 lib_cplx_t* dst = out + ((top << hi_shift) | (mid << q));
                 const size_t src = rmid | rev_q[top];
-                for (size_t b = 0; b < t; ++b)
-                    dst[b] = load((rev_q[b] << hi_shift) | src);
+                if (stream) {
+                    for (size_t b = 0; b < t; ++b)
+                        lib_stream_store_t::put(dst + b, load((rev_q[b] << hi_shift) | src));
+                } else {
+                    for (size_t b = 0; b < t; ++b)
+                        dst[b] = load((rev_q[b] << hi_shift) | src);
+                }
             }
         }
+        if (stream)
+            lib_stream_store_t::finish();
     });
 }
 
