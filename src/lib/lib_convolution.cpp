@@ -37,10 +37,17 @@ void lib_convolution_t::_overlap_add(const reader_t& read, size_t x_len, const l
     lib_common_t::zero_extend_arr(taps, f);
     lib_fourier_transform_t::fft(taps, spectrum_h, static_cast<unsigned>(f));
 
-    lib_memory_t::reserve(out, out_len);
-    out.assign(out_len, lib_cplx_t(0.0, 0.0));
     const size_t xe_len = x_len + f - 1;  // x followed by F-1 zeros
     const size_t out_end = out_begin + out_len;
+    // The blocks below write every value up to the end of x and its tail: only the values
+    // past it need clearing, not the stale ones of a reused array (a pass over 51 MB for
+    // the largest waveform).
+    const size_t written = std::min(xe_len, out_end) > out_begin ? std::min(xe_len, out_end) - out_begin : 0;
+    if (out.capacity() < out_len)
+        out.clear();  // nothing of it to carry into the larger array
+    lib_memory_t::reserve(out, out_len);
+    out.resize(out_len);
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(written), out.end(), lib_cplx_t(0.0, 0.0));
     const size_t blocks = (std::min(xe_len, out_end) + b - 1) / b;
     // Blocks [first, last): each block's transform is the same wherever it runs; the tail
     // carried into block `first` comes from running block first - 1 once more.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <numeric>
 #include <random>
 
@@ -192,6 +193,14 @@ TEST(lib_filter, cyclic_filtering_is_the_centred_circular_convolution)
         f.deal_filter(x, out, true);
         ASSERT_EQ(out.size(), r.n);
         EXPECT_LT(max_error(out, circular(x, f.get_filter_data())), 1e-12) << r.type << " " << r.n;
+        // A reused output array (shorter, as long, longer) full of stale NaN values gives
+        // the same bits: every value is written, nothing stale shows through.
+        for (size_t stale : {r.n / 2, r.n, 3 * r.n}) {
+            lib_iq_data_arr_t reused(stale, lib_cplx_t(NAN, NAN));
+            f.deal_filter(x, reused, true);
+            EXPECT_EQ(std::memcmp(reused.data(), out.data(), r.n * sizeof(lib_cplx_t)), 0) << r.n << " " << stale;
+            EXPECT_EQ(reused.size(), r.n);
+        }
     }
     // Non-cyclic: the first n samples of the linear convolution of the repeated input.
     const lib_filter_t f = design(2, 4, 0.5, 2);

@@ -165,9 +165,9 @@ void lib_modulation_base_t::_scale_iq_data()
 
 void lib_modulation_base_t::generate()
 {
-    m_iqData.clear();
+    // The filter overwrites the previous samples in place (no clearing pass first).
     if (!_check_constellation_inst())
-        return;
+        return m_iqData.clear();
     _generate_filtered(m_iqData);
     _scale_iq_data();
 }
