@@ -54,9 +54,11 @@ void lib_convolution_t::_overlap_add(const reader_t& read, size_t x_len, const l
     auto run_blocks = [&](size_t first, size_t last) {
         lib_iq_data_arr_t seg(b), seg_spectrum(f), y(f);
         lib_iq_data_arr_t carry(f - b, lib_cplx_t(0.0, 0.0));
-        const double dn = static_cast<double>(f);
-        // The inverse transform's 1/F, applied as each value is used.
-        auto scaled = [dn](const lib_cplx_t& z) { return lib_cplx_t(z.real() / dn, z.imag() / dn); };
+        // The inverse transform's 1/F, applied as each value is used. F is a power of two,
+        // so 1/F is exact and multiplying by it gives the quotient's bits at a fraction of
+        // a division's cost.
+        const double inv = 1.0 / static_cast<double>(f);
+        auto scaled = [inv](const lib_cplx_t& z) { return lib_cplx_t(z.real() * inv, z.imag() * inv); };
         for (size_t block = first > 0 ? first - 1 : 0; block < last; ++block) {
             const size_t j = block * b;
             const size_t nb = std::min(b, xe_len - j);

@@ -1,0 +1,71 @@
+// Waveforms are repeatable to the bit: files written today must match those written by
+// earlier versions, and speed-ups of the engine (vector paths, threads, reordered passes)
+// must not move a single value. Each design's samples and spectrum are pinned by their hash.
+// A change that is meant to alter values must update these hashes and say why.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+
+#include "lib_iq_waveform.h"
+#include "plib_types.h"
+
+namespace {
+
+uint64_t fnv1a(const lib_iq_data_arr_t& data)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+    uint64_t h = 1469598103934665603ULL;
+    for (size_t i = 0; i < data.size() * sizeof(lib_cplx_t); ++i) {
+        h ^= bytes[i];
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+}  // namespace
+
+TEST(lib_iq_waveform, outputs_keep_their_bits)
+{
+    struct row_t {
+        int32_t modulator, type;
+        plib_filter_type_t filter;
+        double alpha;
+        uint32_t length, ratio, symbols;
+        size_t samples;
+        uint64_t iq, spectrum;
+    };
+    const row_t rows[] = {
+        // 16QAM, 1 025 taps, 3.2 M samples: parallel blocks, 4 M-point spectrum
+        {0, 17, PLIB_FILTER_ROOT_COSINE, 0.5, 32, 32, 100000, 3200000, 0xcd813d8ce2c8100eULL, 0x7d04644211b80666ULL},
+        {0, 4, PLIB_FILTER_ROOT_COSINE, 0.35, 64, 4, 1000, 4000, 0x50b0955373ca5cf8ULL, 0x981c834e17a134c0ULL},
+        {0, 4, PLIB_FILTER_HALF_SINE, 0.35, 8, 8, 1000, 8000, 0x3ade7a024163eb4dULL, 0x38750f665231b71eULL},
+        {1, 25, PLIB_FILTER_GAUSSIAN, 0.5, 16, 8, 500, 4000, 0x299ac7414a9fe7b0ULL, 0x101b7cc208e35c40ULL},
+        {0, 3, PLIB_FILTER_GAUSSIAN, 0.3, 32, 2, 7, 14, 0x573d802c1050be7dULL, 0xc61df9f7e76dc3e3ULL},
+        {0, 9, PLIB_FILTER_RAISED_COSINE, 0.2, 16, 3, 3, 9, 0xfbd895c7996a2b71ULL, 0xced66cab58cff725ULL},
+        {0, 18, PLIB_FILTER_NONE, 0.5, 32, 5, 333, 1665, 0x49d7aec201f5d332ULL, 0x1a981b9860df9a03ULL},
+    };
+    lib_iq_waveform_t w;  // one object for all: later designs run on the arrays of earlier ones
+    for (const auto& r : rows) {
+        lib_modulation_config_t c;
+        c.modulator_type = r.modulator;
+        c.symbol_rate = 10000;
+        c.oversampling_ratio = r.ratio;
+        c.data_source_type = 1;
+        c.symbol_length = r.symbols;
+        c.constellation_type = r.type;
+        c.fsk_deviation = 2000;
+        c.filter = {r.filter, r.alpha, r.length};
+        ASSERT_TRUE(w.set_modulation_config(c)) << r.type;
+        w.generate();
+        char got[64];
+        std::snprintf(got, sizeof got, "%016llx %016llx", static_cast<unsigned long long>(fnv1a(w.get_iq_data())),
+                      static_cast<unsigned long long>(fnv1a(w.get_spectrum_data())));
+        char want[64];
+        std::snprintf(want, sizeof want, "%016llx %016llx", static_cast<unsigned long long>(r.iq),
+                      static_cast<unsigned long long>(r.spectrum));
+        EXPECT_EQ(w.get_iq_data().size(), r.samples) << r.type;
+        EXPECT_STREQ(got, want) << "type " << r.type << ", " << r.samples << " samples";
+    }
+}
