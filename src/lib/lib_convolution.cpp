@@ -74,13 +74,16 @@ void lib_convolution_t::_overlap_add(const reader_t& read, size_t x_len, const l
                 seg_spectrum[k] = spectrum_h[k] * seg_spectrum[k];
             lib_fft_kernel_t::gather_bit_reversed(seg_spectrum.data(), f, y.data(), f, nullptr);
             lib_fft_kernel_t::run(y.data(), f, true);
-            for (size_t i = 0; i < nb; ++i) {
-                const size_t pos = j + i;
-                const lib_cplx_t value = scaled(y[i]) + carry[i];
-                if (block >= first && pos >= out_begin && pos < out_end)
-                    out[pos - out_begin] = value;
-                carry[i] = scaled(y[i + b]);
+            if (block >= first) {
+                // Positions j + i inside [out_begin, out_end).
+                const size_t lo = std::min(nb, out_begin > j ? out_begin - j : 0);
+                const size_t hi = std::min(nb, out_end > j ? out_end - j : 0);
+                lib_cplx_t* dst = out.data() + (j + lo - out_begin);
+                for (size_t i = lo; i < hi; ++i)
+                    *dst++ = scaled(y[i]) + carry[i];
             }
+            for (size_t i = 0; i < nb; ++i)
+                carry[i] = scaled(y[i + b]);
         }
     };
     // Long inputs: the second half of the blocks on another core (one block run twice).
