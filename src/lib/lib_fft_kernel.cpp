@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "lib_fft_twiddle.h"
@@ -162,17 +163,20 @@ size_t reverse_bits(size_t x, size_t nbits)
 // (a 4 096-point gather, the filter's block, took 5.4 us by tiles and 2 by the table).
 constexpr size_t TABLE_BITS = 16;
 
-// reversed_index_table()[i] >> (TABLE_BITS - bits) is i reversed in `bits` bits, for
-// i < 2^bits <= 2^TABLE_BITS.
-const uint32_t* reversed_index_table()
+// i reversed in `bits` bits, for every i < 2^bits <= 2^TABLE_BITS. Each length's table is
+// built on its first use (a cold process with short transforms pays only for theirs).
+const uint32_t* reversed_index_table(size_t bits)
 {
-    static const std::vector<uint32_t> table = [] {
-        std::vector<uint32_t> t(size_t(1) << TABLE_BITS);
-        for (size_t i = 0; i < t.size(); ++i)
-            t[i] = static_cast<uint32_t>(reverse_bits(i, TABLE_BITS));
-        return t;
-    }();
-    return table.data();
+    static std::array<std::once_flag, TABLE_BITS + 1> built;
+    static std::array<std::vector<uint32_t>, TABLE_BITS + 1> tables;
+    std::call_once(built[bits], [bits] {
+        std::vector<uint32_t>& t = tables[bits];
+        t.assign(size_t(1) << bits, 0);
+        // i's reversal is (i / 2)'s shifted down one place, with i's lowest bit on top.
+        for (size_t i = 1; i < t.size(); ++i)
+            t[i] = (t[i >> 1] >> 1) | static_cast<uint32_t>((i & 1u) << (bits - 1));
+    });
+    return tables[bits].data();
 }
 
 size_t log2_of(size_t n)
@@ -197,20 +201,19 @@ void lib_fft_kernel_t::gather_bit_reversed(const lib_cplx_t* in, size_t len, lib
         const double v = *scale, re = in[j].real(), im = in[j].imag();
         return lib_cplx_t(re * v - im * 0.0, re * 0.0 + im * v);
     };
-    // Tiles of 32 x 32: index bits [top q | middle | bottom q] reverse to
-    // [rev(bottom) | rev(middle) | rev(top)], so reads and writes both touch whole lines.
     if (bits <= TABLE_BITS) {
-        const uint32_t* reversed = reversed_index_table();
-        const size_t shift = TABLE_BITS - bits;
+        const uint32_t* reversed = reversed_index_table(bits);
         if (scale || len < n) {
             for (size_t i = 0; i < n; ++i)
-                out[i] = load(reversed[i] >> shift);
+                out[i] = load(reversed[i]);
         } else {
             for (size_t i = 0; i < n; ++i)
-                out[i] = in[reversed[i] >> shift];
+                out[i] = in[reversed[i]];
         }
         return;
     }
+    // Tiles of 32 x 32: index bits [top q | middle | bottom q] reverse to
+    // [rev(bottom) | rev(middle) | rev(top)], so reads and writes both touch whole lines.
     constexpr size_t q = 5, t = size_t(1) << q;
     const size_t mid_bits = bits - 2 * q, hi_shift = bits - q;
     size_t rev_q[t];
