@@ -265,7 +265,7 @@ void lib_fft_kernel_t::run(lib_cplx_t* data, size_t n, bool inverse, lib_fft_but
 {
     const lib_fft_twiddle_t table = lib_fft_twiddle_t::get(n);
     const lib_iq_data_arr_t& compact = inverse ? *table.compact_inverse : *table.compact_forward;
-    const twiddles_t tw{table.table->data(), table.length, inverse, compact.data()};
+    const twiddles_t tw{table.table.get(), table.length, inverse, compact.data()};
 
     const size_t l1 = n < L1_BLOCK ? n : L1_BLOCK;
 
@@ -305,7 +305,7 @@ void lib_fft_kernel_t::run_zero_tail(lib_cplx_t* data, size_t n, bool inverse, i
     run(data, used, inverse, isa);
     const lib_fft_twiddle_t table = lib_fft_twiddle_t::get(n);
     const lib_iq_data_arr_t& compact = inverse ? *table.compact_inverse : *table.compact_forward;
-    const twiddles_t tw{table.table->data(), table.length, inverse, compact.data()};
+    const twiddles_t tw{table.table.get(), table.length, inverse, compact.data()};
     for (size_t half = used; half < n; half *= 2) {
         if (const lib_cplx_t* w = tw.contiguous(half)) {
             lib_fft_butterflies_t::radix2(isa, data, data + half, w, half);

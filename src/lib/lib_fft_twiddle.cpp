@@ -1,36 +1,42 @@
 #include "lib_fft_twiddle.h"
 
 #include <cmath>
+#include <new>
 
-#include "lib_memory.h"
 #include "lib_parallel.h"
 
 std::mutex lib_fft_twiddle_t::s_mutex;
-std::shared_ptr<const lib_iq_data_arr_t> lib_fft_twiddle_t::s_table;
+std::shared_ptr<const lib_cplx_t> lib_fft_twiddle_t::s_table;
 std::shared_ptr<const lib_iq_data_arr_t> lib_fft_twiddle_t::s_compactForward;
 std::shared_ptr<const lib_iq_data_arr_t> lib_fft_twiddle_t::s_compactInverse;
 size_t lib_fft_twiddle_t::s_length = 0;
 
-void lib_fft_twiddle_t::_build(size_t n)
+std::shared_ptr<const lib_cplx_t> lib_fft_twiddle_t::_filled(size_t count, double step)
 {
-    auto tw = std::make_shared<lib_iq_data_arr_t>();
-    lib_memory_t::reserve(*tw, n / 2);
-    tw->resize(n / 2);
-    const double step = -M_PI / static_cast<double>(n / 2);
-    auto fill = [&tw, step](size_t from, size_t to) {
+    auto* values = static_cast<lib_cplx_t*>(::operator new(count * sizeof(lib_cplx_t)));
+    std::shared_ptr<const lib_cplx_t> table(values, [](const lib_cplx_t* p) {
+        ::operator delete(const_cast<lib_cplx_t*>(p));  // the values need no destruction
+    });
+    auto fill = [values, step](size_t from, size_t to) {
         for (size_t k = from; k < to; ++k) {
             const double theta = static_cast<double>(k) * step;
-            (*tw)[k] = lib_cplx_t(std::cos(theta), std::sin(theta));
+            new (values + k) lib_cplx_t(std::cos(theta), std::sin(theta));
         }
     };
     // A large table (the 4 M-point spectrum's 2 M pairs) is the slowest part of a cold
     // transform: fill its second half on another core; each value is computed alike.
-    lib_parallel_t::in_two(n / 2, n >= PARALLEL_BUILD, fill);
+    lib_parallel_t::in_two(count, 2 * count >= PARALLEL_BUILD, fill);
+    return table;
+}
+
+void lib_fft_twiddle_t::_build(size_t n)
+{
+    std::shared_ptr<const lib_cplx_t> tw = _filled(n / 2, -M_PI / static_cast<double>(n / 2));
     auto forward = std::make_shared<lib_iq_data_arr_t>();
     auto inverse = std::make_shared<lib_iq_data_arr_t>();
     for (size_t half = 1; half < COMPACT_LIMIT && half < n; half *= 2) {
         for (size_t k = 0; k < half; ++k) {
-            const lib_cplx_t w = (*tw)[k * (n / (2 * half))];
+            const lib_cplx_t w = tw.get()[k * (n / (2 * half))];
             forward->push_back(w);
             inverse->push_back(lib_cplx_t(w.real(), -w.imag()));  // cos even, sin odd
         }

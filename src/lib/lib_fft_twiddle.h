@@ -31,7 +31,7 @@ public:
     static constexpr size_t PARALLEL_BUILD = 262144;
 
     // Table of forward twiddles of some length m >= n (m/2 entries); stride() maps indices.
-    std::shared_ptr<const lib_iq_data_arr_t> table;
+    std::shared_ptr<const lib_cplx_t> table;
     size_t length = 0;  // the m the table was built for
     // Stage h (h = 1, 2, 4 .. < COMPACT_LIMIT, and h < length) at offset h - 1, forward and
     // conjugated for the inverse.
@@ -47,7 +47,11 @@ private:
     static std::mutex s_mutex;
     static void _build(size_t n);
 
-    static std::shared_ptr<const lib_iq_data_arr_t> s_table;
+    // m/2 values written straight into fresh memory by the threads that compute them: no
+    // clearing pass first, and the pages are first touched on both cores.
+    static std::shared_ptr<const lib_cplx_t> _filled(size_t count, double step);
+
+    static std::shared_ptr<const lib_cplx_t> s_table;
     static std::shared_ptr<const lib_iq_data_arr_t> s_compactForward;
     static std::shared_ptr<const lib_iq_data_arr_t> s_compactInverse;
     static size_t s_length;

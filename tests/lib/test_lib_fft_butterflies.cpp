@@ -92,7 +92,7 @@ TEST(lib_fft_butterflies, twiddle_table_filled_in_parallel_holds_every_value)
     size_t differ = 0;
     for (size_t k = 0; k < t.length / 2; k += 7) {
         const double theta = static_cast<double>(k) * step;
-        differ += (*t.table)[k] != lib_cplx_t(std::cos(theta), std::sin(theta));
+        differ += t.table.get()[k] != lib_cplx_t(std::cos(theta), std::sin(theta));
     }
     EXPECT_EQ(differ, 0u);
 }
