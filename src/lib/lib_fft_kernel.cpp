@@ -16,17 +16,20 @@ namespace {
 
 // Points of a block that runs all its small stages in the first-level cache.
 constexpr size_t L1_BLOCK = 2048;
-// Points of a block whose larger stages still run in the second-level cache.
-constexpr size_t L2_BLOCK = 32768;
+// Points of a block whose larger stages still run in the second-level cache (with the
+// contiguous twiddles of every stage inside it).
+constexpr size_t L2_BLOCK = lib_fft_twiddle_t::COMPACT_LIMIT;
 
-// Twiddles gathered per chunk of k for the large stages, whose table entries lie a stride
-// apart: 3 x 256 values, 12 KiB, stay in the first-level cache while every group reads them.
+// Twiddles gathered at a time where a stage's table entries lie a stride apart.
 constexpr size_t CHUNK = 256;
 
 using isa_t = lib_fft_butterflies_t::isa_t;
 
 // Transforms of at least this many points share their independent work between two threads.
 constexpr size_t PARALLEL_SIZE = size_t(1) << 18;
+
+// Columns taken together by the whole-array stages: 32 points, 512 bytes of each row.
+constexpr size_t COLUMN_WIDTH = 32;
 
 // Gathers of at least this many points (16 MiB) write around the caches: the transform
 // reads the array back block by block long after the gather, from memory either way.
@@ -52,8 +55,10 @@ struct twiddles_t {
     // w_half[k0 .. k0 + count) into out.
     void gather(size_t half, size_t k0, size_t count, lib_cplx_t* out) const
     {
-        for (size_t k = 0; k < count; ++k)
-            out[k] = at(half, k0 + k);
+        const size_t stride = length / (2 * half);
+        const lib_cplx_t* from = full + k0 * stride;
+        for (size_t k = 0; k < count; ++k, from += stride)
+            out[k] = inverse ? lib_cplx_t(from->real(), -from->imag()) : *from;
     }
 };
 
@@ -74,55 +79,63 @@ void small_stages(isa_t isa, lib_cplx_t* a, size_t len, const lib_iq_data_arr_t&
     }
 }
 
-// Stage h alone over a[0, len), a chunk of k at a time across every group.
-void radix2_pass(isa_t isa, lib_cplx_t* a, size_t len, size_t half, const twiddles_t& tw, bool parallel)
-{
-    if (const lib_cplx_t* w = tw.contiguous(half))
-        return lib_fft_butterflies_t::radix2_block(isa, a, len, half, w);
-    lib_parallel_t::in_two((half + CHUNK - 1) / CHUNK, parallel, [&](size_t c0, size_t c1) {
-        lib_cplx_t w[CHUNK];
-        for (size_t k0 = c0 * CHUNK; k0 < std::min(half, c1 * CHUNK); k0 += CHUNK) {
-            const size_t count = std::min(CHUNK, half - k0);
-            tw.gather(half, k0, count, w);
-            for (size_t g = 0; g < len; g += 2 * half)
-                lib_fft_butterflies_t::radix2(isa, a + g + k0, a + g + half + k0, w, count);
-        }
-    });
-}
-
-// Stages h and 2h over a[0, len): the four points of each pair of stages stay in registers.
-void radix4_pass(isa_t isa, lib_cplx_t* a, size_t len, size_t half, const twiddles_t& tw, bool parallel)
-{
-    const lib_cplx_t* c1 = tw.contiguous(half);
-    const lib_cplx_t* c2 = tw.contiguous(2 * half);
-    if (c1 && c2)
-        return lib_fft_butterflies_t::radix4_block(isa, a, len, half, c1, c2);
-    lib_parallel_t::in_two((half + CHUNK - 1) / CHUNK, parallel, [&](size_t k_begin, size_t k_end) {
-        lib_cplx_t w1[CHUNK], w2a[CHUNK], w2b[CHUNK];
-        for (size_t k0 = k_begin * CHUNK; k0 < std::min(half, k_end * CHUNK); k0 += CHUNK) {
-            const size_t count = std::min(CHUNK, half - k0);
-            tw.gather(half, k0, count, w1);
-            tw.gather(2 * half, k0, count, w2a);
-            tw.gather(2 * half, half + k0, count, w2b);
-            for (size_t g = 0; g < len; g += 4 * half)
-                lib_fft_butterflies_t::radix4(isa, a + g + k0, half, w1, w2a, w2b, count);
-        }
-    });
-}
-
-// Stages from half = first while half < len, two at a time.
-void large_stages(isa_t isa, lib_cplx_t* a, size_t len, size_t first, const twiddles_t& tw, bool parallel)
+// Stages from half = first while half < len over one second-level block, two at a time;
+// all of them have contiguous twiddles (len <= COMPACT_LIMIT).
+void block_stages(isa_t isa, lib_cplx_t* a, size_t len, size_t first, const twiddles_t& tw)
 {
     size_t half = first;
     while (half < len) {
         if (4 * half <= len) {
-            radix4_pass(isa, a, len, half, tw, parallel);
+            lib_fft_butterflies_t::radix4_block(isa, a, len, half, tw.contiguous(half), tw.contiguous(2 * half));
             half *= 4;
         } else {
-            radix2_pass(isa, a, len, half, tw, parallel);
+            lib_fft_butterflies_t::radix2_block(isa, a, len, half, tw.contiguous(half));
             half *= 2;
         }
     }
+}
+
+// Stages from half = first up over the whole array a[0, n), a column at a time. The points
+// whose indices agree below `first` (one column: a[k], a[k + first], a[k + 2 first] ...)
+// meet only each other in these stages, so COLUMN_WIDTH neighbouring columns are copied
+// into a local block, take every remaining stage there, and are copied back: one pass over
+// memory instead of one per two stages (the large transforms are bound by memory traffic).
+void column_stages(isa_t isa, lib_cplx_t* a, size_t n, size_t first, const twiddles_t& tw, bool parallel)
+{
+    const size_t rows = n / first, width = std::min(COLUMN_WIDTH, first);
+    lib_parallel_t::in_two(first / width, parallel, [&](size_t c0, size_t c1) {
+        std::vector<lib_cplx_t> block(rows * width), w1(width), w2a(width), w2b(width);
+        for (size_t k0 = c0 * width; k0 < c1 * width; k0 += width) {
+            for (size_t r = 0; r < rows; ++r)
+                std::copy_n(a + r * first + k0, width, block.data() + r * width);
+            // Row r of the block holds a[r * first + k0 + j]: within a group of stage h =
+            // rh * first, row offset r < rh stands at k = r * first + k0 + j.
+            size_t rh = 1;
+            while (rh < rows) {
+                const size_t h = rh * first;
+                const bool pair = 4 * rh <= rows;
+                const size_t group_rows = (pair ? 4 : 2) * rh;
+                for (size_t r = 0; r < rh; ++r) {
+                    const size_t k = r * first + k0;
+                    tw.gather(h, k, width, w1.data());
+                    if (pair) {
+                        tw.gather(2 * h, k, width, w2a.data());
+                        tw.gather(2 * h, h + k, width, w2b.data());
+                    }
+                    for (size_t g = 0; g < rows; g += group_rows) {
+                        lib_cplx_t* p = block.data() + (g + r) * width;
+                        if (pair)
+                            lib_fft_butterflies_t::radix4(isa, p, rh * width, w1.data(), w2a.data(), w2b.data(), width);
+                        else
+                            lib_fft_butterflies_t::radix2(isa, p, p + rh * width, w1.data(), width);
+                    }
+                }
+                rh *= pair ? 4 : 2;
+            }
+            for (size_t r = 0; r < rows; ++r)
+                std::copy_n(block.data() + r * width, width, a + r * first + k0);
+        }
+    });
 }
 
 // True when every value of a[0, count) is +0 in both parts (all bits clear).
@@ -249,10 +262,11 @@ void lib_fft_kernel_t::gather_bit_reversed(const lib_cplx_t* in, size_t len, lib
 //    an odd number of stages ends on one single radix-2 sweep;
 // 2. second-level blocks of L2_BLOCK (32768) points, 512 KiB: the stages from 2048 up to
 //    16384, again two per pass over the block;
-// 3. the remaining stages over the whole array, two per pass, the last one alone when
-//    their count is odd.
-// From PARALLEL_SIZE points on, the blocks, the chunks of each whole-array pass and the
-// gather are shared between two threads (independent work only).
+// 3. the remaining stages over the whole array in one pass: COLUMN_WIDTH columns of
+//    points L2_BLOCK apart at a time, two stages per sweep of the local block, the last
+//    one alone when their count is odd.
+// From PARALLEL_SIZE points on, the blocks, the columns and the gather are shared between
+// two threads (independent work only).
 // Every butterfly reads the same twiddle value and performs the same arithmetic as the
 // textbook stage-by-stage loop, so results are identical bit for bit (tests compare them),
 // whichever instruction set carries the butterflies.
@@ -275,10 +289,11 @@ void lib_fft_kernel_t::run(lib_cplx_t* data, size_t n, bool inverse, lib_fft_but
         for (size_t b2 = first * l2; b2 < last * l2; b2 += l2) {
             for (size_t b1 = 0; b1 < l2; b1 += l1)
                 small_stages(isa, data + b2 + b1, l1, compact);
-            large_stages(isa, data + b2, l2, l1, tw, false);
+            block_stages(isa, data + b2, l2, l1, tw);
         }
     });
-    large_stages(isa, data, n, l2, tw, parallel);
+    if (n > l2)
+        column_stages(isa, data, n, l2, tw, parallel);
     if (isa == isa_t::AVX2)
         lib_vector_state_t::clear_upper();  // whatever the compiler left: plain SSE code follows
 }
