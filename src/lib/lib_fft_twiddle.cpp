@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <new>
+#include <system_error>
 
 #include "lib_parallel.h"
 
@@ -58,4 +59,20 @@ lib_fft_twiddle_t lib_fft_twiddle_t::get(size_t n)
     result.compact_forward = s_compactForward;
     result.compact_inverse = s_compactInverse;
     return result;
+}
+
+std::future<void> lib_fft_twiddle_t::build_ahead(size_t n)
+{
+    if (n < PARALLEL_BUILD)
+        return {};
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        if (s_table && s_length >= n)
+            return {};
+    }
+    try {
+        return std::async(std::launch::async, [n] { get(n); });
+    } catch (const std::system_error&) {
+        return {};  // get() builds it when it is needed
+    }
 }

@@ -15,6 +15,7 @@
 // transform still reading it has finished; the tables themselves are never written after
 // they are built.
 
+#include <future>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -42,6 +43,10 @@ public:
     size_t stride(size_t half) const { return length / (2 * half); }
 
     static lib_fft_twiddle_t get(size_t n);
+    // Starts building the table for a large n (at least PARALLEL_BUILD) on another thread
+    // when the kept one is too short, so that the caller can prepare its data meanwhile;
+    // get() then waits for it. Otherwise (or when no thread can be had) an empty future.
+    static std::future<void> build_ahead(size_t n);
 
 private:
     static std::mutex s_mutex;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 #include "lib_common.h"
 #include "lib_fft_kernel.h"
+#include "lib_fft_twiddle.h"
 #include "lib_memory.h"
 #include "lib_report.h"
 #include "lib_window_function.h"
@@ -59,6 +61,9 @@ void lib_fourier_transform_t::calc_spectrum(const lib_iq_data_arr_t& in, lib_iq_
                                             bool normalize, int window_type)
 {
     const size_t n = lib_common_t::calc_fft_len(static_cast<unsigned>(in.size()));
+    // A cold process computes the large table's sines and cosines while this thread sizes
+    // the output (first touches of fresh pages) and gathers into it.
+    std::future<void> table = lib_fft_twiddle_t::build_ahead(n);
     lib_memory_t::reserve(out, n);
     out.resize(n);
     if (in.empty()) {
@@ -70,6 +75,8 @@ void lib_fourier_transform_t::calc_spectrum(const lib_iq_data_arr_t& in, lib_iq_
         // the windowed copy and a pass over the samples.
         const double w = lib_window_function_t::normalized_rect_value(in.size());
         lib_fft_kernel_t::gather_bit_reversed(in.data(), in.size(), out.data(), n, &w);
+        if (table.valid())
+            table.get();
         lib_fft_kernel_t::run(out.data(), n, false);
     }
     if (normalize)
