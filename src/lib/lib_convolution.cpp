@@ -43,8 +43,6 @@ void lib_convolution_t::_overlap_add(const reader_t& read, size_t x_len, const l
     // past it need clearing, not the stale ones of a reused array (a pass over 51 MB for
     // the largest waveform).
     const size_t written = std::min(xe_len, out_end) > out_begin ? std::min(xe_len, out_end) - out_begin : 0;
-    if (out.capacity() < out_len)
-        out.clear();  // nothing of it to carry into the larger array
     lib_memory_t::reserve(out, out_len);
     out.resize(out_len);
     std::fill(out.begin() + static_cast<std::ptrdiff_t>(written), out.end(), lib_cplx_t(0.0, 0.0));

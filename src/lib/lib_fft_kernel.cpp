@@ -47,11 +47,6 @@ struct twiddles_t {
         return half < lib_fft_twiddle_t::COMPACT_LIMIT ? compact + (half - 1) : nullptr;
     }
 
-    lib_cplx_t at(size_t half, size_t k) const
-    {
-        const lib_cplx_t w = full[k * (length / (2 * half))];
-        return inverse ? lib_cplx_t(w.real(), -w.imag()) : w;
-    }
     // w_half[k0 .. k0 + count) into out.
     void gather(size_t half, size_t k0, size_t count, lib_cplx_t* out) const
     {
@@ -151,26 +146,6 @@ bool all_plus_zero(const lib_cplx_t* a, size_t count)
     return any == 0;
 }
 
-// The low nbits of x in reverse order, a byte at a time through a table (the gathers of
-// short transforms spent most of their time reversing bits one by one).
-size_t reverse_bits(size_t x, size_t nbits)
-{
-    static const std::array<uint8_t, 256> byte_reversed = [] {
-        std::array<uint8_t, 256> t{};
-        for (unsigned i = 0; i < 256; ++i) {
-            unsigned r = 0;
-            for (unsigned b = 0; b < 8; ++b)
-                r |= ((i >> b) & 1u) << (7 - b);
-            t[i] = static_cast<uint8_t>(r);
-        }
-        return t;
-    }();
-    size_t r = 0, bytes = 0;
-    for (; bytes * 8 < nbits; ++bytes, x >>= 8)
-        r = (r << 8) | byte_reversed[x & 0xff];
-    return r >> (bytes * 8 - nbits);
-}
-
 // Transforms up to this many points gather through a table of reversed indices: the
 // sources then sit in the caches, and one load per point beats the tiles' index arithmetic
 // (a 4 096-point gather, the filter's block, took 5.4 us by tiles and 2 by the table).
@@ -190,6 +165,14 @@ const uint32_t* reversed_index_table(size_t bits)
             t[i] = (t[i >> 1] >> 1) | static_cast<uint32_t>((i & 1u) << (bits - 1));
     });
     return tables[bits].data();
+}
+
+// The low nbits (at most 32) of x in reverse order: each 16-bit half through the table.
+size_t reverse_bits(size_t x, size_t nbits)
+{
+    const uint32_t* r16 = reversed_index_table(TABLE_BITS);
+    const uint64_t r = (uint64_t(r16[x & 0xffff]) << 16) | r16[(x >> 16) & 0xffff];
+    return static_cast<size_t>(r >> (32 - nbits));
 }
 
 size_t log2_of(size_t n)
@@ -229,9 +212,7 @@ void lib_fft_kernel_t::gather_bit_reversed(const lib_cplx_t* in, size_t len, lib
     // [rev(bottom) | rev(middle) | rev(top)], so reads and writes both touch whole lines.
     constexpr size_t q = 5, t = size_t(1) << q;
     const size_t mid_bits = bits - 2 * q, hi_shift = bits - q;
-    size_t rev_q[t];
-    for (size_t i = 0; i < t; ++i)
-        rev_q[i] = reverse_bits(i, q);
+    const uint32_t* rev_q = reversed_index_table(q);
     const bool stream = n >= STREAM_SIZE && lib_stream_store_t::usable(out);
     lib_parallel_t::in_two(size_t(1) << mid_bits, n >= PARALLEL_SIZE, [&](size_t m0, size_t m1) {
         for (size_t mid = m0; mid < m1; ++mid) {

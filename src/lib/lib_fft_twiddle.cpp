@@ -30,6 +30,11 @@ std::shared_ptr<const lib_cplx_t> lib_fft_twiddle_t::_filled(size_t count, doubl
     return table;
 }
 
+bool lib_fft_twiddle_t::_holds(size_t n)
+{
+    return s_table && s_length >= n;
+}
+
 void lib_fft_twiddle_t::_build(size_t n)
 {
     std::shared_ptr<const lib_cplx_t> tw = _filled(n / 2, -M_PI / static_cast<double>(n / 2));
@@ -51,7 +56,7 @@ void lib_fft_twiddle_t::_build(size_t n)
 lib_fft_twiddle_t lib_fft_twiddle_t::get(size_t n)
 {
     std::lock_guard<std::mutex> lock(s_mutex);
-    if (!s_table || s_length < n)
+    if (!_holds(n))
         _build(n);
     lib_fft_twiddle_t result;
     result.table = s_table;
@@ -67,7 +72,7 @@ std::future<void> lib_fft_twiddle_t::build_ahead(size_t n)
         return {};
     {
         std::lock_guard<std::mutex> lock(s_mutex);
-        if (s_table && s_length >= n)
+        if (_holds(n))
             return {};
     }
     try {

@@ -50,6 +50,8 @@ public:
 
 private:
     static std::mutex s_mutex;
+    // Whether the kept table serves transforms of n points (s_mutex held).
+    static bool _holds(size_t n);
     static void _build(size_t n);
 
     // m/2 values written straight into fresh memory by the threads that compute them: no

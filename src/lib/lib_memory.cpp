@@ -66,6 +66,5 @@ void lib_memory_t::reserve(lib_iq_data_arr_t& data, size_t n)
     lib_iq_data_arr_t fresh;
     fresh.reserve(n);
     advise_huge(fresh.data(), n * sizeof(lib_cplx_t));
-    fresh.assign(data.begin(), data.end());
     data.swap(fresh);
 }

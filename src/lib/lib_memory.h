@@ -8,7 +8,9 @@
 
 class lib_memory_t {
 public:
-    // Makes room for n samples (exactly n for a fresh allocation, advised as below).
+    // Makes room for n samples that the caller is about to write (exactly n for a fresh
+    // allocation, advised as below). When it must grow, the old values are dropped, not
+    // copied: every caller overwrites the array.
     static void reserve(lib_iq_data_arr_t& data, size_t n);
     // Large arrays come from the system and go back to it when freed (called once at
     // program start). glibc otherwise raises its mmap threshold to the largest block freed
