@@ -56,12 +56,28 @@ bool send_once(ViSession rm, const std::string& resource, const std::vector<unsi
     ViUInt32 written = 0;
     const bool ok = viWrite(vi, message.data(), static_cast<ViUInt32>(message.size()), &written) == VI_SUCCESS &&
                     written == message.size();
-    viClose(vi);  // the socket's report comes when the connection closes
+    viClose(vi);
     char link[16] = {};
     long bytes = -1;
     unsigned crc = 0;
     return ok && std::fscanf(reports, " download link=%15s bytes=%ld crc=%x", link, &bytes, &crc) == 3 &&
-           bytes == static_cast<long>(message.size() - 5);
+           bytes == static_cast<long>(PAYLOAD);
+}
+
+// "IQDA " + payload over VXI-11 (END ends it); on a socket a definite-length block.
+std::vector<unsigned char> message_for(bool socket)
+{
+    std::string head = "IQDA ";
+    if (socket) {
+        const std::string length = std::to_string(PAYLOAD);
+        head += "#" + std::to_string(length.size()) + length;
+    }
+    std::vector<unsigned char> message(head.begin(), head.end());
+    for (size_t i = 0; i < PAYLOAD; ++i)
+        message.push_back(static_cast<unsigned char>((i + 5) * 131));
+    if (socket)
+        message.push_back('\n');
+    return message;
 }
 
 }  // namespace
@@ -77,16 +93,13 @@ double bench_case_download_t::run()
     setenv("TARVEX_VISA_LIBRARY", "builtin", 1);
     ViSession rm = 0;
     viOpenDefaultRM(&rm);
-    std::vector<unsigned char> message(PAYLOAD + 5);
-    std::memcpy(message.data(), "IQDA ", 5);
-    for (size_t i = 5; i < message.size(); ++i)
-        message[i] = static_cast<unsigned char>(i * 131);
     const std::pair<const char*, std::string> links[] = {
         {"vxi11", "TCPIP0::127.0.0.1::inst0::INSTR"},
         {"socket", "TCPIP0::127.0.0.1::" + std::to_string(fake.socket) + "::SOCKET"},
     };
     double total = 0.0;
     for (const auto& [name, resource] : links) {
+        const std::vector<unsigned char> message = message_for(std::string(name) == "socket");
         bool ok = true;
         const double ms = bench_timer_t::median_ms(5, [&] { ok = send_once(rm, resource, message, fake.out) && ok; });
         char extra[96];

@@ -1,19 +1,35 @@
 #include "com_main.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QThread>
+#include <QtDebug>
 
 #include "plib_worker_thread.h"
 #include "visa_api.h"
 #include "visa_resource.h"
 #include "visa_resource_manager.h"
+#include "visa_tcp.h"
 
 namespace {
 
 constexpr uint32_t OPEN_TIMEOUT_MS = 2000;
-constexpr uint32_t BASE_TIMEOUT_MS = 2000;
+constexpr unsigned long GRACEFUL_STOP_MS = 1500;  // time to close links politely at exit
+constexpr unsigned long ABORTED_STOP_MS = 2000;   // then every wait is cut short
+constexpr int MOST_ERRORS = 16;                   // error queue entries read after a download
 const QByteArray DOWNLOAD_COMMAND = "IQDA ";
+
+// The leading number of a "SYST:ERR?" answer such as -222,"Data out of range"; 0 no error.
+bool error_code_of(const QByteArray& answer, int& code)
+{
+    static const QRegularExpression number("^\\s*([+-]?\\d+)\\s*(,|$)");
+    const auto m = number.match(QString::fromUtf8(answer));
+    if (!m.hasMatch())
+        return false;
+    code = m.captured(1).toInt();
+    return true;
+}
 
 // The instruments a search may report and the I/O library to use, from the settings.
 void configure_seam()
@@ -30,6 +46,11 @@ void configure_seam()
 com_main_t::com_main_t() : m_resourceManager(nullptr)
 {
     configure_seam();
+    const QSettings settings("Tarvex", "Tarvex");
+    bool ok = false;
+    const uint32_t timeout = settings.value("instruments/timeout_ms").toUInt(&ok);
+    if (ok && timeout > 0)
+        m_baseTimeoutMs = timeout;
     m_resourceManager = new visa_resource_manager_t(this);
 }
 
@@ -57,7 +78,18 @@ void com_main_t::start_thread()
 
 void com_main_t::stop_thread()
 {
-    plib_worker_thread_t::stop(thread_instance());
+    QThread* thread = thread_instance();
+    thread->quit();
+    if (thread->wait(GRACEFUL_STOP_MS))
+        return;
+    // A request is still talking to an instrument: end its waits, then its links close at once.
+    visa_tcp_t::abort_all(true);
+    const bool ended = thread->wait(ABORTED_STOP_MS);
+    if (!ended) {
+        qWarning() << "the instrument thread did not end; leaving it to the process exit";
+        return;  // it keeps the abort, so that it ends as soon as it can
+    }
+    visa_tcp_t::abort_all(false);
 }
 
 void com_main_t::_close_all()
@@ -67,16 +99,32 @@ void com_main_t::_close_all()
             r->close();
 }
 
-uint32_t com_main_t::download_timeout_ms(qint64 payload_bytes)
+uint32_t com_main_t::download_timeout_ms(qint64 payload_bytes) const
 {
-    return BASE_TIMEOUT_MS + static_cast<uint32_t>(std::min<qint64>(payload_bytes / 1024, 3600000));
+    return m_baseTimeoutMs + static_cast<uint32_t>(std::min<qint64>(payload_bytes / 1024, 3600000));
 }
 
 QString com_main_t::resource_name_for(const QString& address)
 {
     if (address.compare("localhost", Qt::CaseInsensitive) == 0)
         return "LOCALHOST";
+    if (address.contains("::"))
+        return address;  // already a resource string
+    static const QRegularExpression host_port("^([^:\\s]+):(\\d{1,5})$");
+    const auto m = host_port.match(address);
+    if (m.hasMatch())
+        return "TCPIP0::" + m.captured(1) + "::" + m.captured(2) + "::SOCKET";
     return "TCPIP0::" + address + "::inst0::INSTR";
+}
+
+QByteArray com_main_t::download_message(const QByteArray& payload, bool socket)
+{
+    if (!socket)
+        return DOWNLOAD_COMMAND + payload;
+    const QByteArray length = QByteArray::number(payload.size());
+    if (length.size() > 9)
+        return QByteArray();  // a definite-length block counts its length in one digit
+    return DOWNLOAD_COMMAND + "#" + QByteArray::number(length.size()) + length + payload + "\n";
 }
 
 visa_resource_t* com_main_t::find_resource(const QString& name) const
@@ -90,6 +138,8 @@ void com_main_t::reconnect_resource(visa_resource_t* resource)
 {
     resource->close();
     resource->open(tarvex_visa::VI_NO_LOCK, OPEN_TIMEOUT_MS);
+    if (resource->idn().isEmpty())
+        emit sig_resource_error(resource->resource_name(), resource->last_error());
     emit sig_update_resource_info(resource->resource_name(), resource->idn());
 }
 
@@ -143,18 +193,58 @@ void com_main_t::connect_resource(QString resName)
         reconnect_resource(r);
 }
 
+void com_main_t::_download_failed(const QString& resName, const QString& reason)
+{
+    emit sig_resource_error(resName, reason);
+    emit sig_download_data_to_inst_callback(resName, false);
+}
+
+QString com_main_t::_confirm(visa_resource_t* r)
+{
+    // The instrument has stored the waveform when it answers "*OPC?"; only then does its
+    // error queue tell whether it took the waveform.
+    const QByteArray done = r->query("*OPC?").trimmed();
+    if (done.isEmpty())
+        return "no answer to *OPC?: " + r->last_error();
+    if (done != "1" && done != "+1")
+        return "unexpected answer to *OPC?: '" + QString::fromUtf8(done.left(80)) + "'";
+    QStringList errors;
+    for (int i = 0; i < MOST_ERRORS; ++i) {
+        const QByteArray answer = r->query("SYST:ERR?").trimmed();
+        int code = 0;
+        if (answer.isEmpty())
+            return "no answer to SYST:ERR?: " + r->last_error();
+        if (!error_code_of(answer, code))
+            return "unexpected answer to SYST:ERR?: '" + QString::fromUtf8(answer.left(80)) + "'";
+        if (code == 0)
+            break;
+        errors << QString::fromUtf8(answer.left(200));
+    }
+    return errors.isEmpty() ? QString() : "instrument error: " + errors.join("; ");
+}
+
 void com_main_t::download_waveform_data_to_inst(QString resName, QByteArray waveformData)
 {
     visa_resource_t* r = find_resource(resName);
     if (r == nullptr) {
         // An unknown resource must not leave its row "downloading" for ever.
-        emit sig_download_data_to_inst_callback(resName, false);
+        _download_failed(resName, "unknown resource");
         return;
     }
-    if (!r->is_open())
+    if (!r->is_open() || r->idn().isEmpty())
         reconnect_resource(r);
-    const QByteArray message = DOWNLOAD_COMMAND + waveformData;
-    r->set_timeout(download_timeout_ms(message.size()));
+    if (!r->is_open() || r->idn().isEmpty()) {
+        // Without an identification there is no instrument to confirm the download.
+        _download_failed(resName, "not connected: " + r->last_error());
+        return;
+    }
+    const QByteArray message = download_message(waveformData, r->is_socket());
+    if (message.isEmpty()) {
+        _download_failed(resName, "the waveform is too large to send");
+        return;
+    }
+    const uint32_t timeout = download_timeout_ms(message.size());
+    r->set_timeout(timeout);
     int last = -1;
     r->set_progress([this, resName, &last](uint64_t done, uint64_t total) {
         const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
@@ -165,6 +255,15 @@ void com_main_t::download_waveform_data_to_inst(QString resName, QByteArray wave
     });
     const uint32_t written = r->write(message);
     r->set_progress(nullptr);
-    r->set_timeout(BASE_TIMEOUT_MS);
-    emit sig_download_data_to_inst_callback(resName, written == static_cast<uint32_t>(message.size()));
+    QString reason;
+    if (written != static_cast<uint32_t>(message.size()))
+        reason = "write failed: " + r->last_error();
+    else
+        reason = _confirm(r);
+    r->set_timeout(visa_resource_t::DEFAULT_TIMEOUT_MS);
+    if (!reason.isEmpty()) {
+        _download_failed(resName, reason);
+        return;
+    }
+    emit sig_download_data_to_inst_callback(resName, true);
 }

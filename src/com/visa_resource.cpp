@@ -1,11 +1,14 @@
 #include "visa_resource.h"
 
+#include <QElapsedTimer>
 #include <QtDebug>
 #include <cstdio>
 #include <cstring>
 
+#include "visa_address.h"
 #include "visa_api.h"
 #include "visa_resource_manager.h"
+#include "visa_status.h"
 
 using namespace tarvex_visa;
 
@@ -13,32 +16,53 @@ namespace {
 constexpr ViUInt32 PIECE = 256;  // answers are read in pieces of this size
 }
 
-visa_resource_t::visa_resource_t(const QString& name, QObject* parent) : QObject(parent), m_name(name) {}
+visa_resource_t::visa_resource_t(const QString& name, QObject* parent)
+    : QObject(parent),
+      m_name(name),
+      m_socket(visa_address_t::parse(name.toStdString()).kind == visa_address_t::kind_t::SOCKET)
+{
+}
 
 visa_resource_t::~visa_resource_t()
 {
     close();
 }
 
+void visa_resource_t::_fail(ViStatus status, u32 timeout_ms)
+{
+    if (status == VI_ERROR_TMO)
+        m_lastError = QString("timeout after %1 s").arg(timeout_ms / 1000.0, 0, 'f', 1);
+    else
+        m_lastError = QString::fromStdString(visa_status_t::describe(status));
+}
+
 bool visa_resource_t::open(visa_access_mode_t mode, u32 timeout_ms)
 {
     if (is_open())
         return true;
+    m_lastError.clear();
     auto* manager = qobject_cast<visa_resource_manager_t*>(parent());
-    if (manager == nullptr)
+    if (manager == nullptr) {
+        m_lastError = "no resource manager";
         return false;
+    }
     const QByteArray name = m_name.toUtf8();
     const ViStatus status = viOpen(manager->session(), name.constData(), mode, timeout_ms, &m_session);
     if (status != VI_SUCCESS) {  // warnings count as failures too
-        qDebug().noquote() << "Open resource" << QString("\"%1\"").arg(m_name) << "failed:" << status;
+        qDebug().noquote() << "Open resource" << QString("\"%1\"").arg(m_name) << "failed:" << status
+                           << QString("(%1)").arg(QString::fromStdString(visa_status_t::describe(status)));
+        _fail(status, timeout_ms);
         m_session = 0;
         return false;
     }
+    m_timeoutMs = DEFAULT_TIMEOUT_MS;
     QByteArray answer = query("*IDN?");
     const int zero = answer.indexOf('\0');
     if (zero >= 0)
         answer.truncate(zero);
     m_idn = QString::fromUtf8(answer).trimmed();
+    if (m_idn.isEmpty() && m_lastError.isEmpty())
+        m_lastError = "the instrument sent an empty identification";
     return true;
 }
 
@@ -59,13 +83,18 @@ u32 visa_resource_t::write(const QString& command)
 {
     if (!is_open())
         return 0;
-    const QByteArray bytes = command.toUtf8();
+    QByteArray bytes = command.toUtf8();
+    if (m_socket)
+        bytes.append('\n');  // a line-based instrument executes a command at its line feed
     ViUInt32 written = 0;
     const ViStatus status = viWrite(m_session, reinterpret_cast<const unsigned char*>(bytes.constData()),
                                     static_cast<ViUInt32>(bytes.size()), &written);
-    if (status == VI_SUCCESS)
+    if (status == VI_SUCCESS) {
+        m_lastError.clear();
         return written;
-    std::printf("cmd: '%s' exec error -> %d\n", bytes.constData(), status);
+    }
+    _fail(status, m_timeoutMs);
+    std::printf("cmd: '%s' exec error -> %d\n", command.toUtf8().constData(), status);
     std::fflush(stdout);
     return 0;
 }
@@ -77,7 +106,12 @@ u32 visa_resource_t::write(const QByteArray& data)
     ViUInt32 written = 0;
     const ViStatus status = viWrite(m_session, reinterpret_cast<const unsigned char*>(data.constData()),
                                     static_cast<ViUInt32>(data.size()), &written);
-    return status == VI_SUCCESS ? written : 0;
+    if (status != VI_SUCCESS) {
+        _fail(status, m_timeoutMs);
+        return 0;
+    }
+    m_lastError.clear();
+    return written;
 }
 
 QByteArray visa_resource_t::read()
@@ -85,19 +119,40 @@ QByteArray visa_resource_t::read()
     QByteArray answer;
     if (!is_open())
         return answer;
+    // The whole answer must come within the session's timeout, not each piece: a peer that
+    // drips a byte at a time cannot stretch it.
+    QElapsedTimer clock;
+    clock.start();
+    const auto fail = [&](const QString& why) {
+        tarvex_visa::set_timeout(m_session, m_timeoutMs);
+        m_lastError = why;
+        return QByteArray();
+    };
     for (;;) {
+        if (answer.size() >= MAX_ANSWER)
+            return fail(QString("the answer is longer than %1 bytes").arg(MAX_ANSWER));
+        const qint64 left = static_cast<qint64>(m_timeoutMs) - clock.elapsed();
+        if (left <= 0)
+            return fail(QString("timeout after %1 s").arg(m_timeoutMs / 1000.0, 0, 'f', 1));
+        tarvex_visa::set_timeout(m_session, static_cast<ViUInt32>(left));
         unsigned char buffer[PIECE];
         std::memset(buffer, 0, sizeof buffer);
         ViUInt32 got = 0;
         const ViStatus status = viRead(m_session, buffer, PIECE, &got);
-        if (status < 0)
-            return QByteArray();  // an error (a timeout too) drops what came before
+        if (status == VI_ERROR_TMO)  // the whole answer's timeout, not what was left of it
+            return fail(QString("timeout after %1 s").arg(m_timeoutMs / 1000.0, 0, 'f', 1));
+        if (status < 0)  // an error drops what came before
+            return fail(QString::fromStdString(visa_status_t::describe(status)));
         if (status > 0 && status != VI_SUCCESS_TERM_CHAR && status != VI_SUCCESS_MAX_CNT)
-            return QByteArray();
-        if (got != 0)
-            answer.append(reinterpret_cast<const char*>(buffer), static_cast<int>(got));
-        if (status == VI_SUCCESS)
+            return fail(QString::fromStdString(visa_status_t::describe(status)));
+        if (got == 0 && status != VI_SUCCESS)
+            return fail("the instrument's answer makes no progress");
+        answer.append(reinterpret_cast<const char*>(buffer), static_cast<int>(std::min<ViUInt32>(got, PIECE)));
+        if (status == VI_SUCCESS) {
+            tarvex_visa::set_timeout(m_session, m_timeoutMs);
+            m_lastError.clear();
             return answer;
+        }
     }
 }
 
@@ -108,6 +163,7 @@ QByteArray visa_resource_t::query(const QString& command)
 
 void visa_resource_t::set_timeout(u32 ms)
 {
+    m_timeoutMs = ms;
     if (is_open())
         tarvex_visa::set_timeout(m_session, ms);
 }

@@ -5,13 +5,22 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "visa_deadline.h"
 #include "visa_tcp.h"
 
 using namespace tarvex_visa;
 
 namespace {
-constexpr uint32_t PIECE = 1 << 20;  // progress is reported per mebibyte sent
+
+constexpr uint32_t PIECE = 1 << 20;          // progress is reported per mebibyte sent
+constexpr size_t MOST_DROPPED = 16u << 20;   // a peer that streams for ever is not drained for ever
+
+ViStatus failure()
+{
+    return errno == ETIMEDOUT || errno == ECANCELED ? VI_ERROR_TMO : VI_ERROR_CONN_LOST;
 }
+
+}  // namespace
 
 visa_socket_link_t::~visa_socket_link_t()
 {
@@ -21,19 +30,42 @@ visa_socket_link_t::~visa_socket_link_t()
 
 ViStatus visa_socket_link_t::open(const std::string& host, int port, uint32_t timeout_ms)
 {
-    m_fd = visa_tcp_t::connect(host, port, timeout_ms);
+    m_fd = visa_tcp_t::connect(host, port, visa_deadline_t(timeout_ms));
     if (m_fd >= 0)
         return VI_SUCCESS;
-    return errno == ETIMEDOUT ? VI_ERROR_TMO : VI_ERROR_RSRC_NFOUND;
+    return errno == ETIMEDOUT || errno == ECANCELED ? VI_ERROR_TMO : VI_ERROR_RSRC_NFOUND;
+}
+
+ViStatus visa_socket_link_t::_drop_unread()
+{
+    m_pending.clear();
+    uint8_t chunk[4096];
+    for (size_t dropped = 0; dropped < MOST_DROPPED;) {
+        const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n > 0) {
+            dropped += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+            return VI_ERROR_CONN_LOST;
+        return VI_SUCCESS;
+    }
+    return VI_ERROR_IO;  // still streaming: this instrument is not answering commands
 }
 
 ViStatus visa_socket_link_t::write(const uint8_t* data, uint32_t count, uint32_t& written)
 {
     written = 0;
+    const ViStatus status = _drop_unread();
+    if (status != VI_SUCCESS)
+        return status;
+    const visa_deadline_t deadline(m_timeoutMs);  // for the whole message
     while (written < count) {
         const uint32_t n = std::min(PIECE, count - written);
-        if (!visa_tcp_t::send_all(m_fd, data + written, n, m_timeoutMs))
-            return errno == EPIPE || errno == ECONNRESET ? VI_ERROR_CONN_LOST : VI_ERROR_TMO;
+        if (!visa_tcp_t::send_all(m_fd, data + written, n, deadline))
+            return failure();
         written += n;
         _report(written, count);
     }
@@ -43,16 +75,15 @@ ViStatus visa_socket_link_t::write(const uint8_t* data, uint32_t count, uint32_t
 ViStatus visa_socket_link_t::read(uint8_t* buffer, uint32_t count, uint32_t& got)
 {
     got = 0;
+    const visa_deadline_t deadline(m_timeoutMs);  // for this piece, however the bytes drip in
     // Fill the pending bytes until they hold a line feed or enough for this piece.
     auto line_end = [this] { return std::find(m_pending.begin(), m_pending.end(), uint8_t('\n')); };
     while (line_end() == m_pending.end() && m_pending.size() < count) {
-        if (!visa_tcp_t::wait(m_fd, false, m_timeoutMs))
-            return VI_ERROR_TMO;
         uint8_t chunk[4096];
-        const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
+        const ssize_t n = visa_tcp_t::receive(m_fd, chunk, sizeof chunk, deadline);
+        if (n < 0)
+            return failure();
+        if (n == 0)
             return VI_ERROR_CONN_LOST;
         m_pending.insert(m_pending.end(), chunk, chunk + n);
     }

@@ -1,6 +1,7 @@
 #pragma once
-// A raw TCP socket instrument (TCPIP::host::port::SOCKET): writes go out as they are,
-// an answer ends at a line feed.
+// A raw TCP socket instrument (TCPIP::host::port::SOCKET): writes go out as they are (the
+// caller frames them), an answer ends at a line feed. A write first drops what is left
+// unread of an earlier answer, so that it cannot pass for the answer to the next command.
 
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ public:
     tarvex_visa::ViStatus read(uint8_t* buffer, uint32_t count, uint32_t& got) override;
 
 private:
+    tarvex_visa::ViStatus _drop_unread();
+
     int m_fd = -1;
     std::vector<uint8_t> m_pending;  // received beyond the last answer handed out
 };

@@ -1,5 +1,7 @@
 #include "visa_tcp.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -12,7 +14,10 @@
 
 namespace {
 
-int connect_one(const addrinfo* ai, uint32_t timeout_ms)
+std::atomic<bool> g_abort{false};
+constexpr uint32_t SLICE_MS = 100;  // how soon a wait notices an abort
+
+int connect_one(const addrinfo* ai, const visa_deadline_t& deadline)
 {
     const int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
     if (fd < 0)
@@ -21,14 +26,12 @@ int connect_one(const addrinfo* ai, uint32_t timeout_ms)
     fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     int rc = ::connect(fd, ai->ai_addr, ai->ai_addrlen);
     if (rc < 0 && errno == EINPROGRESS) {
-        if (visa_tcp_t::wait(fd, true, timeout_ms)) {
+        if (visa_tcp_t::wait(fd, true, deadline)) {
             int err = 0;
             socklen_t len = sizeof err;
             getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
             rc = err == 0 ? 0 : -1;
             errno = err;
-        } else {
-            errno = ETIMEDOUT;
         }
     }
     if (rc < 0) {
@@ -45,7 +48,17 @@ int connect_one(const addrinfo* ai, uint32_t timeout_ms)
 
 }  // namespace
 
-int visa_tcp_t::connect(const std::string& host, int port, uint32_t timeout_ms)
+void visa_tcp_t::abort_all(bool abort)
+{
+    g_abort = abort;
+}
+
+bool visa_tcp_t::aborted()
+{
+    return g_abort;
+}
+
+int visa_tcp_t::connect(const std::string& host, int port, const visa_deadline_t& deadline)
 {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -57,34 +70,73 @@ int visa_tcp_t::connect(const std::string& host, int port, uint32_t timeout_ms)
         return -1;
     }
     int fd = -1;
-    for (const addrinfo* ai = found; ai != nullptr && fd < 0; ai = ai->ai_next)
-        fd = connect_one(ai, timeout_ms);
+    for (const addrinfo* ai = found; ai != nullptr && fd < 0 && !deadline.expired(); ai = ai->ai_next)
+        fd = connect_one(ai, deadline);
     freeaddrinfo(found);
     return fd;
 }
 
-bool visa_tcp_t::wait(int fd, bool for_write, uint32_t timeout_ms)
+bool visa_tcp_t::wait(int fd, bool for_write, const visa_deadline_t& deadline)
 {
-    pollfd p{fd, static_cast<short>(for_write ? POLLOUT : POLLIN), 0};
-    int rc;
-    do {
-        rc = ::poll(&p, 1, static_cast<int>(timeout_ms));
-    } while (rc < 0 && errno == EINTR);
-    return rc > 0 && (p.revents & (for_write ? POLLOUT : (POLLIN | POLLHUP))) != 0;
+    const short events = static_cast<short>(for_write ? POLLOUT : POLLIN);
+    for (;;) {
+        if (g_abort) {
+            errno = ECANCELED;
+            return false;
+        }
+        const uint32_t left = deadline.remaining_ms();
+        if (left == 0) {
+            errno = ETIMEDOUT;
+            return false;
+        }
+        pollfd p{fd, events, 0};
+        const int rc = ::poll(&p, 1, static_cast<int>(std::min(left, SLICE_MS)));
+        if (rc < 0 && errno != EINTR)
+            return false;
+        if (rc > 0)
+            return (p.revents & (events | POLLHUP | POLLERR)) != 0;
+    }
 }
 
-bool visa_tcp_t::send_all(int fd, const uint8_t* data, size_t count, uint32_t timeout_ms)
+bool visa_tcp_t::send_all(int fd, const uint8_t* data, size_t count, const visa_deadline_t& deadline)
 {
     size_t sent = 0;
     while (sent < count) {
-        if (!wait(fd, true, timeout_ms))
+        if (!wait(fd, true, deadline))
             return false;
-        const ssize_t n = ::send(fd, data + sent, count - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
+        const ssize_t n = ::send(fd, data + sent, count - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (n <= 0)
             return false;
         sent += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+ssize_t visa_tcp_t::receive(int fd, uint8_t* data, size_t count, const visa_deadline_t& deadline)
+{
+    for (;;) {
+        if (!wait(fd, false, deadline))
+            return -1;
+        const ssize_t n = ::recv(fd, data, count, MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        return n;
+    }
+}
+
+bool visa_tcp_t::receive_all(int fd, uint8_t* data, size_t count, const visa_deadline_t& deadline)
+{
+    size_t got = 0;
+    while (got < count) {
+        const ssize_t n = receive(fd, data + got, count - got, deadline);
+        if (n <= 0) {
+            if (n == 0)
+                errno = ECONNRESET;
+            return false;
+        }
+        got += static_cast<size_t>(n);
     }
     return true;
 }

@@ -1,16 +1,31 @@
 #pragma once
-// Small blocking TCP helpers with timeouts, shared by the VXI-11 and socket links.
+// Small blocking TCP helpers bounded by a deadline, shared by the VXI-11 and socket links.
+// Every wait also ends when the program is quitting (abort), so that no peer can hold the
+// communication thread at exit.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <sys/types.h>
+
+#include "visa_deadline.h"
 
 class visa_tcp_t {
 public:
-    // A connected socket to host:port within timeout_ms, or -1 (errno tells why).
-    static int connect(const std::string& host, int port, uint32_t timeout_ms);
-    // Waits until fd is readable (or writable); false on timeout or error.
-    static bool wait(int fd, bool for_write, uint32_t timeout_ms);
-    // Sends all of data; false on timeout or a broken connection.
-    static bool send_all(int fd, const uint8_t* data, size_t count, uint32_t timeout_ms);
+    // A connected socket to host:port before the deadline, or -1 (errno tells why).
+    static int connect(const std::string& host, int port, const visa_deadline_t& deadline);
+    // Waits until fd is readable (or writable); false on the deadline (errno ETIMEDOUT),
+    // an abort (ECANCELED) or an error.
+    static bool wait(int fd, bool for_write, const visa_deadline_t& deadline);
+    // Sends all of data; false on the deadline, an abort or a broken connection.
+    static bool send_all(int fd, const uint8_t* data, size_t count, const visa_deadline_t& deadline);
+    // Receives up to count bytes once something is there: the count, 0 when the peer closed,
+    // -1 on the deadline, an abort or an error (errno tells which).
+    static ssize_t receive(int fd, uint8_t* data, size_t count, const visa_deadline_t& deadline);
+    // Receives exactly count bytes; false otherwise (errno tells why; 0 when the peer closed).
+    static bool receive_all(int fd, uint8_t* data, size_t count, const visa_deadline_t& deadline);
+
+    // Ends every wait at once from now on (set at program exit); false lifts it again.
+    static void abort_all(bool abort);
+    static bool aborted();
 };

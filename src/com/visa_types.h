@@ -21,9 +21,13 @@ constexpr ViStatus error_code(uint32_t code)
 }
 constexpr ViStatus VI_ERROR_SYSTEM_ERROR = error_code(0xBFFF0000u);
 constexpr ViStatus VI_ERROR_INV_OBJECT = error_code(0xBFFF000Eu);
+constexpr ViStatus VI_ERROR_RSRC_LOCKED = error_code(0xBFFF000Fu);
+constexpr ViStatus VI_ERROR_ABORT = error_code(0xBFFF0010u);
 constexpr ViStatus VI_ERROR_RSRC_NFOUND = error_code(0xBFFF0011u);
 constexpr ViStatus VI_ERROR_INV_RSRC_NAME = error_code(0xBFFF0012u);
 constexpr ViStatus VI_ERROR_TMO = error_code(0xBFFF0015u);
+constexpr ViStatus VI_ERROR_RAW_WR_PROT_VIOL = error_code(0xBFFF0034u);
+constexpr ViStatus VI_ERROR_RAW_RD_PROT_VIOL = error_code(0xBFFF0035u);
 constexpr ViStatus VI_ERROR_ALLOC = error_code(0xBFFF003Cu);
 constexpr ViStatus VI_ERROR_IO = error_code(0xBFFF003Eu);
 constexpr ViStatus VI_ERROR_CONN_LOST = error_code(0xBFFF00A6u);

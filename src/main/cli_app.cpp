@@ -71,7 +71,11 @@ QString cli_app_t::usage()
            "  --report FILE.json  quality figures: RMS, peak, crest factor, CCDF levels and table,\n"
            "                      occupied bandwidth, design EVM\n"
            "  --download RES      write the waveform to an instrument (a VISA resource such as\n"
-           "                      TCPIP0::192.168.1.5::inst0::INSTR, or an IP address); repeatable\n"
+           "                      TCPIP0::192.168.1.5::inst0::INSTR, an IP address, or\n"
+           "                      address:port for a raw socket); repeatable. OK only when the\n"
+           "                      instrument answers *OPC? and SYST:ERR? reports no error\n"
+           "  --timeout MS        base I/O timeout of a download (default 10000, or the setting\n"
+           "                      instruments/timeout_ms), plus 1 s per MiB of waveform\n"
            "  --list              print the instruments that can be found\n"
            "  --help              this text\n"
            "\n"
@@ -105,11 +109,19 @@ int cli_app_t::_parse(const QStringList& args, options_t& options, QString& erro
             options.report = args[++i];
         } else if (a == "--download" && has_value) {
             options.downloads << args[++i];
+        } else if (a == "--timeout" && has_value) {
+            bool ok = false;
+            const QString text = args[++i];
+            options.timeout_ms = text.toUInt(&ok);
+            if (!ok || options.timeout_ms == 0 || options.timeout_ms > 3600000) {
+                error = "--timeout needs a time in milliseconds from 1 to 3600000, got '" + text + "'";
+                return BAD_USAGE;
+            }
         } else if (a == "--list") {
             options.list = true;
         } else {
             static const QStringList with_value = {"--state", "--set", "--output", "--spectrum", "--report",
-                                                   "--download"};
+                                                   "--download", "--timeout"};
             if (with_value.contains(a))
                 error = a + " needs a value";
             else
@@ -245,7 +257,7 @@ int cli_app_t::run(const QStringList& args)
     if (meaningless)
         progress("warning: the waveform is silent or not finite (all samples zero, NaN or infinite)");
     if (!options.downloads.isEmpty() &&
-        !cli_instruments_t::download(vm.build_waveform_file("CurrentSettings"), options.downloads))
+        !cli_instruments_t::download(vm.build_waveform_file("CurrentSettings"), options.downloads, options.timeout_ms))
         return FAILED;
     return meaningless ? FAILED : OK;
 }

@@ -29,6 +29,7 @@ private:
         QString spectrum;
         QString report;
         QStringList downloads;
+        uint32_t timeout_ms = 0;  // 0: the configured base timeout
         bool list = false;
     };
     static int _parse(const QStringList& args, options_t& options, QString& error);

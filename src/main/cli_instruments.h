@@ -4,11 +4,13 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <cstdint>
 
 class cli_instruments_t {
 public:
     static QStringList list();
-    // Writes payload to every resource (a resource string or an IP address); prints one
-    // "instrument" line each to standard output. False when any download failed.
-    static bool download(const QByteArray& payload, const QStringList& resources);
+    // Writes payload to every resource (a resource string, an IP address or address:port);
+    // prints one "instrument" line each to standard output and the reason of each failure to
+    // standard error. A base timeout of 0 keeps the configured one. False when any failed.
+    static bool download(const QByteArray& payload, const QStringList& resources, uint32_t base_timeout_ms);
 };

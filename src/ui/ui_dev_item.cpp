@@ -24,11 +24,13 @@ ui_dev_item_t::ui_dev_item_t(ui_devices_model_t* devices, QWidget* parent)
     for (ui_label_t* label : {m_name, m_status, m_idn})
         label->setFixedHeight(ANY_HEIGHT);
     m_tick->setFixedWidth(12);
+    // A failure's reason may be long: the status takes the free width and is cut there (the
+    // whole reason is its tool tip) rather than pushing the tick box out of the row.
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
     top->addWidget(m_name);
-    top->addWidget(m_status);
-    top->addStretch(1);
+    top->addWidget(m_status, 1);
     top->addWidget(m_tick);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -70,6 +72,7 @@ void ui_dev_item_t::show_device(const ui_device_model_t& device)
     m_tick->setChecked(device.selected);
     if (device.downloadStatus >= DOWNLOAD_NONE && device.downloadStatus <= DOWNLOAD_FAILED)
         m_status->set_text(ui_devices_model_t::status_text(device));
+    setToolTip(device.error);
 }
 
 void ui_dev_item_t::mouseDoubleClickEvent(QMouseEvent* event)

@@ -16,6 +16,7 @@ struct ui_device_model_t {
     bool selected = false;
     int downloadStatus = DOWNLOAD_NONE;
     int progress = -1;  // share of a running download written, or -1 when unknown
+    QString error;      // why the last connection or download failed, in words
 };
 Q_DECLARE_METATYPE(ui_device_model_t)
 
@@ -35,6 +36,7 @@ public slots:
     void on_resource_info(QString resName, QString idn);
     void on_download_result(QString resName, bool successed);
     void on_download_progress(QString resName, int percent);
+    void on_resource_error(QString resName, QString reason);
 
 signals:
     void sig_update_ui();

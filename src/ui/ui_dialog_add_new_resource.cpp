@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ui_line_edit.h"
+#include "visa_address.h"
 #include "ui_push_button.h"
 #include "vm_host.h"
 #include "vm_main.h"
@@ -37,13 +38,31 @@ ui_dialog_add_new_resource_t::ui_dialog_add_new_resource_t(QWidget* parent)
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-bool ui_dialog_add_new_resource_t::is_valid_address(const QString& text)
+namespace {
+
+bool is_host(const QString& text)
 {
     if (text.compare("localhost", Qt::CaseInsensitive) == 0)
         return true;
     static const QRegularExpression ip(
         "^((25[0-5]|2[0-4]\\d|[01]?\\d\\d?)\\.){3}(25[0-5]|2[0-4]\\d|[01]?\\d\\d?)$");
     return ip.match(text).hasMatch();
+}
+
+}  // namespace
+
+bool ui_dialog_add_new_resource_t::is_valid_address(const QString& text)
+{
+    if (text.contains("::")) {
+        const visa_address_t::kind_t kind = visa_address_t::parse(text.toStdString()).kind;
+        return kind == visa_address_t::kind_t::VXI11 || kind == visa_address_t::kind_t::SOCKET;
+    }
+    const int colon = text.indexOf(':');
+    if (colon < 0)
+        return is_host(text);
+    static const QRegularExpression digits("^\\d{1,5}$");
+    const QString port = text.mid(colon + 1);
+    return is_host(text.left(colon)) && digits.match(port).hasMatch() && port.toInt() >= 1 && port.toInt() <= 65535;
 }
 
 void ui_dialog_add_new_resource_t::_on_ok()

@@ -1,5 +1,6 @@
 #pragma once
-// Starts the project's fake instrument for one test and reads what it reports. Inside the
+// Starts the project's fake instrument (or its hostile peer) for one test and reads what it
+// reports. Inside the
 // tests' private network namespace it takes the real portmapper port 111; elsewhere it
 // takes free ports and the client is told the portmapper's port through the environment.
 
@@ -17,12 +18,13 @@ struct fake_download_t {
 
 class fake_instrument_process_t {
 public:
-    explicit fake_instrument_process_t(const QStringList& options = {})
+    explicit fake_instrument_process_t(const QStringList& options = {},
+                                       const QString& program = TARVEX_FAKE_INSTRUMENT_PATH)
     {
         const bool private_net = qEnvironmentVariableIsSet("TARVEX_NETNS");
         QStringList args = options;
         args << "--portmap-port" << (private_net ? "111" : "0");
-        m_process.setProgram(TARVEX_FAKE_INSTRUMENT_PATH);
+        m_process.setProgram(program);
         m_process.setArguments(args);
         m_process.start();
         const QRegularExpression ready("ready portmap=(\\d+) core=(\\d+) socket=(\\d+)");

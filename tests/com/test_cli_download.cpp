@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -25,7 +26,10 @@ TEST(cli_download, writes_the_waveform_file_bytes_to_each_instrument)
     EXPECT_TRUE(out.contains("instrument " + fake.socket_resource() + " idn 'Tarvex Labs,FAKE-SG1,0001,1.0' "
                              "download ok"))
         << out.toStdString();
-    EXPECT_TRUE(out.contains("instrument USB0::1::2::3::INSTR idn '' download failed"));
+    // Nothing was sent there, and standard error says why.
+    EXPECT_TRUE(out.contains("instrument USB0::1::2::3::INSTR idn '' connect failed")) << out.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(cli.readAllStandardError())
+                    .contains("tarvex-cli: USB0::1::2::3::INSTR: cannot connect: resource not found"));
 
     // The instrument got the waveform file's bytes, named "CurrentSettings".
     QFile file(dir.filePath("w.ARB"));
@@ -44,4 +48,83 @@ TEST(cli_download, writes_the_waveform_file_bytes_to_each_instrument)
     ASSERT_TRUE(list.waitForFinished(30000));
     EXPECT_EQ(list.exitCode(), 0);
     EXPECT_TRUE(QString::fromUtf8(list.readAllStandardOutput()).contains("resource TCPIP0::127.0.0.1::inst0::INSTR"));
+}
+
+namespace {
+
+struct cli_run_t {
+    int code = -1;
+    QString out;
+    QString err;
+    qint64 ms = 0;
+};
+
+cli_run_t run_cli(const QStringList& args)
+{
+    QProcess cli;
+    QElapsedTimer t;
+    t.start();
+    cli.start(TARVEX_CLI_PATH, QStringList{"--set", "m_symbolLength=200"} + args);
+    cli_run_t r;
+    if (!cli.waitForFinished(120000))
+        return r;
+    r.ms = t.elapsed();
+    r.code = cli.exitCode();
+    r.out = QString::fromUtf8(cli.readAllStandardOutput());
+    r.err = QString::fromUtf8(cli.readAllStandardError());
+    return r;
+}
+
+}  // namespace
+
+TEST(cli_download, hostile_peers_fail_within_the_deadline_with_a_reason)
+{
+    struct row {
+        const char* mode;
+        bool socket;
+        const char* line;  // the end of the instrument line
+        const char* why;
+    };
+    const row rows[] = {
+        {"wrong-xid", false, "connect failed", "cannot connect: timeout after 2.0 s"},
+        {"stream", true, "connect failed", "cannot connect: "},
+        {"stall-write", false, "download failed", "download failed: write failed: timeout after 1.0 s"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.mode);
+        fake_instrument_process_t peer({"--mode", r.mode}, TARVEX_HOSTILE_INSTRUMENT_PATH);
+        ASSERT_TRUE(peer.ready());
+        const QString resource = r.socket ? peer.socket_resource() : peer.vxi11_resource();
+        const cli_run_t run = run_cli({"--timeout", "1000", "--download", resource});
+        EXPECT_EQ(run.code, 1) << run.out.toStdString();
+        EXPECT_LT(run.ms, 10000);
+        EXPECT_TRUE(run.out.contains(QString("instrument %1 idn '").arg(resource)) && run.out.contains(r.line))
+            << run.out.toStdString();
+        EXPECT_TRUE(run.err.contains(r.why)) << run.err.toStdString();
+    }
+}
+
+TEST(cli_download, ok_only_when_the_instrument_confirms)
+{
+    {
+        // Takes 3 s to store the waveform, and says all is well: within the 10 s base timeout.
+        fake_instrument_process_t slow({"--store-ms", "3000", "--max-recv", "512"});
+        ASSERT_TRUE(slow.ready());
+        const cli_run_t run = run_cli({"--download", slow.vxi11_resource(), "--download", slow.socket_resource()});
+        EXPECT_EQ(run.code, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out.count("download ok"), 2) << run.out.toStdString();
+    }
+    {
+        fake_instrument_process_t refusing({"--error", "-222,\"Data out of range\""});
+        ASSERT_TRUE(refusing.ready());
+        const cli_run_t run = run_cli({"--download", refusing.socket_resource()});
+        EXPECT_EQ(run.code, 1);
+        EXPECT_TRUE(run.out.contains("download failed")) << run.out.toStdString();
+        EXPECT_TRUE(run.err.contains("download failed: instrument error: -222,\"Data out of range\""))
+            << run.err.toStdString();
+        EXPECT_GT(refusing.next_download(2000).bytes, 0);  // it arrived, and was refused
+    }
+    const cli_run_t bad = run_cli({"--timeout", "0", "--download", "127.0.0.1"});
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_TRUE(bad.err.contains("--timeout needs a time in milliseconds")) << bad.err.toStdString();
 }

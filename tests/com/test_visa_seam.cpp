@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 
 #include "../tools/fake_instrument/crc32.h"
+#include "com_main.h"
 #include "fake_instrument_process.h"
 #include "visa_address.h"
 #include "visa_api.h"
@@ -112,19 +113,24 @@ TEST(visa_seam, identify_and_download_over_both_links)
         EXPECT_EQ(r.idn(), "Tarvex Labs,FAKE-SG1,0001,1.0");
         EXPECT_TRUE(r.open(VI_NO_LOCK, 2000));  // already open: no second query
         const QByteArray payload = payload_of(100003);
+        const QByteArray message = com_main_t::download_message(payload, r.is_socket());
         uint64_t last_done = 0;
         int reports = 0;
         r.set_progress([&](uint64_t done, uint64_t total) {
             EXPECT_GE(done, last_done);
-            EXPECT_EQ(total, 100008u);
+            EXPECT_EQ(total, static_cast<uint64_t>(message.size()));
             last_done = done;
             ++reports;
         });
-        EXPECT_EQ(r.write(QByteArray("IQDA ") + payload), 100008u);
+        EXPECT_EQ(r.write(message), static_cast<u32>(message.size()));
         const fake_download_t got = fake.next_download(5000);
         EXPECT_EQ(got.bytes, payload.size());
         EXPECT_EQ(got.crc, crc_of(payload));
-        EXPECT_EQ(last_done, 100008u);
+        EXPECT_EQ(last_done, static_cast<uint64_t>(message.size()));
+        r.set_progress(nullptr);
+        // Confirmed as an instrument confirms: operation complete, an empty error queue.
+        EXPECT_EQ(r.query("*OPC?").trimmed(), "1");
+        EXPECT_EQ(r.query("SYST:ERR?").trimmed(), "0,\"No error\"");
         EXPECT_GE(reports, 1);
         EXPECT_TRUE(r.close());
         EXPECT_TRUE(r.idn().isEmpty());  // stored, but not shown while closed
@@ -174,4 +180,30 @@ TEST(visa_seam, a_stalled_or_vanishing_instrument_fails_within_the_timeout)
         EXPECT_LT(t.elapsed(), 5000);
         EXPECT_TRUE(r.close());
     }
+}
+
+TEST(visa_seam, a_strict_socket_instrument_needs_line_feeds_and_a_block)
+{
+    fake_instrument_process_t fake;
+    ASSERT_TRUE(fake.ready());
+    visa_resource_manager_t manager;
+    visa_resource_t r(fake.socket_resource(), &manager);
+    ASSERT_TRUE(r.open(VI_NO_LOCK, 2000));
+    EXPECT_EQ(r.idn(), "Tarvex Labs,FAKE-SG1,0001,1.0");  // "*IDN?" went out with its line feed
+    EXPECT_EQ(com_main_t::download_message("ab\ncd", true), QByteArray("IQDA #15ab\ncd\n"));
+    EXPECT_EQ(com_main_t::download_message("ab\ncd", false), QByteArray("IQDA ab\ncd"));
+    EXPECT_EQ(com_main_t::download_message(QByteArray(), true), QByteArray("IQDA #10\n"));
+
+    // Unframed samples are cut at their first line-feed byte and the rest run as commands:
+    // no download, and the instrument says so.
+    r.set_timeout(500);
+    EXPECT_EQ(r.write(QByteArray("IQDA ab\ncd\n")), 11u);
+    EXPECT_EQ(r.query("*OPC?").trimmed(), "1");
+    EXPECT_EQ(r.query("SYST:ERR?").trimmed(), "-104,\"Data type error\"");
+    EXPECT_EQ(r.query("SYST:ERR?").trimmed(), "-113,\"Undefined header\"");
+    EXPECT_EQ(fake.next_download(300).bytes, -1);
+    // A command without its line feed never runs.
+    EXPECT_EQ(r.write(QByteArray("*IDN?")), 5u);
+    EXPECT_TRUE(r.read().isEmpty());
+    EXPECT_EQ(r.last_error(), "timeout after 0.5 s");
 }

@@ -1,11 +1,16 @@
 // tarvex-fake-instrument: the project's own stand-in for a signal generator, for tests and
 // the benchmark. Listens on 127.0.0.1 only: a portmapper, a VXI-11 core channel and a raw
-// socket. Answers "*IDN?", takes "IQDA " + payload and reports what arrived on standard
+// socket. As strict as a real instrument: on the socket a command runs only at its line
+// feed, and binary data must come as a definite-length block ("IQDA #<n><length><bytes>");
+// anything else lands in the error queue. Answers "*IDN?", "*OPC?" and "SYST:ERR?"; takes
+// "IQDA " + payload (VXI-11: the message up to END) and reports what arrived on standard
 // output as "download link=<vxi11|socket> bytes=<payload bytes> crc=<crc32 hex>".
 //
 // Options: --portmap-port P (111), --core-port P (0: any), --socket-port P (0: any),
 // --max-recv N (1048576), --partial (take half of each write), --stall (never answer a
-// write), --drop-after N (vanish after N bytes), --idn TEXT.
+// write), --drop-after N (vanish after N bytes), --idn TEXT, --store-ms N (storing a
+// waveform takes N ms: the last piece of it, or "*OPC?" on the socket, is answered then),
+// --error TEXT (each download leaves TEXT, such as -222,"Data out of range", in the queue).
 
 #include <netinet/in.h>
 #include <rpc/rpc.h>
@@ -13,9 +18,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -35,6 +43,8 @@ struct options_t {
     bool stall = false;
     long long drop_after = -1;
     std::string idn = "Tarvex Labs,FAKE-SG1,0001,1.0";
+    int store_ms = 0;
+    std::string error;
 };
 
 // XDR routines have older prototypes than xdrproc_t: convert through a plain function pointer.
@@ -50,6 +60,7 @@ std::mutex g_print;
 long long g_received = 0;     // all bytes taken by writes, for --drop-after
 std::vector<uint8_t> g_message;  // the VXI-11 message being written
 std::string g_answer;          // what the next device_read returns
+std::deque<std::string> g_errors;  // the error queue, shared by both links as one instrument has one
 
 void report(const char* link, const std::vector<uint8_t>& message)
 {
@@ -60,13 +71,54 @@ void report(const char* link, const std::vector<uint8_t>& message)
     std::fflush(stdout);
 }
 
-// A whole message: answer the identification query, report a download.
+void push_error(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(g_print);
+    if (g_errors.size() < 32)
+        g_errors.push_back(text);
+}
+
+std::string pop_error()
+{
+    std::lock_guard<std::mutex> lock(g_print);
+    if (g_errors.empty())
+        return "0,\"No error\"";
+    std::string e = g_errors.front();
+    g_errors.pop_front();
+    return e;
+}
+
+// A waveform has arrived whole (message: "IQDA " + payload).
+void take_download(const char* link, const std::vector<uint8_t>& message)
+{
+    report(link, message);
+    if (!g_options.error.empty())
+        push_error(g_options.error);
+}
+
+// One command (without its line feed); returns its answer, empty for none.
+std::string run_command(std::string command)
+{
+    while (!command.empty() && (command.back() == '\n' || command.back() == '\r'))
+        command.pop_back();
+    if (command == "*IDN?")
+        return g_options.idn + "\n";
+    if (command == "*OPC?")
+        return "1\n";
+    if (command == "SYST:ERR?" || command == "SYSTEM:ERROR?")
+        return pop_error() + "\n";
+    if (!command.empty())
+        push_error("-113,\"Undefined header\"");
+    return "";
+}
+
+// A whole VXI-11 message (END seen): a download or a command.
 void take_message(const char* link, const std::vector<uint8_t>& message, std::string& answer)
 {
-    if (message.size() >= 5 && std::memcmp(message.data(), "*IDN?", 5) == 0)
-        answer = g_options.idn + "\n";
-    else if (message.size() >= 5 && std::memcmp(message.data(), "IQDA ", 5) == 0)
-        report(link, message);
+    if (message.size() >= 5 && std::memcmp(message.data(), "IQDA ", 5) == 0)
+        take_download(link, message);
+    else
+        answer = run_command(std::string(message.begin(), message.end()));
 }
 
 int listen_on(int port, int& bound)
@@ -143,6 +195,8 @@ void serve_device_write(SVCXPRT* xprt)
             std::_Exit(3);  // the instrument vanishes mid-write
         resp.size = taken;
         if ((parms.flags & 8) != 0 && taken == n) {  // END: the message is complete
+            if (g_options.store_ms > 0 && g_message.size() >= 5 && std::memcmp(g_message.data(), "IQDA ", 5) == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(g_options.store_ms));
             take_message("vxi11", g_message, g_answer);
             g_message.clear();
         }
@@ -191,37 +245,78 @@ void core_dispatch(svc_req* req, SVCXPRT* xprt)
     }
 }
 
-// The raw socket: "*IDN?" is answered at once; a download is reported when the sender
-// closes the connection or pauses for 300 ms (a socket has no end-of-message mark).
+// Where the definite-length block behind "IQDA " ends (its trailing line feed included),
+// 0 while it is incomplete, -1 when it is no block at all.
+long block_end(const std::vector<uint8_t>& in)
+{
+    if (in.size() < 7)
+        return 0;
+    if (in[5] != '#' || in[6] < '1' || in[6] > '9')
+        return -1;
+    const size_t digits = in[6] - '0';
+    if (in.size() < 7 + digits)
+        return 0;
+    size_t length = 0;
+    for (size_t i = 0; i < digits; ++i) {
+        if (in[7 + i] < '0' || in[7 + i] > '9')
+            return -1;
+        length = length * 10 + (in[7 + i] - '0');
+    }
+    const size_t end = 7 + digits + length;
+    if (in.size() < end + 1)
+        return 0;
+    return in[end] == '\n' ? static_cast<long>(end + 1) : -1;
+}
+
+// Runs every complete command in the input; what is not complete waits for more bytes.
+void serve_socket_input(int fd, std::vector<uint8_t>& in, std::chrono::steady_clock::time_point& stored)
+{
+    for (;;) {
+        if (in.size() >= 5 && std::memcmp(in.data(), "IQDA ", 5) == 0) {
+            const long end = block_end(in);
+            if (end == 0)
+                return;
+            if (end > 0) {
+                const size_t digits = in[6] - '0';
+                std::vector<uint8_t> message(in.begin(), in.begin() + 5);
+                message.insert(message.end(), in.begin() + 7 + static_cast<long>(digits), in.begin() + end - 1);
+                take_download("socket", message);
+                stored = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_options.store_ms);
+                in.erase(in.begin(), in.begin() + end);
+                continue;
+            }
+            push_error("-104,\"Data type error\"");  // no block: the line is a bad command
+        }
+        const auto lf = std::find(in.begin(), in.end(), uint8_t('\n'));
+        if (lf == in.end())
+            return;  // a command runs at its line feed, not before
+        std::string command(in.begin(), lf);
+        in.erase(in.begin(), lf + 1);
+        if (command.compare(0, 5, "IQDA ") == 0)
+            continue;  // its error is queued already
+        if (command == "*OPC?")
+            std::this_thread::sleep_until(stored);
+        const std::string answer = run_command(command);
+        if (!answer.empty())
+            send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+    }
+}
+
 void serve_socket(int listener)
 {
     for (;;) {
         const int fd = accept(listener, nullptr, nullptr);
         if (fd < 0)
             continue;
-        timeval pause{0, 300000};
-        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &pause, sizeof pause);
-        std::vector<uint8_t> message;
+        std::vector<uint8_t> in;
+        auto stored = std::chrono::steady_clock::now();
         for (;;) {
             uint8_t buf[65536];
             const ssize_t n = recv(fd, buf, sizeof buf, 0);
-            if (n > 0) {
-                message.insert(message.end(), buf, buf + n);
-                if (message.size() == 5 && std::memcmp(message.data(), "*IDN?", 5) == 0) {
-                    std::string answer;
-                    take_message("socket", message, answer);
-                    send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
-                    message.clear();
-                }
-                continue;
-            }
-            if (!message.empty()) {
-                std::string unused;
-                take_message("socket", message, unused);
-                message.clear();
-            }
-            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+            if (n <= 0)
                 break;
+            in.insert(in.end(), buf, buf + n);
+            serve_socket_input(fd, in, stored);
         }
         close(fd);
     }
@@ -238,6 +333,8 @@ void parse(int argc, char** argv)
         else if (a == "--max-recv") g_options.max_recv = std::strtoul(next, nullptr, 10), ++i;
         else if (a == "--drop-after") g_options.drop_after = std::atoll(next), ++i;
         else if (a == "--idn") g_options.idn = next, ++i;
+        else if (a == "--store-ms") g_options.store_ms = std::atoi(next), ++i;
+        else if (a == "--error") g_options.error = next, ++i;
         else if (a == "--partial") g_options.partial = true;
         else if (a == "--stall") g_options.stall = true;
     }
