@@ -21,10 +21,11 @@ constexpr uint32_t REPLY_HEADER = 24;  // xid, type, reply status, empty verifie
 
 }  // namespace
 
-visa_rpc_client_t::visa_rpc_client_t(int fd)
+visa_rpc_client_t::visa_rpc_client_t(int fd, uint32_t first_xid)
     : m_fd(fd),
-      m_xid(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-            static_cast<uint32_t>(getpid()))
+      m_xid(first_xid != 0 ? first_xid
+                           : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                                 static_cast<uint32_t>(getpid()))
 {
 }
 

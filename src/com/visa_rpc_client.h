@@ -13,8 +13,9 @@
 
 class visa_rpc_client_t {
 public:
-    // Takes over fd, a connected socket.
-    explicit visa_rpc_client_t(int fd);
+    // Takes over fd, a connected socket. The first call's transaction id is first_xid + 1
+    // (known ids serve the fuzzing of replies; 0 picks one from the clock).
+    explicit visa_rpc_client_t(int fd, uint32_t first_xid = 0);
     ~visa_rpc_client_t();
     visa_rpc_client_t(const visa_rpc_client_t&) = delete;
     visa_rpc_client_t& operator=(const visa_rpc_client_t&) = delete;

@@ -24,13 +24,11 @@ ui_dev_item_t::ui_dev_item_t(ui_devices_model_t* devices, QWidget* parent)
     for (ui_label_t* label : {m_name, m_status, m_idn})
         label->setFixedHeight(ANY_HEIGHT);
     m_tick->setFixedWidth(12);
-    // A failure's reason may be long: the status takes the free width and is cut there (the
-    // whole reason is its tool tip) rather than pushing the tick box out of the row.
-    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
     top->addWidget(m_name);
-    top->addWidget(m_status, 1);
+    top->addWidget(m_status);
+    top->addStretch(1);
     top->addWidget(m_tick);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -60,6 +58,11 @@ QString ui_dev_item_t::idn_text(const QString& idn)
     return "<span style='color:red;'>Unknow</span> <span style=\"color:#888;\">[Double click to connect device]</span>";
 }
 
+QString ui_dev_item_t::error_text(const QString& error)
+{
+    return "<span style='color:red;'>" + error.toHtmlEscaped() + "</span>";
+}
+
 QString ui_dev_item_t::connecting_text()
 {
     return "<span style=\"color:#0069D9;\">[=]</span> <u style=\"color:#aaa;\">Connecting device, please wait...</u>";
@@ -68,7 +71,10 @@ QString ui_dev_item_t::connecting_text()
 void ui_dev_item_t::show_device(const ui_device_model_t& device)
 {
     m_name->set_text(device.resName);
-    m_idn->set_text(idn_text(device.idn));
+    // Why the last connection or download failed leads the second line, which has the row's
+    // whole width; the row's tool tip holds all of it.
+    const QString idn = idn_text(device.idn);
+    m_idn->set_text(device.error.isEmpty() ? idn : error_text(device.error) + " " + idn);
     m_tick->setChecked(device.selected);
     if (device.downloadStatus >= DOWNLOAD_NONE && device.downloadStatus <= DOWNLOAD_FAILED)
         m_status->set_text(ui_devices_model_t::status_text(device));

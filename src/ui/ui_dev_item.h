@@ -23,6 +23,8 @@ public:
     void show_device(const ui_device_model_t& device);
     static QString idn_text(const QString& idn);
     static QString connecting_text();
+    // A failure's reason, as it leads the identification line.
+    static QString error_text(const QString& error);
 
 signals:
     void sig_connect_resource(QString resName);

@@ -20,17 +20,14 @@ ui_devices_model_t::ui_devices_model_t()
 
 QString ui_devices_model_t::status_text(const ui_device_model_t& device)
 {
-    const QString reason = device.error.toHtmlEscaped();
     switch (device.downloadStatus) {
-    case DOWNLOAD_NONE: return reason.isEmpty() ? QString() : "<span style='color:red;'>" + reason + "</span>";
+    case DOWNLOAD_NONE: return QString();
     case DOWNLOADING:
         if (device.progress >= 0 && device.progress < 100)
             return QString("<span style='color:#197DDF;'>[Downloading... %1%]</span>").arg(device.progress);
         return "<span style='color:#197DDF;'>[Downloading...]</span>";
     case DOWNLOAD_OK: return QString::fromUtf8("<span style='color:#3c3;'>[Download OK (\u221a)]</span>");
-    case DOWNLOAD_FAILED:
-        return QString::fromUtf8("<span style='color:red;'>[Download Failed (\u00d7)]</span>") +
-               (reason.isEmpty() ? QString() : " <span style='color:#aaa;'>" + reason + "</span>");
+    case DOWNLOAD_FAILED: return QString::fromUtf8("<span style='color:red;'>[Download Failed (\u00d7)]</span>");
     default: return QString();
     }
 }

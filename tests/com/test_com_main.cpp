@@ -49,6 +49,8 @@ TEST(com_main, scan_add_and_publish)
     worker_fixture_t fx;
     EXPECT_EQ(com_main_t::resource_name_for("LocalHost"), "LOCALHOST");
     EXPECT_EQ(com_main_t::resource_name_for("10.0.0.7"), "TCPIP0::10.0.0.7::inst0::INSTR");
+    EXPECT_EQ(com_main_t::resource_name_for("10.0.0.7:5025"), "TCPIP0::10.0.0.7::5025::SOCKET");
+    EXPECT_EQ(com_main_t::resource_name_for("TCPIP0::gen::inst1::INSTR"), "TCPIP0::gen::inst1::INSTR");
 
     fx.request("add_tcpip_inst_res", Q_ARG(QString, "192.0.2.9"));
     fx.request("add_tcpip_inst_res", Q_ARG(QString, "192.0.2.9"));  // twice: published once

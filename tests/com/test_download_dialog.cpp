@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
@@ -51,7 +52,12 @@ TEST(download_dialog, address_check)
     struct row { const char* text; bool ok; };
     const row rows[] = {{"localhost", true}, {"LOCALHOST", true}, {"192.168.1.10", true}, {"010.0.0.1", true},
                         {"255.255.255.255", true}, {"256.1.1.1", false}, {"1.2.3", false}, {"1.2.3.4.5", false},
-                        {"1x2x3x4", false}, {" 1.2.3.4", false}, {"", false}};
+                        {"1x2x3x4", false}, {" 1.2.3.4", false}, {"", false},
+                        // A raw socket instrument by address and port, or any network resource string.
+                        {"127.0.0.1:5025", true}, {"LocalHost:5025", true}, {"1.2.3.4:0", false},
+                        {"1.2.3.4:65536", false}, {"1.2.3.4:", false}, {"256.1.1.1:5025", false},
+                        {"TCPIP0::10.0.0.2::5025::SOCKET", true}, {"tcpip::gen.lab::inst0::INSTR", true},
+                        {"USB0::1::2::3::INSTR", false}, {"TCPIP0::a b::INSTR", false}};
     for (const row& r : rows)
         EXPECT_EQ(ui_dialog_add_new_resource_t::is_valid_address(r.text), r.ok) << r.text;
 
@@ -140,6 +146,53 @@ TEST(download_dialog, list_connect_tick_and_download_against_the_fake)
     ASSERT_TRUE(wait_for([&] { return !again.device_list()->overlay()->isVisible(); }));
     EXPECT_TRUE(ui_devices_model_t::instance()->devices().value(VXI).selected);
     EXPECT_EQ(ui_devices_model_t::instance()->devices().value(USB).downloadStatus, DOWNLOAD_FAILED);
+    com_main_t::stop_thread();
+}
+
+TEST(download_dialog, rows_say_why_a_connection_or_download_failed)
+{
+    vm_fixture_t fx;
+    fx.vm->compute_now();
+    com_main_t::start_thread();
+    ui_dialog_download_waveform_data_t dialog;
+    dialog.show();
+    ASSERT_TRUE(wait_for([&] { return !dialog.device_list()->overlay()->isVisible(); }));
+    {
+        // A socket instrument added as address:port, which refuses the waveform.
+        fake_instrument_process_t fake({"--error", "-222,\"Data out of range\""});
+        ASSERT_TRUE(fake.ready());
+        const QString added = QString("127.0.0.1:%1").arg(fake.socket_port());
+        ui_editor_hooks_t::address_dialog() = [added](QWidget*, QString& a) {
+            a = added;
+            return true;
+        };
+        QTest::mouseClick(dialog.add_button(), Qt::LeftButton);
+        const QString socket = fake.socket_resource();
+        ASSERT_TRUE(wait_for([&] { return row_of(dialog, socket) != nullptr; }));
+        QTest::mouseDClick(row_of(dialog, socket), Qt::LeftButton);
+        ASSERT_TRUE(wait_for([&] { return row_of(dialog, socket)->idn_label()->full_text().contains("FAKE-SG1"); }));
+        click_check(row_of(dialog, socket)->tick_box());
+        QTest::mouseClick(dialog.download_button(), Qt::LeftButton);
+        ASSERT_TRUE(
+            wait_for([&] { return row_of(dialog, socket)->status_label()->full_text().contains("Failed"); }));
+        EXPECT_TRUE(row_of(dialog, socket)->idn_label()->full_text().contains("Data out of range"));
+        EXPECT_EQ(row_of(dialog, socket)->toolTip(), "instrument error: -222,\"Data out of range\"");
+        EXPECT_GT(fake.next_download(2000).bytes, 0);
+        click_check(row_of(dialog, socket)->tick_box());
+    }
+    {
+        // A peer that answers with the wrong transaction ids: back to "Unknow" within the
+        // open timeout, with the reason.
+        fake_instrument_process_t peer({"--mode", "wrong-xid"}, TARVEX_HOSTILE_INSTRUMENT_PATH);
+        ASSERT_TRUE(peer.ready());
+        QElapsedTimer t;
+        t.start();
+        QTest::mouseDClick(row_of(dialog, VXI), Qt::LeftButton);
+        ASSERT_TRUE(wait_for([&] { return row_of(dialog, VXI)->idn_label()->full_text().contains("timeout"); }));
+        EXPECT_LT(t.elapsed(), 4000);
+        EXPECT_TRUE(row_of(dialog, VXI)->idn_label()->full_text().contains("Unknow"));
+        EXPECT_EQ(row_of(dialog, VXI)->toolTip(), "timeout after 2.0 s");
+    }
     com_main_t::stop_thread();
 }
 

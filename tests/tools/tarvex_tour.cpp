@@ -42,7 +42,12 @@
 #include "ui_dialog_add_header.h"
 #include "ui_dialog_custom_bit_pattern_editor.h"
 #include "ui_dialog_custom_constellation.h"
+#include "ui_check_box.h"
+#include "ui_dev_item.h"
+#include "ui_dev_list_widget.h"
 #include "ui_dialog_download_waveform_data.h"
+#include "ui_label.h"
+#include "ui_push_button.h"
 #include "ui_dev_list_widget.h"
 #include "ui_main_window.h"
 #include "ui_modulation_box.h"
@@ -253,6 +258,19 @@ void tour(ui_main_window_t* window)
     image = grab("tour-download");
     check(listed, "download dialog lists the fake instrument");
     check_dark(image, &download, "download dialog");
+    if (listed) {
+        // The fake instrument refuses the waveform: the row says so in the instrument's words.
+        ui_dev_item_t* row = download.device_list()->rows().first();
+        QTest::mouseDClick(row, Qt::LeftButton);
+        const bool connected = QTest::qWaitFor([&] { return row->idn_label()->full_text().contains("FAKE-SG1"); }, 4000);
+        check(connected, "download dialog connects the fake instrument");
+        row->tick_box()->click();
+        download.download_button()->click();
+        const bool refused =
+            QTest::qWaitFor([&] { return row->idn_label()->full_text().contains("Data out of range"); }, 10000);
+        image = grab("tour-download-refused");
+        check(refused, "a refused download shows the instrument's error in its row");
+    }
     download.close();
     QCoreApplication::exit(g_failures == 0 ? 0 : 1);
 }
@@ -265,7 +283,7 @@ pid_t start_fake(const char* path)
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(fds[1], STDOUT_FILENO);
-        execl(path, path, "--portmap-port", "0", static_cast<char*>(nullptr));
+        execl(path, path, "--portmap-port", "0", "--error", "-222,\"Data out of range\"", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);

@@ -12,6 +12,7 @@
 // waveform takes N ms: the last piece of it, or "*OPC?" on the socket, is answered then),
 // --error TEXT (each download leaves TEXT, such as -222,"Data out of range", in the queue).
 
+#include "../loopback_listen.h"
 #include <netinet/in.h>
 #include <rpc/rpc.h>
 #include <rpc/pmap_prot.h>
@@ -119,25 +120,6 @@ void take_message(const char* link, const std::vector<uint8_t>& message, std::st
         take_download(link, message);
     else
         answer = run_command(std::string(message.begin(), message.end()));
-}
-
-int listen_on(int port, int& bound)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    const int one = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);  // never reachable from outside this machine
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 8) != 0) {
-        std::perror("fake instrument: bind");
-        std::exit(2);
-    }
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    bound = ntohs(a.sin_port);
-    return fd;
 }
 
 void portmap_dispatch(svc_req* req, SVCXPRT* xprt)
@@ -346,9 +328,9 @@ int main(int argc, char** argv)
 {
     parse(argc, argv);
     int pmap_port = 0, socket_port = 0;
-    const int pmap_fd = listen_on(g_options.portmap_port, pmap_port);
-    const int core_fd = listen_on(g_options.core_port, g_core_port);
-    const int socket_fd = listen_on(g_options.socket_port, socket_port);
+    const int pmap_fd = loopback_listen(g_options.portmap_port, pmap_port);
+    const int core_fd = loopback_listen(g_options.core_port, g_core_port);
+    const int socket_fd = loopback_listen(g_options.socket_port, socket_port);
     SVCXPRT* pmap_xprt = svc_vc_create(pmap_fd, 0, 0);
     SVCXPRT* core_xprt = svc_vc_create(core_fd, 0, 1 << 22);
     // Protocol 0: served here only, nothing is registered with a system portmapper.

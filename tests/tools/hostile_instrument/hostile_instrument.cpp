@@ -17,6 +17,7 @@
 // --portmap-port P (111), --core-port P (0: any), --socket-port P (0: any).
 // Prints "ready portmap=<port> core=<port> socket=<port>" once it listens.
 
+#include "../loopback_listen.h"
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -35,25 +36,6 @@ namespace {
 std::string g_mode;
 int g_core_port = 0;
 const std::string IDN = "Tarvex Labs,HOSTILE-1,0001,1.0\n";
-
-int listen_on(int port, int& bound)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    const int one = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);  // never reachable from outside this machine
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 8) != 0) {
-        std::perror("hostile instrument: bind");
-        std::exit(2);
-    }
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    bound = ntohs(a.sin_port);
-    return fd;
-}
 
 bool read_all(int fd, uint8_t* p, size_t n)
 {
@@ -263,9 +245,9 @@ int main(int argc, char** argv)
         else if (a == "--socket-port") socket_port = std::atoi(argv[i + 1]);
     }
     int pmap = 0, sock = 0;
-    const int pmap_fd = listen_on(portmap_port, pmap);
-    const int core_fd = listen_on(core_port, g_core_port);
-    const int socket_fd = listen_on(socket_port, sock);
+    const int pmap_fd = loopback_listen(portmap_port, pmap);
+    const int core_fd = loopback_listen(core_port, g_core_port);
+    const int socket_fd = loopback_listen(socket_port, sock);
     std::thread(accept_loop, pmap_fd, serve_portmap).detach();
     std::thread(accept_loop, core_fd, serve_core).detach();
     std::thread(accept_loop, socket_fd, serve_socket).detach();
