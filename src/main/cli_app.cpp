@@ -231,7 +231,13 @@ int cli_app_t::run(const QStringList& args)
             return FAILED;
         }
         progress("recalling " + options.state);
-        vm.recall_app_state_from(options.state);
+        QString message;
+        if (!vm.recall_app_state_from(options.state, &message)) {
+            progress("cannot recall " + options.state + ": " + message.replace('\n', ' '));
+            return FAILED;
+        }
+        if (!message.isEmpty())
+            progress("warning: " + message.replace('\n', ' '));
     }
     for (const auto& [key, value] : options.sets) {
         if (!vm_state_file_t::apply_key(vm, key, value)) {

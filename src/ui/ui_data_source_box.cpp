@@ -9,6 +9,7 @@
 #include <QTextStream>
 
 #include "plib_type_table.h"
+#include "ui_background_task.h"
 #include "ui_combo_box.h"
 #include "ui_double_spin_box.h"
 #include "ui_editor_hooks.h"
@@ -17,6 +18,7 @@
 #include "ui_panel_util.h"
 #include "ui_spin_box.h"
 #include "vm_file_util.h"
+#include "vm_state_file.h"
 #include "vm_host.h"
 #include "vm_main.h"
 
@@ -77,22 +79,43 @@ bool ui_data_source_box_t::read_bit_file(const QString& path, QString& bits, QSt
         reason = file.errorString();
         return false;
     }
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    QString text = stream.readAll();
-    static const QRegularExpression only_bits("^[01]*$");
-    if (!only_bits.match(text).hasMatch()) {
+    // Bytes, not decoded text: a ten-million-bit file is checked and converted in one pass each.
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        reason = file.errorString();
+        return false;
+    }
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);  // a UTF-8 byte order mark is no character
+    if (bytes.endsWith('\n'))
+        bytes.chop(1);
+    bool only_bits = true;
+    for (const char c : bytes)
+        only_bits &= (c | 1) == '1';
+    if (!only_bits) {
         reason = "it holds characters other than 0 and 1 (a Windows line ending counts)";
         return false;
     }
-    if (text.endsWith('\n'))
-        text.chop(1);
-    if (text.isEmpty()) {
+    if (bytes.isEmpty()) {
         reason = "it holds no bits";
         return false;
     }
-    bits = text;
+    if (bytes.size() > vm_state_file_t::MAX_PATTERN_BITS) {
+        reason = QString("it holds more than %1 bits").arg(vm_state_file_t::MAX_PATTERN_BITS);
+        return false;
+    }
+    bits = QString::fromLatin1(bytes);
     return true;
+}
+
+bool ui_data_source_box_t::read_bit_file_in_background(const QString& path, QString& bits, QString& reason)
+{
+    vm_host_t& host = vm_main_t::instance()->host();
+    bool ok = false;
+    host.busy_on(QString());
+    ui_background_task_t::run([&] { ok = read_bit_file(path, bits, reason); });
+    host.busy_off();
+    return ok;
 }
 
 void ui_data_source_box_t::_select_user_file()
@@ -105,7 +128,7 @@ void ui_data_source_box_t::_select_user_file()
         update_ui();  // cancelled: the selector goes back
         return;
     }
-    if (!read_bit_file(path, bits, reason)) {
+    if (!read_bit_file_in_background(path, bits, reason)) {
         update_ui();
         vm->host().show_message(vm_host_t::message_t::WARNING,
                                 QString("Cannot use %1 as a bit file:\n%2.").arg(QFileInfo(path).fileName(), reason));

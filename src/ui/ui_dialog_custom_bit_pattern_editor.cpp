@@ -2,16 +2,19 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QSaveFile>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include "lib_symbol_data.h"
+#include "ui_background_task.h"
 #include "ui_data_source_box.h"
 #include "ui_push_button.h"
 #include "ui_user_pattern_text_edit.h"
 #include "vm_file_util.h"
 #include "vm_host.h"
 #include "vm_main.h"
+#include "vm_state_file.h"
 
 ui_dialog_custom_bit_pattern_editor_t::ui_dialog_custom_bit_pattern_editor_t(QWidget* parent)
     : ui_dialog_base_t("Custom Bit Pattern Editor", parent),
@@ -25,7 +28,7 @@ ui_dialog_custom_bit_pattern_editor_t::ui_dialog_custom_bit_pattern_editor_t(QWi
     m_tools->setObjectName("CustomBitPatternEditorToolBar");
     connect(m_tools->addAction("Save"), &QAction::triggered, this, &ui_dialog_custom_bit_pattern_editor_t::_save);
     connect(m_tools->addAction("Recall"), &QAction::triggered, this, &ui_dialog_custom_bit_pattern_editor_t::_recall);
-    connect(m_tools->addAction("Clear"), &QAction::triggered, m_editor, &QPlainTextEdit::clear);
+    connect(m_tools->addAction("Clear"), &QAction::triggered, m_editor, &ui_user_pattern_text_edit_t::clear);
     const std::pair<const char*, int32_t> fills[] = {{"PN7", 0}, {"PN9", 1}, {"PN15", 2}};
     for (const auto& [text, code] : fills) {
         connect(m_tools->addAction(text), &QAction::triggered, this, [this, code = code] {
@@ -87,8 +90,23 @@ void ui_dialog_custom_bit_pattern_editor_t::_save()
 {
     vm_host_t& host = vm_main_t::instance()->host();
     const QString path = vm_file_util_t::get_save_file_name(host, "Save Custom Bit Pattern", QString(), "*.txt");
-    if (!path.isEmpty())
-        vm_file_util_t::write_file(host, path, get_pattern().toUtf8());
+    if (path.isEmpty())
+        return;
+    // Converted and written on another thread: a pattern may hold ten million bits.
+    const QString pattern = get_pattern();
+    QString error;
+    bool ok = false;
+    host.busy_on(QString());
+    ui_background_task_t::run([&] {
+        QSaveFile file(path);
+        const QByteArray bytes = pattern.toLatin1();
+        ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+        if (!ok)
+            error = file.errorString();
+    });
+    host.busy_off();
+    if (!ok)
+        host.show_message(vm_host_t::message_t::WARNING, vm_file_util_t::write_warning_text(path, error));
 }
 
 void ui_dialog_custom_bit_pattern_editor_t::_recall()
@@ -96,7 +114,7 @@ void ui_dialog_custom_bit_pattern_editor_t::_recall()
     vm_host_t& host = vm_main_t::instance()->host();
     const QString path = vm_file_util_t::get_open_file_name(host, "Open Custom Bit Pattern", QString(), "*.txt");
     QString bits, reason;
-    if (!path.isEmpty() && ui_data_source_box_t::read_bit_file(path, bits, reason))
+    if (!path.isEmpty() && ui_data_source_box_t::read_bit_file_in_background(path, bits, reason))
         m_editor->setPlainText(bits);
 }
 
@@ -104,6 +122,13 @@ void ui_dialog_custom_bit_pattern_editor_t::_on_ok()
 {
     if (get_pattern().isEmpty()) {
         vm_main_t::instance()->host().show_message(vm_host_t::message_t::WARNING, "Custom bit pattern can't be empty.");
+        return;
+    }
+    // A longer pattern could be saved in a design but never recalled from it.
+    if (m_editor->length() > vm_state_file_t::MAX_PATTERN_BITS) {
+        vm_main_t::instance()->host().show_message(
+            vm_host_t::message_t::WARNING,
+            QString("Custom bit pattern can't be longer than %1 bits.").arg(vm_state_file_t::MAX_PATTERN_BITS));
         return;
     }
     accept();

@@ -154,6 +154,10 @@ void vm_main_t::update_ui()
 
 void vm_main_t::set_data_source_type(int type)
 {
+    if (plib_type_table_t::data_source(type) == nullptr) {
+        _refuse();
+        return;
+    }
     _store_plain(m_selectedDataSourceType, type);
 }
 

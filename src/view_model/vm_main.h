@@ -46,7 +46,9 @@ public:
     void save_app_state();
     bool save_app_state_to(const QString& path);
     void recall_app_state();
-    void recall_app_state_from(const QString& path);
+    // False when the file was refused (the settings are unchanged); message gets what the
+    // host was shown: why it was refused, or which settings the file lacked.
+    bool recall_app_state_from(const QString& path, QString* message = nullptr);
     static bool is_waveform_suffix(const QString& path);
     double get_sample_rate() const;
     void set_blink(bool state);
@@ -172,7 +174,8 @@ private:
     void _rule_msk_filter();
     // False (after telling the user why) when a file to recall is unreadable or not what
     // its name says; the settings then stay as they are.
-    bool _check_recall_file(const QString& path);
+    bool _check_recall_file(const QString& path, QString& problem);
+    bool _recall(const QString& path, QString& message);
     void _rule_half_sine_allowed();
     void _rule_oqpsk_even_oversampling();
     void _rules_after_oversampling();

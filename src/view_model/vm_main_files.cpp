@@ -13,8 +13,6 @@
 #include "vm_waveform_file.h"
 
 namespace {
-// A state file is a few kilobytes; anything far larger is not one.
-constexpr qint64 MAX_STATE_FILE = 1 << 20;
 const char* const STATE_FILTER =
     "App State Files (*.ini);;Waveform Files (*.ARB);;Waveform Files (*.wav);;Waveform Files (*.bin)";
 }
@@ -68,37 +66,42 @@ void vm_main_t::import_waveform_file(const QString& path)
     // are applied and the samples computed from them.
     const QByteArray head = vm_waveform_file_t::read_head(path);
     const int end = vm_waveform_file_t::header_end(head);
-    if (end <= 0)
+    if (end <= 0 || !vm_waveform_file_t::names_a_setting(head.left(end)))
         return;
     vm_waveform_file_t::import_header(*this, head.left(end));
     update();
 }
 
-bool vm_main_t::_check_recall_file(const QString& path)
+bool vm_main_t::_check_recall_file(const QString& path, QString& problem)
 {
     const QString name = QDir::toNativeSeparators(path);
     QString reason;
     qint64 size = 0;
     const QByteArray head = vm_waveform_file_t::read_head(path, &reason, &size);
     if (!reason.isEmpty()) {
-        m_host->show_message(vm_host_t::message_t::WARNING, QString("Cannot read file %1:\n%2.").arg(name, reason));
+        problem = QString("Cannot read file %1:\n%2.").arg(name, reason);
         return false;
     }
     // A file that is not what its name says would otherwise overwrite every setting.
-    QString problem;
     if (is_waveform_suffix(path)) {
+        const int end = vm_waveform_file_t::header_end(head);
         if (size == 0)
             problem = "The waveform file %1 holds no data.";
-        else if (vm_waveform_file_t::header_end(head) < 0)
+        else if (end < 0)
             problem = head.startsWith("FileType,") ? "The waveform file %1 is cut short: its header has no end."
                                                    : "The file %1 has no waveform header.";
-    } else if (size > MAX_STATE_FILE || !vm_state_file_t::is_state_file(path)) {
+        else if (!vm_waveform_file_t::names_a_setting(head.left(end)))
+            problem = "The waveform header of %1 names none of the design's settings.";
+    } else if (size > vm_state_file_t::MAX_FILE_BYTES) {
+        problem = QString("The file %1 is too large to be a Tarvex state file: %2 bytes, at most %3.")
+                      .arg("%1").arg(size).arg(vm_state_file_t::MAX_FILE_BYTES);
+    } else if (!vm_state_file_t::is_state_file(path)) {
         problem = "The file %1 is not a Tarvex state file: it has none of the groups "
                   "[DataSource], [Modulation] and [Filter].";
     }
     if (problem.isEmpty())
         return true;
-    m_host->show_message(vm_host_t::message_t::WARNING, problem.arg(name) + "\nThe settings are unchanged.");
+    problem = problem.arg(name) + "\nThe settings are unchanged.";
     return false;
 }
 
@@ -124,14 +127,35 @@ void vm_main_t::recall_app_state()
         recall_app_state_from(path);
 }
 
-void vm_main_t::recall_app_state_from(const QString& path)
+bool vm_main_t::recall_app_state_from(const QString& path, QString* message)
 {
-    if (!_check_recall_file(path))
-        return;
+    QString text;
+    const bool ok = _recall(path, text);
+    if (!text.isEmpty())
+        m_host->show_message(vm_host_t::message_t::WARNING, text);
+    if (message)
+        *message = text;
+    return ok;
+}
+
+bool vm_main_t::_recall(const QString& path, QString& message)
+{
+    if (!_check_recall_file(path, message))
+        return false;
     if (is_waveform_suffix(path)) {
         import_waveform_file(path);
-        return;
+        return true;
     }
-    vm_state_file_t::load(*this, path);
+    const QString name = QDir::toNativeSeparators(path);
+    QStringList missing;
+    QString error;
+    if (!vm_state_file_t::load(*this, path, &missing, &error)) {
+        message = QString("The file %1 is not a valid Tarvex state file: %2.\nThe settings are unchanged.").arg(name, error);
+        return false;
+    }
+    if (!missing.isEmpty())
+        message = QString("The file %1 lacks these settings, which keep their values:\n%2.")
+                      .arg(name, missing.join(", "));
     update();
+    return true;
 }

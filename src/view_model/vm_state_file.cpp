@@ -275,19 +275,43 @@ bool vm_state_file_t::is_state_file(const QString& path)
     return false;
 }
 
-void vm_state_file_t::load(vm_main_t& vm, const QString& path)
+bool vm_state_file_t::load(vm_main_t& vm, const QString& path, QStringList* missing, QString* error)
 {
     QSettings ini(path, QSettings::IniFormat);
     ini.setIniCodec("utf-8");  // the files are written in UTF-8
+    // A code that names no table entry would leave the panels showing one thing and the
+    // engine computing another: such a file changes nothing.
+    for (const char* code : {"m_selectedDataSourceType", "m_modulationType", "m_selectedApskQamModulation",
+                             "m_selectedMfskModulation", "m_filterType"}) {
+        const state_key_t* key = find_key(code);
+        const QString stored = QString(key->group) + '/' + key->name;
+        QString reason;
+        if (ini.contains(stored) && !check_value(code, text_of(ini.value(stored)), reason)) {
+            if (error)
+                *error = reason;
+            return false;
+        }
+    }
+    // A key the file does not hold keeps its value (a cut-short file must not turn the
+    // design into the lowest value of every setting).
+    const auto held = [&ini](const state_key_t& key) { return ini.contains(QString(key.group) + '/' + key.name); };
+    std::vector<const state_key_t*> present;
+    for (const state_key_t* key : recall_order())
+        if (held(*key))
+            present.push_back(key);
+    for (const state_key_t& key : keys())
+        if (key.apply && !held(key) && missing)
+            missing->append(key.name);
     // Twice: the second pass brings back the values that the first clamped against the
     // model's previous settings (a symbol rate against the old oversampling, a deviation
     // against the old sample rate). Setters ignore values they already hold.
     for (int pass = 0; pass < 2; ++pass)
-        for (const state_key_t* key : recall_order())
+        for (const state_key_t* key : present)
             key->apply(vm, ini.value(QString(key->group) + '/' + key->name));
     // Multitone derives no bits per symbol: keep the saved figure.
     if (vm.m_modulationType == PLIB_MODULATOR_MULTITONE && ini.contains("DataSource/m_bitsPerSymbol")) {
         vm.m_bitsPerSymbol = ini.value("DataSource/m_bitsPerSymbol").toUInt();
         vm.update_ui();
     }
+    return true;
 }

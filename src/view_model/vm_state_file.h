@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class vm_main_t;
@@ -17,9 +18,15 @@ public:
     static QString ini_value(const QVariant& value);
     // Writes the INI file; false (and the reason) when it cannot be written.
     static bool save(const vm_main_t& vm, const QString& path, QString* error = nullptr);
-    // Reads every key in the order that keeps the dependencies right; missing keys read as
-    // 0, false or the empty text. Does not start an Update.
-    static void load(vm_main_t& vm, const QString& path);
+    // The most bits a custom pattern may hold, and so the largest state file: the pattern,
+    // one byte a bit, and far more than every other key needs.
+    static constexpr qint64 MAX_PATTERN_BITS = qint64(1) << 26;
+    static constexpr qint64 MAX_FILE_BYTES = MAX_PATTERN_BITS + (qint64(1) << 20);
+    // Reads every key the file holds in the order that keeps the dependencies right; a key
+    // it lacks keeps its value and is named in missing. A code that names no entry of its
+    // table refuses the whole file (false, nothing applied, the reason in error). Does not
+    // start an Update.
+    static bool load(vm_main_t& vm, const QString& path, QStringList* missing = nullptr, QString* error = nullptr);
     // A value for --set: it must read completely as the key's type (an integer, a finite
     // number, true/false) and name an entry of its table; false with the reason otherwise.
     static bool check_value(const QString& key, const QString& text, QString& error);

@@ -134,6 +134,18 @@ void vm_waveform_file_t::import_header(vm_main_t& vm, const QByteArray& header)
             _apply_key(vm, text(pieces[i]), text(pieces[i + 1]));
 }
 
+bool vm_waveform_file_t::names_a_setting(const QByteArray& header)
+{
+    static const QStringList settings = {"DataSourceType", "SymbolLength", "SymbolRate", "ModulationType",
+                                         "FskDeviation", "FilterType", "FilterAlpha", "FilterLength",
+                                         "OverSampling", "SampleRate"};
+    const QList<QByteArray> pieces = header.split(',');
+    for (int i = 0; i + 1 < pieces.size(); i += 2)
+        if (settings.contains(QString::fromLatin1(pieces[i])))
+            return true;
+    return false;
+}
+
 void vm_waveform_file_t::import_bytes(vm_main_t& vm, const QByteArray& bytes)
 {
     const int end = header_end(bytes);

@@ -17,6 +17,9 @@ public:
     static void import_bytes(vm_main_t& vm, const QByteArray& bytes);
     // Applies the settings of a header ("...,IQData,") without touching the samples.
     static void import_header(vm_main_t& vm, const QByteArray& header);
+    // True when the header names at least one setting of a design (a header without any
+    // would reset nothing but mislead).
+    static bool names_a_setting(const QByteArray& header);
     // The first bytes of a file, at most MAX_HEADER: enough for any header, whatever the
     // file's size. Empty when the file cannot be read (reason in *error).
     static QByteArray read_head(const QString& path, QString* error = nullptr, qint64* size = nullptr);

@@ -224,3 +224,31 @@ TEST(cli, report_holds_the_quality_figures)
         EXPECT_LE(table[i].toObject().value("share").toDouble(), table[i - 1].toObject().value("share").toDouble());
     EXPECT_EQ(run_cli({"--report", dir.filePath("q.txt")}).code, 2);
 }
+
+TEST(cli, a_refused_state_file_fails_with_its_reason)
+{
+    QTemporaryDir dir;
+    auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+    };
+    write("foreign.ini", "[Other]\nkey=value\n");
+    write("code.ini", "[DataSource]\nm_selectedDataSourceType=42\n");
+    write("part.ini", "[DataSource]\nm_symbolLength=300\n");
+    const std::pair<const char*, const char*> refused[] = {
+        {"foreign.ini", "is not a Tarvex state file"},
+        {"code.ini", "m_selectedDataSourceType=42 is not a valid value"},
+    };
+    for (const auto& [name, why] : refused) {
+        const run_t r = run_cli({"--state", dir.filePath(name), "--output", dir.filePath("a.ARB")});
+        EXPECT_EQ(r.code, 1) << name;
+        EXPECT_TRUE(r.err.contains("cannot recall") && r.err.contains(why)) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("a.ARB")));
+    }
+    // A file that lacks settings is used, and says which it lacked.
+    const run_t part = run_cli({"--state", dir.filePath("part.ini"), "--output", dir.filePath("p.ARB")});
+    EXPECT_EQ(part.code, 0);
+    EXPECT_TRUE(part.err.contains("warning:") && part.err.contains("m_filterType")) << part.err.toStdString();
+    EXPECT_TRUE(part.out.startsWith("samples 600 ")) << part.out.toStdString();
+}

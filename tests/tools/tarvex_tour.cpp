@@ -46,6 +46,7 @@
 #include "ui_dev_item.h"
 #include "ui_dev_list_widget.h"
 #include "ui_dialog_download_waveform_data.h"
+#include "ui_user_pattern_text_edit.h"
 #include "ui_label.h"
 #include "ui_push_button.h"
 #include "ui_dev_list_widget.h"
@@ -120,7 +121,8 @@ double light_share(const QImage& image, QWidget* w)
     QVector<QRect> excluded;
     for (QWidget* child : w->findChildren<QWidget*>()) {
         const bool disabled_button = qobject_cast<QPushButton*>(child) && !child->isEnabled();
-        if (child->isVisible() && (disabled_button || qobject_cast<QPlainTextEdit*>(child)))
+        if (child->isVisible() && (disabled_button || qobject_cast<QPlainTextEdit*>(child) ||
+                                   qobject_cast<ui_user_pattern_text_edit_t*>(child)))
             excluded.append(on_screen(child, image));
     }
     const QRect r = on_screen(w, image) & image.rect();

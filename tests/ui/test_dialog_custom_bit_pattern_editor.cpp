@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QTimer>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -39,7 +42,143 @@ void drop_on(ui_user_pattern_text_edit_t* editor, const QList<QUrl>& urls, bool*
     QApplication::sendEvent(editor->viewport(), &drop);
 }
 
+// Measures how long the GUI thread goes without serving its event loop: a timer asks every
+// 2 ms, and the longest wait between two of its calls is the longest the window was frozen.
+class event_loop_probe_t {
+public:
+    event_loop_probe_t()
+    {
+        m_since.start();
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_worst = std::max(m_worst, m_since.restart());
+        });
+        m_timer.start(2);
+    }
+    // Lets the loop run (painting what changed), then gives the longest gap since the last call.
+    qint64 worst_after(const std::function<void()>& step)
+    {
+        QTest::qWait(20);
+        m_worst = 0;
+        m_since.restart();
+        step();
+        QTest::qWait(30);
+        return m_worst;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    qint64 m_worst = 0;
+};
+
+// Sanitized builds run several times slower; the bound is for the program users run.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 MOST_BLOCKED_MS = 400;
+#else
+constexpr qint64 MOST_BLOCKED_MS = 100;
+#endif
+
 }  // namespace
+
+TEST(bit_pattern_editor, ten_million_bits_never_hold_the_window)
+{
+    vm_fixture_t fx;
+    QTemporaryDir dir;
+    QByteArray bits(10'000'000, '0');
+    for (int i = 0; i < bits.size(); ++i)
+        bits[i] = ((i * 2654435761u) >> 13) & 1 ? '1' : '0';
+    write_bytes(dir.filePath("big.txt"), bits + "\n");
+    const QString pattern = QString::fromLatin1(bits);
+
+    ui_dialog_custom_bit_pattern_editor_t dialog;
+    dialog.resize(600, 380);
+    dialog.show();
+    ui_user_pattern_text_edit_t* editor = dialog.editor();
+    editor->setFocus();
+    event_loop_probe_t probe;
+    struct step_t {
+        const char* what;
+        std::function<void()> run;
+    };
+    const step_t steps[] = {
+        {"open with the pattern", [&] { dialog.set_pattern(pattern); }},
+        {"to the end", [&] { QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier); }},
+        {"type at the end", [&] { QTest::keyClicks(editor, "01"); }},
+        {"page up", [&] { QTest::keyClick(editor, Qt::Key_PageUp); }},
+        {"scroll to the middle", [&] { editor->verticalScrollBar()->setValue(editor->verticalScrollBar()->maximum() / 2); }},
+        {"click and type in the middle", [&] {
+             QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
+             QTest::keyClicks(editor, "1");
+         }},
+        {"delete at the start", [&] {
+             QTest::keyClick(editor, Qt::Key_Home, Qt::ControlModifier);
+             QTest::keyClick(editor, Qt::Key_Delete);
+         }},
+        {"select all and replace", [&] {
+             QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClicks(editor, "1");
+         }},
+        {"undo", [&] { QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier); }},
+        {"fill PN15", [&] { dialog.action("PN15")->trigger(); }},
+        {"recall the file", [&] {
+             fx.host.open_answers << dir.filePath("big.txt");
+             dialog.action("Recall")->trigger();
+         }},
+        {"save", [&] {
+             fx.host.save_answers << dir.filePath("saved.txt");
+             dialog.action("Save")->trigger();
+         }},
+    };
+    for (const step_t& step : steps) {
+        const qint64 worst = probe.worst_after(step.run);
+        EXPECT_LT(worst, MOST_BLOCKED_MS) << step.what;
+        std::printf("bit pattern editor, 10 M bits: %s %lld ms\n", step.what, static_cast<long long>(worst));
+    }
+    // Every edit landed where it was made, and the saved file is the pattern.
+    EXPECT_EQ(dialog.get_pattern(), pattern);
+    QFile saved(dir.filePath("saved.txt"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), bits);
+}
+
+TEST(bit_pattern_editor, edits_land_where_they_are_made)
+{
+    vm_fixture_t fx;
+    ui_dialog_custom_bit_pattern_editor_t dialog;
+    dialog.resize(600, 380);
+    dialog.show();
+    ui_user_pattern_text_edit_t* editor = dialog.editor();
+    editor->setFocus();
+    const int c = editor->columns();
+    ASSERT_EQ(c % 8, 0);
+    dialog.set_pattern(QString(3 * c, '0'));
+    // A click on the second row's ninth character, typing there, selecting with the keys.
+    const QFontMetricsF fm(editor->font());
+    const QPoint second_row(static_cast<int>(4 + fm.horizontalAdvance("00000000") + 1),
+                            4 + QFontMetrics(editor->font()).lineSpacing() * 3 / 2);
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::NoModifier, second_row);
+    EXPECT_EQ(editor->cursor_position(), c + 8);
+    QTest::keyClicks(editor, "11");
+    EXPECT_EQ(dialog.get_pattern().mid(c + 8, 3), "110");
+    QTest::keyClick(editor, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(editor, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(editor->selected_text(), "11");
+    QTest::keyClick(editor, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "11");
+    EXPECT_EQ(dialog.get_pattern(), QString(3 * c, '0'));
+    QTest::keyClick(editor, Qt::Key_Up);
+    EXPECT_EQ(editor->cursor_position(), 8);
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(dialog.get_pattern().left(11), "00000000110");
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(dialog.get_pattern(), QString(3 * c, '0'));
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier, 0);
+    QTest::keyClick(editor, Qt::Key_Y, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_End);
+    EXPECT_EQ(editor->cursor_position(), 2 * c);  // the end of the caret's row
+    QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(editor->cursor_position(), 3 * c);
+}
 
 TEST(bit_pattern_editor, only_zeros_and_ones_get_in)
 {
@@ -55,7 +194,7 @@ TEST(bit_pattern_editor, only_zeros_and_ones_get_in)
     QTest::keyClick(editor, Qt::Key_Backspace);
     EXPECT_EQ(dialog.get_pattern(), "10");
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(editor->textCursor().selectedText(), "10");
+    EXPECT_EQ(editor->selected_text(), "10");
 
     struct row { QString clipboard; QString after; };
     const row rows[] = {

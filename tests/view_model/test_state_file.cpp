@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <functional>
@@ -157,11 +158,107 @@ TEST(state_file, foreign_and_odd_ini_files)
     odd.preset();
     odd.recall_app_state_from(dir.filePath("odd.ini"));
     EXPECT_EQ(odd.m_symbolLength.value, 100u);
-    EXPECT_EQ(odd.m_fskDeviation.value, 400.0);  // capped by the recalled rate 250; NaN itself is refused
+    EXPECT_EQ(odd.m_fskDeviation.value, 600000.0);  // NaN is refused; the file holds no rate to cap it
     EXPECT_EQ(odd.m_multitoneSampleRate.value, 4e9);
     EXPECT_EQ(odd.m_filterAlpha.value, 0.01);
     EXPECT_EQ(odd.m_customConstellationData.size(), 2u);  // unquoted commas still read as one text
 
     // An INI that cannot be written is reported, not lost silently.
     EXPECT_FALSE(odd.save_app_state_to(dir.filePath("missing_dir/s.ini")));
+}
+
+TEST(state_file, broken_files_change_nothing_or_say_what_they_lack)
+{
+    QTemporaryDir dir;
+    test_vm_t saved;
+    saved.preset();
+    saved.set_filter_type(PLIB_FILTER_GAUSSIAN);
+    const QByteArray whole = vm_state_file_t::build(saved);
+    write_text(dir.filePath("cut.ini"), whole.left(whole.indexOf("[Modulation]")));
+    auto with = [&](const char* key, const char* value) {
+        QByteArray text = whole;
+        const int at = text.indexOf(QByteArray(key) + "=");
+        text.replace(at, text.indexOf('\n', at) - at, QByteArray(key) + "=" + value);
+        return text;
+    };
+    write_text(dir.filePath("source42.ini"), with("m_selectedDataSourceType", "42"));
+    write_text(dir.filePath("family9.ini"), with("m_modulationType", "9"));
+    write_text(dir.filePath("qam_is_psk.ini"), with("m_selectedApskQamModulation", "26"));
+    write_text(dir.filePath("filter7.ini"), with("m_filterType", "7"));
+    write_text(dir.filePath("foreign.ARB"), "FileType,ARB,Colour,blue,IQData,\x01\x02\x03\x04");
+    QFile big(dir.filePath("big.ini"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write("[DataSource]\nm_symbolLength=300\n");
+    ASSERT_TRUE(big.resize(vm_state_file_t::MAX_FILE_BYTES + 1));  // sparse: no disk used
+    big.close();
+
+    struct row {
+        const char* file;
+        bool recalled;
+        const char* says;
+    };
+    const row rows[] = {
+        {"cut.ini", true, "lacks these settings, which keep their values:\nm_modulationType, "},
+        {"source42.ini", false, "m_selectedDataSourceType=42 is not a valid value for m_selectedDataSourceType"},
+        {"family9.ini", false, "m_modulationType=9 is not a valid value"},
+        {"qam_is_psk.ini", false, "m_selectedApskQamModulation=26 is not a valid value"},
+        {"filter7.ini", false, "m_filterType=7 is not a valid value"},
+        {"foreign.ARB", false, "names none of the design's settings"},
+        {"big.ini", false, "is too large to be a Tarvex state file"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.file);
+        test_vm_t vm;
+        test_host_t host;
+        vm.set_host(&host);
+        vm.preset();
+        vm.set_symbol_length(777);
+        vm.set_apsk_qam_modulation(PLIB_CONST_64QAM);
+        const QByteArray before = vm_state_file_t::build(vm);
+        QString message;
+        EXPECT_EQ(vm.recall_app_state_from(dir.filePath(r.file), &message), r.recalled);
+        EXPECT_TRUE(message.contains(r.says)) << message.toStdString();
+        ASSERT_EQ(host.messages.size(), 1);
+        EXPECT_EQ(host.messages[0], "Warning: " + message);
+        if (!r.recalled) {
+            EXPECT_TRUE(message.endsWith("The settings are unchanged.")) << message.toStdString();
+            EXPECT_EQ(vm_state_file_t::build(vm), before);
+        }
+    }
+    // The cut file brought its data source and kept the rest as it was.
+    test_vm_t cut;
+    cut.preset();
+    cut.set_apsk_qam_modulation(PLIB_CONST_64QAM);
+    cut.set_filter_type(PLIB_FILTER_RAISED_COSINE);
+    cut.recall_app_state_from(dir.filePath("cut.ini"));
+    EXPECT_EQ(cut.m_symbolLength.value, saved.m_symbolLength.value);
+    EXPECT_EQ(cut.m_selectedApskQamModulation, PLIB_CONST_64QAM);
+    EXPECT_EQ(cut.m_filterType, PLIB_FILTER_RAISED_COSINE);
+
+    // A code without a table row is refused by its setter too.
+    cut.set_data_source_type(42);
+    EXPECT_EQ(cut.m_selectedDataSourceType, saved.m_selectedDataSourceType);
+}
+
+TEST(state_file, a_ten_million_bit_pattern_comes_back)
+{
+    QTemporaryDir dir;
+    test_vm_t vm;
+    vm.preset();
+    QString bits(10'000'000, '0');
+    for (int i = 0; i < bits.size(); i += 3)
+        bits[i] = '1';
+    vm.set_custom_bits(bits);
+    vm.set_data_source_type(PLIB_DATA_SOURCE_CUSTOM);
+    const QString path = dir.filePath("big.ini");
+    ASSERT_TRUE(vm.save_app_state_to(path));
+    EXPECT_GT(QFileInfo(path).size(), 10'000'000);
+    test_vm_t back;
+    test_host_t host;
+    back.set_host(&host);
+    back.preset();
+    EXPECT_TRUE(back.recall_app_state_from(path));
+    EXPECT_TRUE(host.messages.isEmpty());
+    EXPECT_EQ(back.m_customBits, bits);
+    EXPECT_EQ(back.m_selectedDataSourceType, PLIB_DATA_SOURCE_CUSTOM);
 }

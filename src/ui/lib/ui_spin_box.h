@@ -1,6 +1,8 @@
 #pragma once
 // Kit spin box: 28 pixels high; announces every step (arrows, keys, wheel) with
-// sig_stepped so that panels can commit a stepped value at once.
+// sig_stepped so that panels can commit a stepped value at once. A typed number outside
+// the range is kept while typing and takes the nearest limit on Return or focus-out (the
+// toolkit's own box would drop the keystroke, or quietly go back to the old value).
 
 #include <QSpinBox>
 
@@ -9,6 +11,8 @@ class ui_spin_box_t : public QSpinBox {
 public:
     explicit ui_spin_box_t(QWidget* parent = nullptr);
     void stepBy(int steps) override;
+    QValidator::State validate(QString& text, int& pos) const override;
+    void fixup(QString& input) const override;
 
 signals:
     void sig_stepped(int steps);
