@@ -7,10 +7,12 @@
 #include <QHBoxLayout>
 #include <QTextEdit>
 
+#include "ui_background_task.h"
 #include "ui_label.h"
 #include "ui_line_edit.h"
 #include "ui_push_button.h"
 #include "vm_file_util.h"
+#include "vm_header_copy.h"
 #include "vm_host.h"
 #include "vm_main.h"
 
@@ -83,19 +85,19 @@ void ui_dialog_add_header_t::_update_ok()
 void ui_dialog_add_header_t::_on_ok()
 {
     vm_host_t& host = vm_main_t::instance()->host();
-    QFile source(m_source->text());
-    // A source that cannot be read would leave a file holding the header alone.
-    if (!source.open(QIODevice::ReadOnly)) {
-        host.show_message(vm_host_t::message_t::WARNING,
-                          QString("Cannot read file %1:\n%2.")
-                              .arg(QDir::toNativeSeparators(m_source->text()), source.errorString()));
+    // A source of gigabytes goes over in pieces on another thread; the output appears only
+    // when all of it arrived (a source that cannot be read leaves no file behind).
+    const QString source = m_source->text(), output = m_output->text();
+    const QByteArray header = m_header->toPlainText().toLatin1();
+    QString error;
+    bool ok = false;
+    host.busy_on(QString());
+    ui_background_task_t::run([&] { ok = vm_header_copy_t::copy(source, output, header, error); });
+    host.busy_off();
+    if (!ok) {
+        host.show_message(vm_host_t::message_t::WARNING, error);
         return;
     }
-    host.busy_on(QString());
-    const QByteArray bytes = m_header->toPlainText().toLatin1() + source.readAll();
-    host.busy_off();
-    if (!vm_file_util_t::write_file(host, m_output->text(), bytes))
-        return;
     host.show_message(vm_host_t::message_t::INFORMATION,
-                      QString("Add header to '%1' successful.").arg(QFileInfo(m_output->text()).fileName()));
+                      QString("Add header to '%1' successful.").arg(QFileInfo(output).fileName()));
 }
