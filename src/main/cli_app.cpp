@@ -156,17 +156,6 @@ int cli_app_t::_parse(const QStringList& args, options_t& options, QString& erro
     return OK;
 }
 
-bool cli_app_t::_has_signal(const vm_main_t& vm)
-{
-    bool any = false;
-    for (const auto& z : vm.m_iqData) {
-        if (!std::isfinite(z.real()) || !std::isfinite(z.imag()))
-            return false;
-        any = any || z != lib_cplx_t(0.0, 0.0);
-    }
-    return any;
-}
-
 bool cli_app_t::_distinct_paths(const options_t& options, QString& error)
 {
     QStringList files;  // inputs first, then every file an output writes
@@ -259,7 +248,7 @@ int cli_app_t::run(const QStringList& args)
         return FAILED;
     }
     std::cout << _summary(vm, timer.nsecsElapsed() / 1e9).toStdString() << std::endl;
-    const bool meaningless = !_has_signal(vm);
+    const bool meaningless = !vm.has_signal();
     if (meaningless)
         progress("warning: the waveform is silent or not finite (all samples zero, NaN or infinite)");
     if (!options.downloads.isEmpty() &&

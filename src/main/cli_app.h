@@ -35,8 +35,6 @@ private:
     static int _parse(const QStringList& args, options_t& options, QString& error);
     // False when a file is named twice (an output over an input or another output).
     static bool _distinct_paths(const options_t& options, QString& error);
-    // False for samples that are all zero or not all finite.
-    static bool _has_signal(const vm_main_t& vm);
     static bool _compute(vm_main_t& vm, QString& error);
     static bool _write_output(const vm_main_t& vm, const QString& path, QString& error);
     static bool _write_sigmf(const vm_main_t& vm, const QString& path, QString& error);

@@ -7,10 +7,19 @@
 #include "ui_devices_model.h"
 
 ui_dev_list_widget_t::ui_dev_list_widget_t(ui_devices_model_t* devices, QWidget* parent)
-    : ui_list_widget_t(parent), m_devices(devices), m_overlay(new QLabel("Updating Devices Information...", this))
+    : ui_list_widget_t(parent),
+      m_devices(devices),
+      m_overlay(new QLabel("Updating Devices Information...", this)),
+      m_hint(new QLabel("No instruments found.\nClick Add New... to add a network instrument by its address:\n"
+                        "an IP address, address:port for a raw socket, or a resource string.",
+                        this))
 {
     m_overlay->setAlignment(Qt::AlignCenter);
     m_overlay->hide();
+    m_hint->setObjectName("DeviceListHint");
+    m_hint->setAlignment(Qt::AlignCenter);
+    m_hint->setWordWrap(true);
+    m_hint->hide();
     connect(devices, &ui_devices_model_t::sig_update_ui, this, &ui_dev_list_widget_t::refresh);
 }
 
@@ -19,12 +28,27 @@ void ui_dev_list_widget_t::show_overlay()
     m_overlay->raise();
     m_overlay->setGeometry(rect());
     m_overlay->show();
+    _update_hint();
+}
+
+void ui_dev_list_widget_t::hide_overlay()
+{
+    m_overlay->hide();
+    _update_hint();
+}
+
+void ui_dev_list_widget_t::_update_hint()
+{
+    m_hint->setGeometry(rect().adjusted(8, 8, -8, -8));
+    m_hint->setVisible(m_rows.isEmpty() && m_overlay->isHidden());
+    m_hint->raise();
 }
 
 void ui_dev_list_widget_t::resizeEvent(QResizeEvent* event)
 {
     ui_list_widget_t::resizeEvent(event);
     m_overlay->setGeometry(rect());
+    m_hint->setGeometry(rect().adjusted(8, 8, -8, -8));
 }
 
 void ui_dev_list_widget_t::_add_row()
@@ -69,4 +93,5 @@ void ui_dev_list_widget_t::refresh()
             if (!d.idn.isEmpty() == connected && d.selected == ticked)
                 m_rows[next++]->show_device(d);
     }
+    _update_hint();
 }

@@ -17,7 +17,10 @@ public:
 
     const QVector<ui_dev_item_t*>& rows() const { return m_rows; }
     QLabel* overlay() const { return m_overlay; }
+    // Says how to add an instrument while the list is empty and nothing is being looked for.
+    QLabel* hint() const { return m_hint; }
     void show_overlay();
+    void hide_overlay();
     void refresh();
 
 protected:
@@ -27,9 +30,11 @@ private:
     int _list_row(int device_row) const { return m_separators ? 2 * device_row : device_row; }
     void _add_row();
     void _remove_last_row();
+    void _update_hint();
 
     ui_devices_model_t* m_devices;
     QVector<ui_dev_item_t*> m_rows;
     bool m_separators = true;
     QLabel* m_overlay;
+    QLabel* m_hint;
 };

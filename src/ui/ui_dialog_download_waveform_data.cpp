@@ -86,7 +86,7 @@ void ui_dialog_download_waveform_data_t::update_download_enabled()
 
 void ui_dialog_download_waveform_data_t::on_dev_list_changed()
 {
-    m_list->overlay()->hide();
+    m_list->hide_overlay();
 }
 
 void ui_dialog_download_waveform_data_t::_add_address()

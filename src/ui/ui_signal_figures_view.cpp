@@ -12,6 +12,9 @@ const QString NONE = QString::fromUtf8("\u2013");
 
 QString db(double x) { return std::isfinite(x) ? QString::number(x, 'f', 2) + " dB" : NONE; }
 
+// An ideal design's EVM is round-off (-300 dB): past -100 dB the figure means nothing more.
+QString evm_db(double x) { return std::isfinite(x) && x < -100.0 ? "< -100 dB" : db(x); }
+
 QString hz(double x)
 {
     const QString v = format_eng(x, 4, true);
@@ -43,7 +46,7 @@ QString ui_signal_figures_view_t::figures_text(const lib_signal_figures_t& f)
     const bool obw = f.valid && f.occupied_bandwidth_hz > 0;
     parts << "OBW 99 % " + (obw ? hz(f.occupied_bandwidth_hz) : NONE);
     const lib_design_evm_t& e = f.evm;
-    parts << "EVM " + (e.valid ? QString::number(e.rms_percent, 'f', 2) + " % (" + db(e.rms_db) + "), peak " +
+    parts << "EVM " + (e.valid ? QString::number(e.rms_percent, 'f', 2) + " % (" + evm_db(e.rms_db) + "), peak " +
                                      QString::number(e.peak_percent, 'f', 2) + " %"
                                : NONE);
     return parts.join("    ");

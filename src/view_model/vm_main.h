@@ -42,6 +42,8 @@ public:
     QByteArray build_waveform_file(const QString& file_name) const;
     void export_waveform_data();
     bool export_waveform_data_to(const QString& path);
+    // False for samples that are all zero or not all finite.
+    bool has_signal() const;
     void import_waveform_file(const QString& path);
     void save_app_state();
     bool save_app_state_to(const QString& path);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cmath>
 
 #include "vm_host.h"
 
@@ -57,7 +58,26 @@ void vm_main_t::export_waveform_data()
 
 bool vm_main_t::export_waveform_data_to(const QString& path)
 {
-    return vm_file_util_t::write_file(*m_host, path, build_waveform_file(QFileInfo(path).fileName()));
+    if (!vm_file_util_t::write_file(*m_host, path, build_waveform_file(QFileInfo(path).fileName())))
+        return false;
+    // Written as asked, but an instrument would play nothing (a notch over every tone, say).
+    if (!has_signal())
+        m_host->show_message(vm_host_t::message_t::WARNING,
+                             QString("The waveform written to %1 is silent or not finite "
+                                     "(all samples zero, NaN or infinite).")
+                                 .arg(QDir::toNativeSeparators(path)));
+    return true;
+}
+
+bool vm_main_t::has_signal() const
+{
+    bool any = false;
+    for (const auto& z : m_iqData) {
+        if (!std::isfinite(z.real()) || !std::isfinite(z.imag()))
+            return false;
+        any = any || z != lib_cplx_t(0.0, 0.0);
+    }
+    return any;
 }
 
 void vm_main_t::import_waveform_file(const QString& path)
@@ -122,7 +142,9 @@ bool vm_main_t::save_app_state_to(const QString& path)
 
 void vm_main_t::recall_app_state()
 {
-    const QString path = vm_file_util_t::get_open_file_name(*m_host, "Recall", QString(), STATE_FILTER);
+    // Any file too: a state saved without a suffix must still be found.
+    const QString path =
+        vm_file_util_t::get_open_file_name(*m_host, "Recall", QString(), QString(STATE_FILTER) + ";;All Files (*)");
     if (!path.isEmpty() && QFileInfo(path).isFile())
         recall_app_state_from(path);
 }

@@ -149,6 +149,23 @@ TEST(download_dialog, list_connect_tick_and_download_against_the_fake)
     com_main_t::stop_thread();
 }
 
+TEST(download_dialog, an_empty_list_says_how_to_add_an_instrument)
+{
+    vm_fixture_t fx;
+    com_main_t::start_thread();
+    ui_dialog_download_waveform_data_t dialog;
+    dialog.show();
+    EXPECT_FALSE(dialog.device_list()->hint()->isVisible());  // still looking
+    ASSERT_TRUE(wait_for([&] { return !dialog.device_list()->overlay()->isVisible(); }));
+    EXPECT_FALSE(dialog.device_list()->hint()->isVisible());  // the configured instruments are listed
+    ui_devices_model_t::instance()->on_list_resources({});
+    EXPECT_TRUE(dialog.device_list()->hint()->isVisible());
+    EXPECT_TRUE(dialog.device_list()->hint()->text().contains("Add New..."));
+    ui_devices_model_t::instance()->on_list_resources({VXI});
+    EXPECT_FALSE(dialog.device_list()->hint()->isVisible());
+    com_main_t::stop_thread();
+}
+
 TEST(download_dialog, rows_say_why_a_connection_or_download_failed)
 {
     vm_fixture_t fx;

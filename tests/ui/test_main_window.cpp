@@ -200,6 +200,36 @@ TEST(main_window, quality_figures_follow_each_result)
     EXPECT_EQ(none.count(NONE), 9) << none.toStdString();
     for (const QString& t : {partial, none})
         EXPECT_FALSE(t.contains("nan", Qt::CaseInsensitive) || t.contains("inf", Qt::CaseInsensitive));
+    // An ideal design's EVM is round-off: no "-300.00 dB".
+    lib_signal_figures_t ideal = f;
+    ideal.evm.rms_db = -300.0;
+    ideal.evm.rms_percent = 0.0;
+    EXPECT_TRUE(ui_signal_figures_view_t::figures_text(ideal).contains("EVM 0.00 % (< -100 dB)"));
+}
+
+TEST(main_window, small_things_a_user_trips_over)
+{
+    window_fixture_t fx;
+    QTemporaryDir dir;
+    // A design saved without a suffix can be recalled: the dialog offers every file.
+    fx.vm->save_app_state_to(dir.filePath("design"));
+    fx.vm->set_apsk_qam_modulation(PLIB_CONST_8PSK);
+    fx.host.open_answers << dir.filePath("design");
+    fx.window.menu_action("Recall...")->trigger();
+    EXPECT_EQ(fx.vm->m_selectedApskQamModulation, PLIB_CONST_16QAM);
+    EXPECT_TRUE(fx.host.filters.last().endsWith(";;All Files (*)")) << fx.host.filters.last().toStdString();
+
+    // A multitone whose notch removes every tone is written, and the window says it is silent.
+    fx.vm->set_modulation_type(PLIB_MODULATOR_MULTITONE);
+    fx.vm->set_multitone_notch_enable(true);
+    fx.vm->set_multitone_notch_start_freq(-fx.vm->m_multitoneNotchStartFreq.max);
+    fx.vm->set_multitone_notch_stop_freq(fx.vm->m_multitoneNotchStopFreq.max);
+    fx.vm->compute_now();
+    ASSERT_FALSE(fx.vm->has_signal());
+    fx.host.messages.clear();
+    EXPECT_TRUE(fx.vm->export_waveform_data_to(dir.filePath("silent.ARB")));
+    ASSERT_EQ(fx.host.messages.size(), 1);
+    EXPECT_TRUE(fx.host.messages[0].contains("is silent or not finite")) << fx.host.messages[0].toStdString();
 }
 
 TEST(main_window, help_and_about)

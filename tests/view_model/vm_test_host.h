@@ -11,13 +11,15 @@ struct test_host_t : vm_host_t {
     QStringList messages;      // "Title: text"
     QStringList captions;      // every dialog caption asked for
     QStringList start_dirs;
+    QStringList filters;
     int busy = 0;
 
     void busy_on(const QString&) override { ++busy; }
     void busy_off() override { --busy; }
-    QString ask_open_path(const QString& caption, const QString& start_dir, const QString&) override
+    QString ask_open_path(const QString& caption, const QString& start_dir, const QString& filter) override
     {
         captions << caption;
+        filters << filter;
         start_dirs << start_dir;
         return open_answers.isEmpty() ? QString() : open_answers.takeFirst();
     }
