@@ -46,6 +46,7 @@
 #include "ui_dev_item.h"
 #include "ui_dev_list_widget.h"
 #include "ui_dialog_download_waveform_data.h"
+#include "ui_help_window.h"
 #include "ui_user_pattern_text_edit.h"
 #include "ui_label.h"
 #include "ui_push_button.h"
@@ -251,6 +252,9 @@ void tour(ui_main_window_t* window)
     picture_dark(&constellation, "tour-constellation-editor", "constellation editor");
     ui_dialog_custom_bit_pattern_editor_t bits(window);
     picture_dark(&bits, "tour-bit-pattern-editor", "bit pattern editor");
+    ui_help_window_t help(window);
+    help.resize(700, 500);
+    picture_dark(&help, "tour-help", "help window");
     ui_dialog_add_header_t header(window);
     picture_dark(&header, "tour-add-header", "add header");
 
