@@ -82,10 +82,14 @@ ui_dialog_custom_constellation_t::ui_dialog_custom_constellation_t(QWidget* pare
     _connect();
 
     const vm_main_t* vm = vm_main_t::instance();
-    if (vm->m_customConstellationData.empty())
+    if (vm->m_customConstellationData.empty()) {
         load_preset(PLIB_CONST_2ASK);
-    else
-        _load(map_to_rows(vm->m_customConstellationData), vm->m_customConstellationName, false);
+    } else {
+        // The box and the chart's labels agree from the start; no preset names a table it
+        // did not fill.
+        _load(map_to_rows(vm->m_customConstellationData), vm->m_customConstellationName, true);
+        m_presets->setCurrentIndex(-1);
+    }
     m_table->setFocus();
 }
 
@@ -224,6 +228,7 @@ void ui_dialog_custom_constellation_t::load_preset(int type)
     const lib_constellation_map_t map = lib_modulation_apsk_qam_t::generate_default_constellation_map(
         plib_func_t::transfer_constellation_type(type), false);
     _load(map_to_rows(map), QString::fromStdString(plib_func_t::get_constellation_name(type)), true);
+    m_presets->setCurrentIndex(m_presets->findData(type));
 }
 
 void ui_dialog_custom_constellation_t::_refresh_table()
@@ -275,6 +280,7 @@ void ui_dialog_custom_constellation_t::_on_table_item_modified(uint32_t row, uin
     case ui_table_item_delegate_t::COLUMN_SYMBOL: r.symbol = data.toUInt(); break;
     default: return;
     }
+    m_presets->setCurrentIndex(-1);  // the table is no preset any more
     _refresh_table();
     _redraw_chart();
 }
@@ -288,6 +294,7 @@ void ui_dialog_custom_constellation_t::insert_row()
     while (map.count(symbol) != 0)
         ++symbol;
     m_rows.insert(at, row_t{0.0, 0.0, 0.0, 0.0, symbol});
+    m_presets->setCurrentIndex(-1);
     _refresh_table();
     _redraw_chart();
 }
@@ -298,6 +305,7 @@ void ui_dialog_custom_constellation_t::delete_row()
     if (current < 0)
         return;
     m_rows.remove(current);
+    m_presets->setCurrentIndex(-1);
     _refresh_table();
     _redraw_chart();
 }
@@ -307,6 +315,7 @@ void ui_dialog_custom_constellation_t::normalize_rows()
     lib_constellation_map_t map = rows_to_map(m_rows);
     lib_constellation_base_t::normalize(map);
     _load(map_to_rows(map), m_name->text(), false);
+    m_presets->setCurrentIndex(-1);
 }
 
 QString ui_dialog_custom_constellation_t::check_rows(const QVector<row_t>& rows)
@@ -414,7 +423,9 @@ void ui_dialog_custom_constellation_t::_recall_from_file()
         _show_recall_error(QFileInfo(path).fileName(), line, error);
         return;
     }
-    _load(rows, m_name->text(), true);
+    // The points are the file's: so is the name (the one before would describe other points).
+    _load(rows, QFileInfo(path).completeBaseName(), true);
+    m_presets->setCurrentIndex(-1);
 }
 
 void ui_dialog_custom_constellation_t::_show_recall_error(const QString& file, int line, const QString& error)

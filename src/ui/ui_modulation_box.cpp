@@ -166,13 +166,16 @@ void ui_modulation_box_t::update_ui()
     const int family = m_family->checkedId();
     auto show_name = [](ui_combo_widget_t* selector, int type) {
         const QString name = QString::fromStdString(plib_func_t::get_constellation_name(type));
-        // A type the selector does not offer leaves its text as it is.
-        if (selector->combo_box()->findText(name) >= 0)
-            selector->combo_box()->setCurrentText(name);
+        // A type the library knows but the selector does not offer (16PSK from a state file)
+        // is added, so that the selector never names another type than the one in use.
+        if (selector->combo_box()->findText(name) < 0)
+            selector->combo_box()->addItem(name, type);
+        selector->combo_box()->setCurrentText(name);
     };
     show_name(m_apskQam, vm->m_selectedApskQamModulation);
     show_name(m_mfsk, vm->m_selectedMfskModulation);
     m_gray->setChecked(vm->m_grayEnable);
+    m_showSymbol->setChecked(vm->m_showConstellationSymbol);
     m_notch->setChecked(vm->m_multitoneNotchEnable);
     m_singleSide->setChecked(vm->m_multitoneSingleSide);
     const auto& dev = vm->m_fskDeviation;

@@ -16,6 +16,8 @@
 #include "ui_table_item_delegate.h"
 #include "ui_table_view.h"
 #include "ui_test_util.h"
+#include "lib_modulation_apsk_qam.h"
+#include "plib_func.h"
 
 namespace {
 
@@ -189,7 +191,8 @@ TEST(custom_constellation, save_and_recall_files)
         EXPECT_NEAR(dialog.rows()[r].i, saved[r].i, 1e-6);
         EXPECT_EQ(dialog.rows()[r].symbol, saved[r].symbol);
     }
-    EXPECT_EQ(dialog.name_edit()->text(), "2ASK");  // recall keeps the name
+    EXPECT_EQ(dialog.name_edit()->text(), "qpsk");  // the file's points, the file's name
+    EXPECT_EQ(dialog.preset_selector()->currentIndex(), -1);  // no preset names them
 
     struct bad_t { const char* name; QByteArray text; int line; const char* reason; };
     const bad_t bad[] = {
@@ -229,4 +232,23 @@ TEST(custom_constellation, save_and_recall_files)
     EXPECT_EQ(dialog.rows().size(), 100000);
     EXPECT_FALSE(dialog.show_symbol_box()->isChecked());
     EXPECT_TRUE(fx.host.messages.isEmpty());
+}
+
+TEST(custom_constellation, every_control_shows_what_the_table_holds)
+{
+    vm_fixture_t fx;
+    fx.vm->set_custom_constellation(lib_modulation_apsk_qam_t::generate_default_constellation_map(
+        plib_func_t::transfer_constellation_type(PLIB_CONST_QPSK), false));
+    fx.vm->set_custom_constellation_name("MyQPSK");
+    ui_dialog_custom_constellation_t dialog;
+    // Reopened over a stored map: its name, labels that match the box, no preset named.
+    EXPECT_EQ(dialog.name_edit()->text(), "MyQPSK");
+    EXPECT_TRUE(dialog.show_symbol_box()->isChecked());
+    EXPECT_EQ(dialog.chart()->get_scatter()->show_symbol(), dialog.show_symbol_box()->isChecked());
+    EXPECT_EQ(dialog.preset_selector()->currentIndex(), -1);
+    choose(dialog.preset_selector(), "Preset_8PSK");
+    EXPECT_EQ(dialog.preset_selector()->currentText(), "Preset_8PSK");
+    EXPECT_EQ(dialog.name_edit()->text(), "8PSK");
+    dialog.normalize_rows();
+    EXPECT_EQ(dialog.preset_selector()->currentIndex(), -1);
 }

@@ -76,10 +76,25 @@ TEST(modulation_box, family_pages_and_selectors)
     EXPECT_EQ(box.option_pages()->currentIndex(), 1);
     EXPECT_TRUE(box.mfsk_view()->isVisible());
 
-    // A type the selector does not offer (from a recalled file) leaves its text alone.
+    // A type the selector does not offer (from a recalled file) is named, not another one.
     click_family(box, PLIB_MODULATOR_APSK_QAM);
     fx.vm->set_apsk_qam_modulation(PLIB_CONST_16PSK);
-    EXPECT_EQ(apsk->currentText(), "8PSK");
+    EXPECT_EQ(apsk->currentText(), "16PSK");
+    EXPECT_EQ(apsk->currentData().toInt(), PLIB_CONST_16PSK);
+}
+
+TEST(modulation_box, show_symbol_follows_the_model)
+{
+    vm_fixture_t fx;
+    ui_modulation_box_t box;
+    box.show();
+    for (bool show : {true, false, true}) {
+        fx.vm->set_show_constellation_symbol(show);  // as a recalled file sets it
+        EXPECT_EQ(box.show_symbol_box()->isChecked(), show);
+    }
+    // The first click after that changes it.
+    box.show_symbol_box()->click();
+    EXPECT_FALSE(fx.vm->m_showConstellationSymbol);
 }
 
 TEST(modulation_box, fsk_deviation_and_tone_table)
