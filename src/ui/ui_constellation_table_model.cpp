@@ -1,5 +1,6 @@
 #include "ui_constellation_table_model.h"
 
+#include <QLocale>
 #include <cmath>
 
 namespace {
@@ -25,24 +26,42 @@ int ui_constellation_table_model_t::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : 5;
 }
 
-QString ui_constellation_table_model_t::cell_text(const ui_constellation_row_t& row, int column)
+double ui_constellation_table_model_t::cell_value(const ui_constellation_row_t& row, int column)
 {
     switch (column) {
-    case 0: return QString::number(row.i, 'g', 6);
-    case 1: return QString::number(row.q, 'g', 6);
-    case 2: return QString::number(row.magnitude, 'g', 6);
-    case 3: return QString::number(row.phase * 180.0 / M_PI, 'g', 6);
-    case 4: return QString::number(row.symbol, 16).toUpper();
-    default: return QString();
+    case 0: return row.i;
+    case 1: return row.q;
+    case 2: return row.magnitude;
+    case 3: return row.phase * 180.0 / M_PI;
+    case 4: return row.symbol;
+    default: return 0.0;
     }
+}
+
+QString ui_constellation_table_model_t::cell_text(const ui_constellation_row_t& row, int column)
+{
+    if (column == 4)
+        return QString::number(row.symbol, 16).toUpper();
+    double v = cell_value(row, column);
+    // Round-off of a point on an axis (cos 90° = 6.1e-17) reads as the 0 it is; the tool tip
+    // and the editor keep the exact value.
+    if (std::abs(v) < 1e-12)
+        v = 0.0;
+    return QString::number(v, 'g', 6);
 }
 
 QVariant ui_constellation_table_model_t::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size())
         return QVariant();
-    if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return cell_text(m_rows[index.row()], index.column());
+    const ui_constellation_row_t& row = m_rows[index.row()];
+    if (role == Qt::DisplayRole)
+        return cell_text(row, index.column());
+    if (role == Qt::EditRole)  // the full value: an edit never starts from a rounded text
+        return index.column() == 4 ? QVariant(row.symbol) : QVariant(cell_value(row, index.column()));
+    if (role == Qt::ToolTipRole)
+        return index.column() == 4 ? cell_text(row, 4)
+                                   : QString::number(cell_value(row, index.column()), 'g', QLocale::FloatingPointShortest);
     if (role == Qt::TextAlignmentRole)
         return static_cast<int>(Qt::AlignCenter);
     return QVariant();

@@ -29,6 +29,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     static QString cell_text(const ui_constellation_row_t& row, int column);
+    // The cell's exact value (the phase in degrees, the symbol as a number).
+    static double cell_value(const ui_constellation_row_t& row, int column);
 
 private:
     QVector<ui_constellation_row_t> m_rows;

@@ -119,15 +119,16 @@ void ui_dialog_custom_constellation_t::_build_table()
 
 QWidget* ui_dialog_custom_constellation_t::_build_left()
 {
-    auto* tools = new QToolBar("Tools");
-    tools->setObjectName("CustomConstellationToolBar");
-    tools->setFixedHeight(28);
+    m_tools = new QToolBar("Tools");
+    m_tools->setObjectName("CustomConstellationToolBar");
+    m_tools->setFixedHeight(28);
+    m_tools->setMovable(false);  // no grip: its width goes to the actions
     for (const char* text : {"Insert", "Delete", "Recall", "Save", "Normalize"})
-        m_actions << tools->addAction(text);
+        m_actions << m_tools->addAction(text);
     auto* top = new QHBoxLayout;
     top->setSpacing(4);
     top->addWidget(m_presets);
-    top->addWidget(tools);
+    top->addWidget(m_tools);
     auto* left = new QWidget;
     auto* column = new QVBoxLayout(left);
     column->setContentsMargins(0, 0, 0, 0);
@@ -178,6 +179,11 @@ void ui_dialog_custom_constellation_t::_connect()
     connect(m_ok, &QPushButton::clicked, this, &ui_dialog_custom_constellation_t::_on_ok_clicked);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     action("Delete")->setEnabled(false);
+}
+
+QWidget* ui_dialog_custom_constellation_t::action_widget(QAction* action) const
+{
+    return m_tools->widgetForAction(action);
 }
 
 QAction* ui_dialog_custom_constellation_t::action(const QString& text) const

@@ -11,6 +11,7 @@
 #include "ui_dialog_base.h"
 
 class QAction;
+class QToolBar;
 class ui_check_box_t;
 class ui_combo_box_t;
 class ui_constellation_chart_t;
@@ -41,6 +42,8 @@ public:
     ui_line_edit_t* name_edit() const { return m_name; }
     ui_check_box_t* show_symbol_box() const { return m_showSymbol; }
     ui_constellation_chart_t* chart() const { return m_chart; }
+    const QList<QAction*>& tool_bar_actions() const { return m_actions; }
+    QWidget* action_widget(QAction* action) const;
     QAction* action(const QString& text) const;
     ui_push_button_t* ok_button() const { return m_ok; }
 
@@ -69,6 +72,7 @@ private:
     QVector<row_t> m_rows;
     ui_combo_box_t* m_presets;
     QList<QAction*> m_actions;
+    QToolBar* m_tools = nullptr;
     ui_table_view_t* m_table;
     ui_constellation_table_model_t* m_model;
     ui_line_edit_t* m_name;

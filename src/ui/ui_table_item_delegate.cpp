@@ -8,7 +8,34 @@ namespace {
 // Shows and reads its value in hexadecimal, as the symbol column does.
 class hex_spin_box_t : public ui_spin_box_t {
 public:
-    explicit hex_spin_box_t(QWidget* parent) : ui_spin_box_t(parent) { setDisplayIntegerBase(16); }
+    explicit hex_spin_box_t(QWidget* parent) : ui_spin_box_t(parent)
+    {
+        setDisplayIntegerBase(16);
+        setButtonSymbols(QAbstractSpinBox::NoButtons);  // a cell has no room for arrows
+    }
+};
+
+// A cell's value with every digit it has, in the shortest form ("0.0044", not "0.004400").
+class value_spin_box_t : public ui_double_spin_box_t {
+public:
+    explicit value_spin_box_t(QWidget* parent) : ui_double_spin_box_t(parent)
+    {
+        setDecimals(15);
+        setButtonSymbols(QAbstractSpinBox::NoButtons);
+    }
+    QString textFromValue(double value) const override
+    {
+        // Fixed-point (the box reads no exponent), without the zeros that say nothing.
+        QString text = locale().toString(value, 'f', decimals());
+        const QChar point = locale().decimalPoint();
+        if (text.contains(point)) {
+            while (text.endsWith('0'))
+                text.chop(1);
+            if (text.endsWith(point))
+                text.chop(1);
+        }
+        return text == "-0" ? QString("0") : text;
+    }
 };
 
 }  // namespace
@@ -27,7 +54,7 @@ QWidget* ui_table_item_delegate_t::createEditor(QWidget* parent, const QStyleOpt
         box->setRange(0, 10000);
         editor = box;
     } else {
-        auto* box = new ui_double_spin_box_t(parent);
+        auto* box = new value_spin_box_t(parent);
         if (m_column == COLUMN_MAG)
             box->setRange(0, 1e9);
         else if (m_column == COLUMN_PHASE)
@@ -44,11 +71,11 @@ QWidget* ui_table_item_delegate_t::createEditor(QWidget* parent, const QStyleOpt
 
 void ui_table_item_delegate_t::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
-    const QString text = index.data().toString();
+    const QVariant value = index.data(Qt::EditRole);
     if (auto* symbol = qobject_cast<ui_spin_box_t*>(editor))
-        symbol->setValue(text.toInt(nullptr, 16));
-    else if (auto* value = qobject_cast<ui_double_spin_box_t*>(editor))
-        value->setValue(text.toDouble());
+        symbol->setValue(value.toInt());
+    else if (auto* number = qobject_cast<ui_double_spin_box_t*>(editor))
+        number->setValue(value.toDouble());
 }
 
 void ui_table_item_delegate_t::setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const

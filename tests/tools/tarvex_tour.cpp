@@ -41,7 +41,9 @@
 #include "ui_dialog_about.h"
 #include "ui_dialog_add_header.h"
 #include "ui_dialog_custom_bit_pattern_editor.h"
+#include "ui_constellation_table_model.h"
 #include "ui_dialog_custom_constellation.h"
+#include "ui_table_view.h"
 #include "ui_check_box.h"
 #include "ui_dev_item.h"
 #include "ui_dev_list_widget.h"
@@ -249,6 +251,21 @@ void tour(ui_main_window_t* window)
     viewer->close();
 
     ui_dialog_custom_constellation_t constellation(window);
+    constellation.show();
+    constellation.load_preset(PLIB_CONST_8PSK);
+    QCoreApplication::processEvents();
+    // At the dialog's own size every tool bar action shows and every number fits its cell.
+    for (QAction* a : constellation.tool_bar_actions()) {
+        QWidget* button = constellation.action_widget(a);
+        check(button != nullptr && button->isVisible(), "constellation editor shows its action " + a->text());
+    }
+    const QFontMetrics cells(constellation.table()->font());
+    int cut_cells = 0;
+    for (int r = 0; r < constellation.model()->rowCount(); ++r)
+        for (int c = 0; c < 5; ++c)
+            cut_cells += cells.horizontalAdvance(constellation.model()->index(r, c).data().toString()) + 8 >
+                         constellation.table()->columnWidth(c);
+    check(cut_cells == 0, QString("constellation editor: %1 numbers cut in their cells").arg(cut_cells));
     picture_dark(&constellation, "tour-constellation-editor", "constellation editor");
     ui_dialog_custom_bit_pattern_editor_t bits(window);
     picture_dark(&bits, "tour-bit-pattern-editor", "bit pattern editor");

@@ -252,3 +252,36 @@ TEST(custom_constellation, every_control_shows_what_the_table_holds)
     dialog.normalize_rows();
     EXPECT_EQ(dialog.preset_selector()->currentIndex(), -1);
 }
+
+TEST(custom_constellation, round_off_reads_as_zero_and_edits_start_from_the_full_value)
+{
+    vm_fixture_t fx;
+    dialog_t dialog;
+    dialog.show();
+    choose(dialog.preset_selector(), "Preset_8PSK");
+    // 8PSK puts points on the axes, where round-off gives 6e-17: shown as the 0 it is.
+    for (int r = 0; r < dialog.model()->rowCount(); ++r)
+        for (int c = 0; c < 4; ++c) {
+            const QString text = dialog.model()->index(r, c).data().toString();
+            EXPECT_FALSE(text.contains('e')) << text.toStdString();
+            EXPECT_LE(text.size(), 9) << text.toStdString();
+        }
+    // A value with more digits than a cell shows: the tool tip and the editor have all of them.
+    dialog._on_table_item_modified(0, ui_table_item_delegate_t::COLUMN_I, 0.123456789012);
+    const QModelIndex cell = dialog.model()->index(0, ui_table_item_delegate_t::COLUMN_I);
+    EXPECT_EQ(cell.data().toString(), "0.123457");
+    EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), "0.123456789012");
+    dialog.table()->edit(cell);
+    auto* editor = dialog.table()->findChild<QDoubleSpinBox*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->value(), 0.123456789012);
+    EXPECT_EQ(editor->text(), "0.123456789012");
+    emit editor->editingFinished();
+    EXPECT_EQ(dialog.rows()[0].i, 0.123456789012);  // an edit that changes nothing loses nothing
+    dialog._on_table_item_modified(0, ui_table_item_delegate_t::COLUMN_I, 0.0044);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the closed editor goes
+    dialog.table()->edit(dialog.model()->index(0, ui_table_item_delegate_t::COLUMN_I));
+    editor = dialog.table()->findChild<QDoubleSpinBox*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "0.0044");
+}
