@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QImage>
 #include <QSet>
+#include <QStyleFactory>
+
+#include "ui_double_spin_box.h"
 
 namespace {
 
@@ -61,4 +66,35 @@ TEST(style_sheet, selectors_name_classes_with_a_meta_object_and_images_exist)
         ++images;
     }
     EXPECT_GE(images, 25);
+}
+
+TEST(style_sheet, spin_boxes_show_no_stray_arrow_over_their_value)
+{
+    // A whole window in the program's look: the box's edit area is its background colour
+    // between the text and the arrows, focused or not.
+    QWidget window;
+    window.setStyle(QStyleFactory::create("Fusion"));
+    window.setStyleSheet(read(":/qss/windows_ui.qss"));
+    auto* box = new ui_double_spin_box_t(&window);
+    box->setStyle(window.style());
+    box->setGeometry(0, 0, 150, 28);
+    box->setValue(0.5);
+    window.resize(150, 28);
+    window.show();
+    for (bool focused : {false, true}) {
+        if (focused)
+            box->setFocus();
+        QApplication::processEvents();
+        QImage image(150, 28, QImage::Format_ARGB32);
+        box->render(&image);
+        const QColor ground = image.pixelColor(125, 3);
+        // Right of the value's text, left of the arrows.
+        const int from = 12 + QFontMetrics(box->font()).horizontalAdvance(box->text());
+        ASSERT_LT(from, 120);
+        int stray = 0;
+        for (int y = 6; y < 22; ++y)
+            for (int x = from; x < 125; ++x)
+                stray += image.pixelColor(x, y) != ground;
+        EXPECT_EQ(stray, 0) << (focused ? "focused" : "not focused");
+    }
 }
