@@ -70,8 +70,18 @@ QString ui_constellation_scatter_t::symbol_label(uint32_t symbol)
     return QString::number(symbol, 16).toUpper();
 }
 
+void ui_constellation_scatter_t::_data_changed()
+{
+    ui_vchart_scatter_item_t::_data_changed();
+    m_hoveredIndex = -1;
+}
+
 bool ui_constellation_scatter_t::item_event(QEvent* event)
 {
+    if (event->type() == QEvent::Leave) {  // the mouse has gone: so has the mark under it
+        set_hovered_index(-1);
+        return false;
+    }
     if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseMove)
         return false;
     auto* mouse = static_cast<QMouseEvent*>(event);

@@ -39,6 +39,8 @@ signals:
 
 protected:
     void _draw(QPainter* painter) override;
+    // New points: the mark of a point under the mouse belonged to the old ones.
+    void _data_changed() override;
 
 private:
     bool m_showSymbol = true;

@@ -127,6 +127,14 @@ TEST(constellation_chart, hit_rule_selection_and_hover)
     EXPECT_EQ(scatter->hovered_index(), 0);
     EXPECT_EQ(scatter->selected_index(), -1);  // hovering never selects
     EXPECT_EQ(hovered.count(), 1);
+    // The mark goes with the mouse, and with the points it was on.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(vb, &leave);
+    EXPECT_EQ(scatter->hovered_index(), -1);
+    QApplication::sendEvent(vb, &move);
+    ASSERT_EQ(scatter->hovered_index(), 0);
+    chart.set_data({-1, 1, 0}, {0, 0, 1}, {});
+    EXPECT_EQ(scatter->hovered_index(), -1);
 }
 
 TEST(constellation_chart, labels_and_the_viewer_window)

@@ -231,7 +231,8 @@ ui_vchart_mapper_t ui_vchart_view_box_t::mapper() const
 
 bool ui_vchart_view_box_t::event(QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove) {
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
+        event->type() == QEvent::Leave) {
         for (ui_vchart_data_item_t* item : data_items())
             if (item->item_event(event))
                 return true;
