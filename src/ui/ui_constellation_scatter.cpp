@@ -102,6 +102,16 @@ bool ui_constellation_scatter_t::item_event(QEvent* event)
     return false;
 }
 
+QRect ui_constellation_scatter_t::label_rect(const QPointF& point, double radius, const QFontMetrics& fm,
+                                            const QString& text)
+{
+    const int w = fm.horizontalAdvance(text) + 2, h = fm.height();
+    const int x = static_cast<int>(std::lround(point.x() - w / 2.0));
+    const int above = static_cast<int>(std::lround(point.y() - radius)) - h;
+    // Above the point, or below it where the top edge would cut the label off.
+    return QRect(x, above >= 0 ? above : static_cast<int>(std::lround(point.y() + radius)), w, h);
+}
+
 void ui_constellation_scatter_t::_draw(QPainter* painter)
 {
     if (!view_box())
@@ -121,10 +131,9 @@ void ui_constellation_scatter_t::_draw(QPainter* painter)
         painter->setPen(point_pen);
         painter->drawEllipse(QRectF(p[i].x() - r, p[i].y() - r, 2 * r, 2 * r));
         if (labels) {
-            const int x = static_cast<int>(std::lround(p[i].x())), y = static_cast<int>(std::lround(p[i].y()));
+            const QString text = symbol_label(m_symbols[i]);
             painter->setPen(label_pen);
-            painter->drawText(QRect(x - 50, y - 24, 100, 50), Qt::AlignTop | Qt::AlignHCenter,
-                              symbol_label(m_symbols[i]));
+            painter->drawText(label_rect(p[i], r, QFontMetrics(font), text), Qt::AlignCenter, text);
         }
     }
     auto mark = [&](int index, const char* brush) {

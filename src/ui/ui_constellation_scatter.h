@@ -3,6 +3,8 @@
 // the mouse (tool tip with its I and Q) and the clicked point, both reported by signals.
 
 #include <QColor>
+#include <QFontMetrics>
+#include <QRect>
 #include <vector>
 
 #include "ui_vchart_scatter_item.h"
@@ -30,6 +32,8 @@ public:
     static int hit(const std::vector<QPointF>& points, int mx, int my, int r);
     // Upper-case hexadecimal without prefix: 10 -> "A".
     static QString symbol_label(uint32_t symbol);
+    // Where a point's label goes: just above it, or just below where the top would cut it.
+    static QRect label_rect(const QPointF& point, double radius, const QFontMetrics& fm, const QString& text);
 
     bool item_event(QEvent* event) override;
 

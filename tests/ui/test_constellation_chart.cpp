@@ -137,6 +137,18 @@ TEST(constellation_chart, hit_rule_selection_and_hover)
     EXPECT_EQ(scatter->hovered_index(), -1);
 }
 
+TEST(constellation_chart, a_label_at_the_top_edge_goes_below_its_point)
+{
+    QFont font;
+    font.setPixelSize(12);
+    const QFontMetrics fm(font);
+    const QRect inside = ui_constellation_scatter_t::label_rect(QPointF(50, 60), 4, fm, "A");
+    EXPECT_LE(inside.bottom(), 56);  // above the point
+    EXPECT_GE(inside.top(), 0);
+    const QRect top = ui_constellation_scatter_t::label_rect(QPointF(50, 5), 4, fm, "A");
+    EXPECT_GE(top.top(), 9);  // below the point, not cut off by the edge
+}
+
 TEST(constellation_chart, labels_and_the_viewer_window)
 {
     EXPECT_EQ(ui_constellation_scatter_t::symbol_label(10), "A");

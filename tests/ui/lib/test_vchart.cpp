@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "ui_iq_waveform_view.h"
 #include "ui_vchart_axis_item.h"
 #include "ui_vchart_curve_item.h"
 #include "ui_vchart_plot_item.h"
@@ -76,7 +77,8 @@ TEST(vchart_view_box, auto_range_margins_and_whole_number_widening)
         {0, 8, 8, -0.8, 8.8},               // span equal to the count: still plain
         {-100, 0, 8, -110, -110 + 7 * 18},  // step ceil(120 / 7) = 18 from floor(-110)
         {0.5, 20.5, 5, -2, -2 + 4 * 6},     // floor(-1.5) = -2, step ceil(24 / 4) = 6
-        {3, 3, 8, 3, 3},                    // no span: no margin
+        {3, 3, 8, 2.7, 3.3},                // a flat trace: 10 % around its level
+        {0, 0, 8, -1, 1},                   // flat at zero: one either side
         {-50, 50, 1, -60, 60},              // a single tick: no widening
         {-50, 50, 0, -60, 60},              // no axis
     };
@@ -305,4 +307,43 @@ TEST(vchart_curve, reduction_through_levels_equals_the_plain_scan)
     EXPECT_EQ(b.right(), x.back());
     c.curve->update_data(x, y);  // plain data forgets the levels
     EXPECT_EQ(c.curve->levels(), nullptr);
+}
+
+TEST(vchart_axis, labels_never_overlap_run_over_the_title_or_leave_the_axis)
+{
+    // The I and Q charts at the window's usual size and smaller, with a flat trace (its
+    // labels are long) and an ordinary one.
+    struct row {
+        QSize size;
+        double level;  // a flat trace at this level, or a sine when 0
+    };
+    const row rows[] = {{{1100, 300}, 0.0}, {{1100, 160}, 0.0}, {{600, 120}, 0.0}, {{1100, 300}, 1e-7},
+                        {{400, 200}, 123456.789}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(QString("%1x%2 level %3").arg(r.size.width()).arg(r.size.height()).arg(r.level).toStdString());
+        ui_iq_waveform_view_t view;
+        view.resize(r.size);
+        view.show();
+        lib_iq_data_arr_t samples(4000);
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = r.level != 0.0 ? lib_cplx_t(r.level, r.level) : std::polar(1.0, 0.0031 * i * i);
+        view.show_samples(samples);
+        QCoreApplication::processEvents();
+        for (ui_vchart_plot_widget_t* plot : {view.i_plot(), view.q_plot()})
+            for (Qt::Edge edge : {Qt::LeftEdge, Qt::BottomEdge}) {
+                ui_vchart_axis_item_t* axis = plot->plot_item()->get_axis(edge);
+                const auto placed = axis->label_rects();
+                const QRect title = axis->title_rect();
+                for (int i = 0; i < placed.size(); ++i) {
+                    EXPECT_TRUE(axis->rect().contains(placed[i].first)) << placed[i].second.toStdString();
+                    EXPECT_FALSE(title.isValid() && title.intersects(placed[i].first)) << placed[i].second.toStdString();
+                    for (int j = 0; j < i; ++j)
+                        EXPECT_FALSE(placed[i].first.intersects(placed[j].first))
+                            << placed[i].second.toStdString() << " over " << placed[j].second.toStdString();
+                }
+                if (edge == Qt::LeftEdge && r.size.height() >= 160) {
+                    EXPECT_GE(placed.size(), 2) << axis->tick_labels().join(" | ").toStdString();  // room: some show
+                }
+            }
+    }
 }

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 #include "ui_value_format.h"
@@ -187,6 +188,54 @@ void ui_vchart_axis_item_t::paint_grid(QPainter* painter, const QRect& view_rect
     painter->restore();
 }
 
+QRect ui_vchart_axis_item_t::title_rect() const
+{
+    if (m_label.isEmpty() || !m_viewBox)
+        return QRect();
+    const QFontMetrics fm(get_attribute("font").value<QFont>());
+    const int w = fm.horizontalAdvance(m_label);
+    if (is_horizontal())
+        return QRect(width() - 4 - w, height() - 1 - fm.height(), w, fm.height());
+    const int offset = m_viewBox->y() - y();
+    const int middle = offset + m_viewBox->height() / 2;
+    return QRect(0, middle - w / 2, fm.height(), w);  // the title is turned upright
+}
+
+QVector<QPair<QRect, QString>> ui_vchart_axis_item_t::label_rects() const
+{
+    QVector<QPair<QRect, QString>> placed;
+    // The top and right axes only frame the plot; labels sit on the bottom and left.
+    if (!m_viewBox || width() == 0 || height() == 0 || (m_edge != Qt::BottomEdge && m_edge != Qt::LeftEdge))
+        return placed;
+    const QFontMetrics fm(get_attribute("font").value<QFont>());
+    const ui_vchart_mapper_t map = m_viewBox->mapper();
+    const QVector<double> ticks = tick_values();
+    const QStringList labels = tick_labels();
+    const int offset = is_horizontal() ? m_viewBox->x() - x() : m_viewBox->y() - y();
+    const QRect title = title_rect();
+    const QRect inside = rect();
+    constexpr int GAP = 4;  // between two labels
+    for (int i = 0; i < ticks.size() && i < labels.size(); ++i) {
+        const int w = fm.horizontalAdvance(labels[i]);
+        QRect r;
+        if (is_horizontal()) {
+            const int px = static_cast<int>(std::lround(offset + map.x_to_pixel(ticks[i]) - w / 2.0));
+            r = QRect(px, 2, w, fm.height());
+        } else {
+            const int py = static_cast<int>(std::lround(offset + map.y_to_pixel(ticks[i]) - fm.height() / 2.0));
+            r = QRect(width() - w - 4, py, w, fm.height());
+        }
+        // A label that does not fit is left out: never moved onto another, never over the title.
+        const QRect spaced = r.adjusted(-GAP / 2, -GAP / 2, GAP / 2, GAP / 2);
+        const bool crowded = std::any_of(placed.begin(), placed.end(),
+                                         [&](const QPair<QRect, QString>& p) { return p.first.intersects(spaced); });
+        if (!inside.contains(r) || crowded || (title.isValid() && title.intersects(r)))
+            continue;
+        placed.append({r, labels[i]});
+    }
+    return placed;
+}
+
 void ui_vchart_axis_item_t::_draw_picture(QPainter* painter)
 {
     if (!m_viewBox || width() == 0 || height() == 0)
@@ -195,9 +244,6 @@ void ui_vchart_axis_item_t::_draw_picture(QPainter* painter)
     const QFontMetrics fm(font);
     painter->setFont(font);
     painter->setPen(axis_color());
-    const ui_vchart_mapper_t map = m_viewBox->mapper();
-    const QVector<double> ticks = tick_values();
-    const QStringList labels = tick_labels();
     // The view box sits beside the axis: map along the shared edge with its offset.
     const int offset = is_horizontal() ? m_viewBox->x() - x() : m_viewBox->y() - y();
     switch (m_edge) {
@@ -207,23 +253,8 @@ void ui_vchart_axis_item_t::_draw_picture(QPainter* painter)
     case Qt::RightEdge: painter->drawLine(0, offset, 0, offset + m_viewBox->height()); break;
     }
     painter->setPen(text_color());
-    // The top and right axes only frame the plot; labels sit on the bottom and left.
-    const bool labelled = m_edge == Qt::BottomEdge || m_edge == Qt::LeftEdge;
-    for (int i = 0; labelled && i < ticks.size(); ++i) {
-        const QString& text = labels[i];
-        const int w = fm.horizontalAdvance(text);
-        if (is_horizontal()) {
-            double px = offset + map.x_to_pixel(ticks[i]) - w / 2.0;
-            px = std::max(0.0, std::min(px, double(width() - w)));
-            const int y = m_edge == Qt::BottomEdge ? fm.ascent() + 2 : height() - fm.descent() - 2;
-            painter->drawText(QPointF(px, y), text);
-        } else {
-            double py = offset + map.y_to_pixel(ticks[i]) + fm.ascent() / 2.0;
-            py = std::max(double(fm.ascent()), std::min(py, double(height() - fm.descent())));
-            const double px = m_edge == Qt::LeftEdge ? width() - w - 4 : 4;
-            painter->drawText(QPointF(px, py), text);
-        }
-    }
+    for (const auto& [rect, text] : label_rects())
+        painter->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, text);
     if (!m_label.isEmpty()) {
         if (is_horizontal()) {
             painter->drawText(QRect(0, 0, width() - 4, height() - 1), Qt::AlignRight | Qt::AlignBottom, m_label);

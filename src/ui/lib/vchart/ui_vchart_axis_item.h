@@ -3,7 +3,10 @@
 // engineering-prefix labels, a title, and the grid lines across the view box.
 
 #include <QColor>
+#include <QPair>
 #include <QPointer>
+#include <QRect>
+#include <QVector>
 #include <QStringList>
 #include <QVector>
 
@@ -44,6 +47,10 @@ public:
     // The ticks of a logarithmic axis over the decades lo..hi, as values.
     static QVector<double> log_tick_values(double lo, double hi);
     QStringList tick_labels() const;
+    // Where each shown label goes, in the axis's coordinates: labels that would overlap
+    // another, run over the title or out of the axis are left out.
+    QVector<QPair<QRect, QString>> label_rects() const;
+    QRect title_rect() const;
     // Grid lines across the view box, drawn in the plot item's coordinates.
     virtual void paint_grid(QPainter* painter, const QRect& view_rect) const;
 

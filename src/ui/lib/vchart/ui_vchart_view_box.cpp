@@ -178,6 +178,13 @@ std::pair<double, double> ui_vchart_view_box_t::log_auto_range(double lo, double
 std::pair<double, double> ui_vchart_view_box_t::y_auto_range(double y_lo, double y_hi, int tick_count)
 {
     const double span = std::fabs(y_hi - y_lo);
+    if (!(span > 1e-9 * std::max(std::fabs(y_lo), std::fabs(y_hi))) && std::isfinite(y_lo) && std::isfinite(y_hi)) {
+        // A flat trace: a range around its level, so that the labels read as numbers of a
+        // few digits instead of one value written to fifteen.
+        const double level = 0.5 * (y_lo + y_hi);
+        const double half = level != 0.0 ? 0.1 * std::fabs(level) : 1.0;
+        return {level - half, level + half};
+    }
     const double margin = 0.1 * span;
     if (tick_count > 1 && span > tick_count && std::isfinite(span)) {
         // Widen to whole numbers so that every tick falls on an integer.
