@@ -252,3 +252,19 @@ TEST(cli, a_refused_state_file_fails_with_its_reason)
     EXPECT_TRUE(part.err.contains("warning:") && part.err.contains("m_filterType")) << part.err.toStdString();
     EXPECT_TRUE(part.out.startsWith("samples 600 ")) << part.out.toStdString();
 }
+
+TEST(cli, a_state_file_with_a_ten_million_bit_pattern_is_recalled)
+{
+    QTemporaryDir dir;
+    QByteArray bits(10'000'000, '0');
+    for (int i = 0; i < bits.size(); i += 7)
+        bits[i] = '1';
+    QFile f(dir.filePath("big.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[DataSource]\nm_selectedDataSourceType=6\nm_symbolLength=1000\nm_customBits=" + bits + "\n");
+    f.close();
+    const run_t r = run_cli({"--state", dir.filePath("big.ini"), "--output", dir.filePath("big.ARB")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith("samples 2000 ")) << r.out.toStdString();
+    EXPECT_FALSE(r.err.contains("cannot recall")) << r.err.toStdString();
+}
