@@ -5,13 +5,16 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMetaObject>
 #include <QMimeData>
+#include <QPointer>
 #include <QPainter>
 #include <QScrollBar>
 #include <QUrl>
 #include <QtDebug>
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "ui_data_source_box.h"
 
@@ -77,6 +80,8 @@ void ui_user_pattern_text_edit_t::setPlainText(const QString& text)
     if (!is_pattern(text))
         return;
     m_bits = text;
+    ++m_generation;
+    _own_in_background();
     m_cursor = m_anchor = 0;
     m_undo.clear();
     m_redo.clear();
@@ -84,6 +89,28 @@ void ui_user_pattern_text_edit_t::setPlainText(const QString& text)
     verticalScrollBar()->setValue(0);
     viewport()->update();
     emit textChanged();
+}
+
+void ui_user_pattern_text_edit_t::_own_in_background()
+{
+    constexpr int LARGE = 1 << 20;
+    if (m_bits.size() < LARGE || m_bits.isDetached())
+        return;
+    const QString shared = m_bits;
+    const quint64 generation = m_generation;
+    QPointer<ui_user_pattern_text_edit_t> self(this);
+    // The copy is handed back through the application object, which outlives the editor;
+    // the guard is only looked at in the GUI thread.
+    std::thread([shared, generation, self] {
+        const QString own(shared.constData(), shared.size());
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, own, generation] {
+                if (self && self->m_generation == generation)
+                    self->m_bits = own;  // the same characters, now this editor's alone
+            },
+            Qt::QueuedConnection);
+    }).detach();
 }
 
 void ui_user_pattern_text_edit_t::clear()
@@ -206,6 +233,7 @@ void ui_user_pattern_text_edit_t::_replace(int from, int to, const QString& with
         m_bits = with;  // the whole text: no copy of what goes (an undo record may share it)
     else
         m_bits.replace(from, to - from, with);
+    ++m_generation;
     m_cursor = m_anchor = from + with.size();
     _update_scroll();
     _ensure_visible(m_cursor);

@@ -30,6 +30,9 @@ public:
     // Moves the caret; with keep_anchor the selection stretches to it.
     void set_cursor_position(int position, bool keep_anchor = false);
     QString selected_text() const;
+    // True once the text is this editor's own copy (a large one shared with the caller is
+    // copied on another thread after it arrives, so that the first edit need not copy it).
+    bool owns_text() const { return m_bits.isDetached() || m_bits.isEmpty(); }
     // Characters per row for the present width: whole groups of eight.
     int columns() const;
     int first_visible_row() const;
@@ -70,6 +73,7 @@ private:
     static constexpr int MARGIN = 4;
     static constexpr size_t MOST_UNDO = 200;
 
+    void _own_in_background();
     void _replace_selection(const QString& with);
     void _replace(int from, int to, const QString& with, std::vector<edit_t>* record);
     void _insert_text(const QString& text);
@@ -85,6 +89,7 @@ private:
     QString m_bits;  // '0' and '1'
     int m_cursor = 0;
     int m_anchor = 0;   // the selection runs between anchor and cursor
+    quint64 m_generation = 0;  // counts changes of the text, so a late copy is not taken
     bool m_dragging = false;
     std::vector<edit_t> m_undo;
     std::vector<edit_t> m_redo;

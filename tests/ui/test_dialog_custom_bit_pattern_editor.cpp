@@ -101,7 +101,11 @@ TEST(bit_pattern_editor, ten_million_bits_never_hold_the_window)
         std::function<void()> run;
     };
     const step_t steps[] = {
-        {"open with the pattern", [&] { dialog.set_pattern(pattern); }},
+        {"open with the pattern", [&] {
+             dialog.set_pattern(pattern);
+             // Its own copy is made on another thread while the window goes on.
+             EXPECT_TRUE(QTest::qWaitFor([&] { return editor->owns_text(); }, 5000));
+         }},
         {"to the end", [&] { QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier); }},
         {"type at the end", [&] { QTest::keyClicks(editor, "01"); }},
         {"page up", [&] { QTest::keyClick(editor, Qt::Key_PageUp); }},
@@ -134,6 +138,7 @@ TEST(bit_pattern_editor, ten_million_bits_never_hold_the_window)
         EXPECT_LT(worst, MOST_BLOCKED_MS) << step.what;
         std::printf("bit pattern editor, 10 M bits: %s %lld ms\n", step.what, static_cast<long long>(worst));
     }
+    EXPECT_TRUE(editor->owns_text());
     // Every edit landed where it was made, and the saved file is the pattern.
     EXPECT_EQ(dialog.get_pattern(), pattern);
     QFile saved(dir.filePath("saved.txt"));
