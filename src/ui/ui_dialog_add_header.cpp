@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QRegularExpression>
 #include <QTextEdit>
 
 #include "ui_background_task.h"
@@ -62,8 +63,14 @@ void ui_dialog_add_header_t::_select_source()
 {
     const QString path = vm_file_util_t::get_open_file_name(vm_main_t::instance()->host(), "Select IQ Data File",
                                                             QString(), "Raw IQ Data (*.txt)");
-    if (!path.isEmpty())
+    if (!path.isEmpty()) {
         m_source->setText(path);
+        // The raw file holds the samples: 4 bytes (16-bit I and Q) each, whatever the design.
+        QString header = m_header->toPlainText();
+        static const QRegularExpression length("DataLength,\\d*,");
+        header.replace(length, QString("DataLength,%1,").arg(QFileInfo(path).size() / 4));
+        m_header->setPlainText(header);
+    }
     _update_ok();
 }
 

@@ -117,6 +117,7 @@ void ui_dialog_download_waveform_data_t::_download()
     vm_main_t* vm = vm_main_t::instance();
     QByteArray payload;
     if (m_current->isChecked()) {
+        vm->make_current();  // never the new settings' header over the last Update's samples
         payload = vm->build_waveform_file("CurrentSettings");
     } else {
         const QString path = vm_file_util_t::get_open_file_name(

@@ -1,7 +1,7 @@
 #include "vm_main.h"
 
+#include <QEventLoop>
 #include <QThreadPool>
-
 #include <QtDebug>
 #include <cmath>
 #include <limits>
@@ -61,6 +61,23 @@ void vm_main_t::connect_worker()
             Qt::QueuedConnection);
     dp_main_t::instance()->set_display_enabled(true);
     m_displayFollows = true;
+    m_workerConnected = true;
+}
+
+void vm_main_t::make_current()
+{
+    if (!m_blinkState)
+        return;
+    if (!m_workerConnected) {
+        compute_now();
+        return;
+    }
+    // The waiting box is up meanwhile; every result, a failed one too, ends the wait.
+    QEventLoop loop;
+    const auto done = connect(this, &vm_main_t::sig_update_waveform_data, &loop, &QEventLoop::quit);
+    update();
+    loop.exec();
+    disconnect(done);
 }
 
 void vm_main_t::_mark_change()
@@ -616,6 +633,8 @@ void vm_main_t::update()
 
 void vm_main_t::compute_now()
 {
+    m_blinkState = false;
+    emit sig_blink(false);
     dp_main_t::instance()->compute_into(build_config(), m_iqData, m_spectrumData, m_signalFigures);
     m_display = {};
     emit sig_update_waveform_data();

@@ -33,6 +33,9 @@ public:
     // Runs the engine in this thread and stores the result (no waiting box). For use where
     // the worker has no thread of its own: the command line and tests.
     void compute_now();
+    // Computes the design first when a setting changed since the last Update, so that a
+    // file or an instrument never gets a header of the new settings over the old samples.
+    void make_current();
 
     const lib_constellation_map_t& get_constellation_map() const;
     QString get_modulation_name() const;
@@ -84,6 +87,7 @@ public:
     void set_oversampling(uint32_t ratio);
 
     bool m_blinkState = false;
+    bool m_workerConnected = false;
     lib_iq_data_arr_t m_iqData;
     lib_iq_data_arr_t m_spectrumData;
     // Quality figures of m_iqData (invalid until a waveform exists).

@@ -58,6 +58,7 @@ void vm_main_t::export_waveform_data()
 
 bool vm_main_t::export_waveform_data_to(const QString& path)
 {
+    make_current();
     if (!vm_file_util_t::write_file(*m_host, path, build_waveform_file(QFileInfo(path).fileName())))
         return false;
     // Written as asked, but an instrument would play nothing (a notch over every tone, say).

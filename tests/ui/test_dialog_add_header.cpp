@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <algorithm>
@@ -56,7 +57,10 @@ TEST(add_header, header_plus_source_bytes)
     EXPECT_EQ(fx.host.captions, (QStringList{"Select IQ Data File", "Save Waveform Data File"}));
 
     QTest::mouseClick(dialog.ok_button(), Qt::LeftButton);
-    EXPECT_EQ(read_all(dir.filePath("out.ARB")), proposed.toLatin1() + raw);
+    // DataLength counts the raw file's samples (4 bytes each), not the design's.
+    EXPECT_TRUE(proposed.contains(QString(",DataLength,%1,").arg(fx.vm->m_iqData.size())));
+    const QString expected = QString(proposed).replace(QRegularExpression("DataLength,\\d*,"), "DataLength,255,");
+    EXPECT_EQ(read_all(dir.filePath("out.ARB")), expected.toLatin1() + raw);
     EXPECT_EQ(fx.host.messages, QStringList{"Information: Add header to 'out.ARB' successful."});
     EXPECT_TRUE(proposed.contains(",FileName,New.ARB,"));  // whatever the output is called
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <limits>
@@ -248,4 +250,41 @@ TEST(vm_main, result_is_shown_when_its_chart_arrays_follow)
     EXPECT_FALSE(vm.m_display.matches(4, 8));  // the views fall back to the arrays themselves
     vm._update_display_data(fits);
     EXPECT_EQ(told.count(), 2);
+}
+
+TEST(vm_main, files_never_hold_new_settings_over_old_samples)
+{
+    QTemporaryDir dir;
+    // In the window (the worker in its thread) and on the command line (no thread).
+    for (bool threaded : {true, false}) {
+        SCOPED_TRACE(threaded ? "worker thread" : "no thread");
+        if (threaded)
+            dp_main_t::start_thread();
+        test_vm_t vm;
+        if (threaded)
+            vm.connect_worker();
+        vm.preset();
+        if (threaded)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return vm.m_iqData.size() == 1024; }, 10000));
+        else
+            vm.compute_now();
+        // Changed without Update: the export computes the design first.
+        vm.set_symbol_length(1000);
+        vm.set_oversampling(4);
+        ASSERT_TRUE(vm.m_blinkState);
+        const QString path = dir.filePath(threaded ? "t.ARB" : "n.ARB");
+        ASSERT_TRUE(vm.export_waveform_data_to(path));
+        EXPECT_FALSE(vm.m_blinkState);
+        EXPECT_EQ(vm.m_iqData.size(), 4000u);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        const int end = bytes.indexOf("IQData,") + 7;
+        const QByteArray header = bytes.left(end);
+        EXPECT_TRUE(header.contains(",SymbolLength,1000,")) << header.toStdString();
+        EXPECT_TRUE(header.contains(",DataLength,4000,")) << header.toStdString();
+        EXPECT_EQ(bytes.size() - end, 4000 * 4);
+        if (threaded)
+            dp_main_t::stop_thread();
+    }
 }
