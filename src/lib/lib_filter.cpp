@@ -47,6 +47,11 @@ void lib_filter_t::generate_filter()
     _generate_filter();
 }
 
+void lib_filter_t::sum_normalize()
+{
+    lib_common_t::sum_normalize(m_coefficients);
+}
+
 double lib_filter_t::_tap_time(uint32_t i, uint32_t n) const
 {
     return (i - n * 0.5) / m_oversamplingRatio;

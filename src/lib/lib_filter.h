@@ -22,6 +22,8 @@ public:
     const lib_real_arr_t& get_filter_data() const { return m_coefficients; }
 
     void generate_filter();
+    // Scales the taps to unit sum (a pulse of unit area, as a frequency pulse must have).
+    void sum_normalize();
     void deal_filter(const lib_iq_data_arr_t& in, lib_iq_data_arr_t& out, bool cyclic) const;
     // The same over an input of n samples that `in` hands out in pieces (never past n).
     void deal_filter(const lib_convolution_t::reader_t& in, size_t n, lib_iq_data_arr_t& out, bool cyclic) const;

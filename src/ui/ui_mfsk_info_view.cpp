@@ -1,14 +1,25 @@
 #include "ui_mfsk_info_view.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QStandardItemModel>
+
+#include <algorithm>
+#include <cmath>
 
 #include "ui_table_view.h"
 #include "vm_main.h"
 
 ui_mfsk_info_view_t::ui_mfsk_info_view_t(QWidget* parent)
-    : QFrame(parent), m_table(new ui_table_view_t(this)), m_model(new QStandardItemModel(0, 3, this))
+    : QFrame(parent),
+      m_table(new ui_table_view_t(this)),
+      m_model(new QStandardItemModel(0, 3, this)),
+      m_aliasWarning(new QLabel(this))
 {
+    m_aliasWarning->setObjectName("MfskAliasWarning");
+    m_aliasWarning->setStyleSheet("color: #f55;");
+    m_aliasWarning->setWordWrap(true);
+    m_aliasWarning->hide();
     m_table->setObjectName("MFSK");
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setFocusPolicy(Qt::ClickFocus);
@@ -21,6 +32,8 @@ ui_mfsk_info_view_t::ui_mfsk_info_view_t(QWidget* parent)
     m_model->setHorizontalHeaderLabels({"Symbol", "Freq Dev(kHz)", "Freq Dev(%)"});
     m_table->setModel(m_model);
     connect(vm_main_t::instance(), &vm_main_t::sig_update_fsk_dev_table_data, this, &ui_mfsk_info_view_t::refresh);
+    // The sample rate changes with the symbol rate and oversampling: the warning follows.
+    connect(vm_main_t::instance(), &vm_main_t::sig_update_ui, this, &ui_mfsk_info_view_t::refresh);
 }
 
 std::vector<uint32_t> ui_mfsk_info_view_t::symbol_order(uint32_t m)
@@ -56,10 +69,27 @@ void ui_mfsk_info_view_t::refresh()
         }
     }
     m_table->resizeColumnsToContents();
+    double outer = 0;
+    for (const auto& entry : table)
+        outer = std::max(outer, std::fabs(entry.second.real()) * vm->m_fskDeviation.value);
+    const double nyquist = vm->get_sample_rate() / 2.0;
+    m_aliasWarning->setVisible(outer > nyquist);
+    m_aliasWarning->setText(QString("The outer tones (\u00b1%1 kHz) lie beyond half the sample rate (%2 kHz): "
+                                    "they alias. Raise the oversampling or lower the deviation.")
+                                .arg(outer / 1000.0, 0, 'g', 6)
+                                .arg(nyquist / 1000.0, 0, 'g', 6));
+    _place();
+}
+
+void ui_mfsk_info_view_t::_place()
+{
+    const int warning = m_aliasWarning->isVisible() ? m_aliasWarning->heightForWidth(width()) : 0;
+    m_table->setGeometry(rect().adjusted(0, 0, 0, -warning));
+    m_aliasWarning->setGeometry(0, height() - warning, width(), warning);
 }
 
 void ui_mfsk_info_view_t::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
-    m_table->setGeometry(rect());
+    _place();
 }

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <vector>
 
+class QLabel;
 class QStandardItemModel;
 class ui_table_view_t;
 
@@ -14,6 +15,8 @@ public:
 
     ui_table_view_t* table() const { return m_table; }
     QStandardItemModel* model() const { return m_model; }
+    // Shown when the outermost tone lies beyond half the sample rate (it would alias).
+    QLabel* alias_warning() const { return m_aliasWarning; }
     void refresh();
     // Symbols in table order: 0 .. M/2 - 1 up, then M - 1 down to M/2.
     static std::vector<uint32_t> symbol_order(uint32_t m);
@@ -22,6 +25,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void _place();
+
     ui_table_view_t* m_table;
     QStandardItemModel* m_model;
+    QLabel* m_aliasWarning;
 };

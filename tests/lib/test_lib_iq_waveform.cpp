@@ -45,6 +45,13 @@ TEST(lib_iq_waveform, outputs_keep_their_bits)
         {0, 3, PLIB_FILTER_GAUSSIAN, 0.3, 32, 2, 7, 14, 0x573d802c1050be7dULL, 0xc61df9f7e76dc3e3ULL},
         {0, 9, PLIB_FILTER_RAISED_COSINE, 0.2, 16, 3, 3, 9, 0xfbd895c7996a2b71ULL, 0xced66cab58cff725ULL},
         {0, 18, PLIB_FILTER_NONE, 0.5, 32, 5, 333, 1665, 0x49d7aec201f5d332ULL, 0x1a981b9860df9a03ULL},
+        // FSK (not MSK) changed on purpose when its tones were put where the tone table says
+        // (held values for None, GFSK for Gaussian, unit-area pulses for the cosine filters);
+        // pinned from then on.
+        {1, 24, PLIB_FILTER_NONE, 0.5, 8, 8, 400, 3200, 0x53cb10de4ec1bfc1ULL, 0x8f8e48e8f8004f09ULL},
+        {1, 26, PLIB_FILTER_GAUSSIAN, 0.5, 8, 8, 400, 3200, 0x9f2d5a48864a1b31ULL, 0x08b624c4831ad196ULL},
+        {1, 27, PLIB_FILTER_RAISED_COSINE, 0.35, 8, 8, 400, 3200, 0xdf50bccb7f967b18ULL, 0xada37b8ba7fcd9a3ULL},
+        {1, 28, PLIB_FILTER_ROOT_COSINE, 0.35, 8, 8, 400, 3200, 0x7b6ad4b18b1a72a8ULL, 0x4163e9c439460929ULL},
     };
     lib_iq_waveform_t w;  // one object for all: later designs run on the arrays of earlier ones
     for (const auto& r : rows) {

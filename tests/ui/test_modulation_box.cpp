@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include <QButtonGroup>
 #include <QFormLayout>
 #include <QStackedLayout>
@@ -128,6 +130,16 @@ TEST(modulation_box, fsk_deviation_and_tone_table)
     EXPECT_EQ(model->rowCount(), 16);
     EXPECT_EQ(model->item(15, 0)->text(), "8");  // 0..7 up, then F down to 8
     EXPECT_EQ(model->item(8, 0)->text(), "F");
+
+    // 600 kHz tones at 1 MS/s alias, and the view says so.
+    fx.vm->set_mfsk_modulation(PLIB_CONST_2FSK);
+    fx.vm->set_oversampling(2);
+    fx.vm->set_symbol_rate(500000);
+    ASSERT_EQ(fx.vm->m_fskDeviation.value, 600000.0);
+    EXPECT_TRUE(box.mfsk_view()->alias_warning()->isVisible());
+    EXPECT_TRUE(box.mfsk_view()->alias_warning()->text().contains("600 kHz")) << box.mfsk_view()->alias_warning()->text().toStdString();
+    fx.vm->set_oversampling(4);  // 4 MS/s: 600 kHz is well inside
+    EXPECT_FALSE(box.mfsk_view()->alias_warning()->isVisible());
 }
 
 TEST(modulation_box, multitone_rows)

@@ -57,9 +57,56 @@ void lib_modulation_fsk_t::generate()
     m_iqData.clear();
     if (!_check_constellation_inst())
         return;
-    _generate_filtered(m_frequency);
-    _integrate_phase(m_frequency, _is_msk() ? m_oversamplingRatio : 1);
+    const int filter = m_filter.get_filter_type();
+    if (_is_msk()) {
+        _generate_filtered(m_frequency);  // MSK's points are already held values
+        _integrate_phase(m_frequency, m_oversamplingRatio);
+    } else if (filter == PLIB_FILTER_NONE || filter == PLIB_FILTER_GAUSSIAN) {
+        _generate_held(m_frequency, filter == PLIB_FILTER_GAUSSIAN);
+        _integrate_phase(m_frequency, m_oversamplingRatio);
+    } else {
+        _generate_unit_area(m_frequency);
+        _integrate_phase(m_frequency, 1);
+    }
     _scale_iq_data();
+}
+
+void lib_modulation_fsk_t::_generate_held(lib_iq_data_arr_t& out, bool shaped)
+{
+    m_symbolData.generate_symbol_arr();
+    m_constellation->generate_default_constellation();
+    m_constellation->get_symbol_iq_data(m_symbolData.get_symbol_arr(), m_points);
+    const uint32_t ratio = m_oversamplingRatio;
+    const size_t n = m_constellation->check_sampling(ratio) ? m_points.size() * ratio : 0;
+    const lib_convolution_t::reader_t held = [this, ratio](size_t j, size_t count, lib_cplx_t* dst) {
+        for (size_t i = 0; i < count; ++i)
+            dst[i] = m_points[(j + i) / ratio];
+    };
+    if (shaped) {
+        m_filter.generate_filter();
+        m_filter.deal_filter(held, n, out, true);
+        return;
+    }
+    lib_memory_t::reserve(out, n);
+    out.resize(n);
+    if (n > 0)
+        held(0, n, out.data());
+}
+
+void lib_modulation_fsk_t::_generate_unit_area(lib_iq_data_arr_t& out)
+{
+    m_symbolData.generate_symbol_arr();
+    m_constellation->generate_default_constellation();
+    m_constellation->get_symbol_iq_data(m_symbolData.get_symbol_arr(), m_points);
+    const lib_constellation_base_t& c = *m_constellation;
+    const uint32_t ratio = m_oversamplingRatio;
+    const size_t n = c.check_sampling(ratio) ? m_points.size() * ratio : 0;
+    m_filter.generate_filter();
+    m_filter.sum_normalize();
+    const lib_convolution_t::reader_t impulses = [this, &c, ratio](size_t j, size_t count, lib_cplx_t* dst) {
+        c.read_sampled(m_points, ratio, j, count, dst);
+    };
+    m_filter.deal_filter(impulses, n, out, true);
 }
 
 void lib_modulation_fsk_t::_integrate_phase(const lib_iq_data_arr_t& x, uint32_t ratio_factor)

@@ -1,6 +1,11 @@
 #pragma once
 // The frequency-shift family: 2FSK to 16FSK and MSK. Symbols become normalised frequency
-// values that are filtered and integrated into a constant-envelope phase.
+// values that are shaped and integrated into a constant-envelope phase, so that a run of
+// equal symbols sits at the tone the table gives (value times the deviation):
+// - no filter: each value held for its whole symbol (continuous-phase FSK);
+// - Gaussian: the held values smoothed (GFSK; MSK works the same way);
+// - Raised Cosine and Root Cosine: one impulse per symbol through taps of unit sum, a
+//   frequency pulse of unit area (a Raised Cosine one is exact at every symbol centre).
 
 #include "lib_constellation_fsk.h"
 #include "lib_constellation_msk.h"
@@ -21,6 +26,11 @@ public:
 
 private:
     bool _is_msk() const;
+    // Each symbol's frequency value held for its whole symbol, smoothed by the filter when
+    // `shaped` (one sample per output sample: integrate with the full oversampling).
+    void _generate_held(lib_iq_data_arr_t& out, bool shaped);
+    // Symbol impulses through the filter's taps scaled to unit sum (integrate per symbol).
+    void _generate_unit_area(lib_iq_data_arr_t& out);
 
     lib_constellation_fsk_t m_fsk{24};
     lib_constellation_msk_t m_msk{25};

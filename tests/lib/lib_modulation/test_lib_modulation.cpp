@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <string>
+#include <vector>
 
 #include "lib_iq_waveform.h"
 #include "lib_modulation_apsk_qam.h"
 #include "lib_modulation_custom.h"
+#include "lib_constellation_fsk.h"
 #include "lib_modulation_fsk.h"
 #include "report_capture.h"
 
@@ -190,4 +195,91 @@ TEST(lib_iq_waveform, odd_configurations_end_with_a_result)
     c.data_source_type = 10;  // user bits, none given
     capture_stdout([&] { wave.set_modulation_config(c); wave.generate(); });
     EXPECT_TRUE(wave.get_iq_data().empty());
+}
+
+namespace {
+
+// The instantaneous frequency between samples, in hertz.
+std::vector<double> frequencies(const lib_iq_data_arr_t& x, double fs)
+{
+    std::vector<double> f;
+    for (size_t n = 0; n + 1 < x.size(); ++n)
+        f.push_back(std::arg(x[n + 1] * std::conj(x[n])) * fs / (2 * M_PI));
+    return f;
+}
+
+// Share of the frequencies within `tolerance` hertz of one of the tones.
+double share_on_tones(const std::vector<double>& f, const std::vector<double>& tones, double tolerance)
+{
+    size_t on = 0;
+    for (double v : f)
+        on += std::any_of(tones.begin(), tones.end(), [&](double t) { return std::fabs(v - t) <= tolerance; });
+    return f.empty() ? 0.0 : static_cast<double>(on) / static_cast<double>(f.size());
+}
+
+}  // namespace
+
+TEST(lib_modulation, fsk_tones_sit_where_the_table_puts_them)
+{
+    const double rate = 100000, deviation = 20000;
+    const uint32_t ratio = 16, symbols = 600;
+    const double fs = rate * ratio;
+    // The loop's seam is closed by spreading at most half a turn over the waveform: a
+    // constant offset of at most fs / (2 (N - 1)).
+    const double seam = fs / (2.0 * (symbols * ratio - 1));
+    for (int32_t type : {PLIB_CONST_2FSK, PLIB_CONST_4FSK, PLIB_CONST_8FSK, PLIB_CONST_16FSK}) {
+        lib_constellation_map_t table;
+        lib_constellation_fsk_t::generate_default_fsk_constellation(1u << (type == PLIB_CONST_2FSK ? 1 : type - 24),
+                                                                   table, false);
+        std::vector<double> tones;
+        double outer = 0;
+        for (const auto& [symbol, value] : table) {
+            tones.push_back(value.real() * deviation);
+            outer = std::max(outer, std::fabs(value.real() * deviation));
+        }
+        double held_mean = 0;  // the mean frequency of the held tones (filter None, first)
+        for (plib_filter_type_t filter : {PLIB_FILTER_NONE, PLIB_FILTER_GAUSSIAN, PLIB_FILTER_RAISED_COSINE,
+                                          PLIB_FILTER_ROOT_COSINE}) {
+            SCOPED_TRACE(std::to_string(type) + " filter " + std::to_string(filter));
+            lib_modulation_fsk_t fsk;
+            lib_modulation_config_t c = config_of(1, type, symbols, ratio);
+            c.symbol_rate = static_cast<uint32_t>(rate);
+            c.fsk_deviation = deviation;
+            c.filter = {filter, filter == PLIB_FILTER_GAUSSIAN ? 0.5 : 0.35, 8};
+            ASSERT_TRUE(fsk.set_modulation_config(c));
+            fsk.generate();
+            lib_iq_data_arr_t looped = fsk.get_iq_data();
+            looped.push_back(looped.front());  // as the instrument plays it: the seam included
+            const std::vector<double> f = frequencies(looped, fs);
+            ASSERT_EQ(f.size(), symbols * ratio);
+            const double peak = std::fabs(*std::max_element(f.begin(), f.end(), [](double a, double b) {
+                return std::fabs(a) < std::fabs(b);
+            }));
+            const double mean = std::accumulate(f.begin(), f.end(), 0.0) / static_cast<double>(f.size());
+            if (filter == PLIB_FILTER_NONE) {
+                // Continuous-phase FSK: every sample on a tone.
+                EXPECT_EQ(share_on_tones(f, tones, seam + 1e-6 * deviation), 1.0);
+                held_mean = mean;
+            } else if (filter == PLIB_FILTER_GAUSSIAN) {
+                // GFSK: runs of equal symbols settle on their tone, nothing beyond the outer one.
+                if (type == PLIB_CONST_2FSK) {
+                    EXPECT_GT(share_on_tones(f, tones, 0.02 * deviation), 0.25);
+                }
+                EXPECT_LE(peak, outer + seam + 1e-6 * deviation);
+            } else if (filter == PLIB_FILTER_RAISED_COSINE) {
+                // A Nyquist frequency pulse: every symbol centre on its tone (to the taps' truncation).
+                size_t best = 0;
+                for (uint32_t offset = 0; offset < ratio; ++offset) {
+                    size_t on = 0;
+                    for (size_t k = offset; k < f.size(); k += ratio)
+                        on += std::any_of(tones.begin(), tones.end(),
+                                          [&](double t) { return std::fabs(f[k] - t) <= seam + 0.01 * deviation; });
+                    best = std::max(best, on);
+                }
+                EXPECT_GE(best, symbols - 1) << "of " << symbols;
+            }
+            // Unit area for every shaping: the same turns over the loop as the held tones.
+            EXPECT_NEAR(mean, held_mean, 1e-6 * deviation);
+        }
+    }
 }
