@@ -29,6 +29,15 @@ QString dropped_file(const QMimeData* mime)
     return url.isLocalFile() ? url.toLocalFile() : QString();
 }
 
+// A drag is welcome only with exactly one local file.
+void accept_one_file(QDragMoveEvent* event)
+{
+    if (dropped_file(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
 QString clipboard_text(QClipboard::Mode mode)
 {
     QClipboard* clipboard = QApplication::clipboard();
@@ -417,18 +426,12 @@ void ui_user_pattern_text_edit_t::contextMenuEvent(QContextMenuEvent* event)
 
 void ui_user_pattern_text_edit_t::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (dropped_file(event->mimeData()).isEmpty())
-        event->ignore();
-    else
-        event->acceptProposedAction();
+    accept_one_file(event);
 }
 
 void ui_user_pattern_text_edit_t::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (dropped_file(event->mimeData()).isEmpty())
-        event->ignore();
-    else
-        event->acceptProposedAction();
+    accept_one_file(event);
 }
 
 void ui_user_pattern_text_edit_t::dropEvent(QDropEvent* event)
