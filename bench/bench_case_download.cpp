@@ -21,7 +21,7 @@ constexpr size_t PAYLOAD = 13 * 1024 * 1024;
 struct fake_t {
     pid_t pid = -1;
     FILE* out = nullptr;
-    int portmap = 0, socket = 0;
+    int portmap = 0, socket = 0, hislip = 0;
 };
 
 fake_t start_fake()
@@ -41,7 +41,8 @@ fake_t start_fake()
     close(pipe_fd[1]);
     f.out = fdopen(pipe_fd[0], "r");
     int core = 0;
-    if (std::fscanf(f.out, "ready portmap=%d core=%d socket=%d", &f.portmap, &core, &f.socket) != 3)
+    if (std::fscanf(f.out, "ready portmap=%d core=%d socket=%d hislip=%d", &f.portmap, &core, &f.socket,
+                    &f.hislip) != 4)
         f.portmap = 0;
     return f;
 }
@@ -96,6 +97,7 @@ double bench_case_download_t::run()
     const std::pair<const char*, std::string> links[] = {
         {"vxi11", "TCPIP0::127.0.0.1::inst0::INSTR"},
         {"socket", "TCPIP0::127.0.0.1::" + std::to_string(fake.socket) + "::SOCKET"},
+        {"hislip", "TCPIP0::127.0.0.1::hislip0," + std::to_string(fake.hislip) + "::INSTR"},
     };
     double total = 0.0;
     for (const auto& [name, resource] : links) {

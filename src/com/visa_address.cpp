@@ -97,6 +97,19 @@ visa_address_t visa_address_t::parse(const std::string& resource)
     } else {
         return a;
     }
+    if (a.kind == kind_t::VXI11 && upper(a.device).compare(0, 6, "HISLIP") == 0) {
+        // "hislip0" or "hislip0,4881": the sub-address, and the port after a comma.
+        const size_t comma = a.device.find(',');
+        a.port = HISLIP_PORT;
+        if (comma != std::string::npos) {
+            if (!valid_port(a.device.substr(comma + 1), a.port))
+                return visa_address_t{};
+            a.device.resize(comma);
+        }
+        if (a.device.size() > 256)
+            return visa_address_t{};
+        a.kind = kind_t::HISLIP;
+    }
     a.host = host;
     return a;
 }

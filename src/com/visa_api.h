@@ -31,5 +31,7 @@ ViStatus viRead(ViSession vi, unsigned char* buf, ViUInt32 count, ViUInt32* got)
 // The I/O timeout of a session and a progress report for long writes (where possible).
 void set_timeout(ViSession vi, ViUInt32 ms);
 void set_progress(ViSession vi, visa_backend_t::progress_t progress);
+// The instrument's own words about the last failure (HiSLIP error texts), or "".
+std::string peer_text(ViSession vi);
 
 }  // namespace tarvex_visa

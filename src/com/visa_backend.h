@@ -28,4 +28,6 @@ public:
     virtual void set_timeout(tarvex_visa::ViSession vi, tarvex_visa::ViUInt32 ms) = 0;
     // Called while a long write is under way, where the backend can tell.
     virtual void set_progress(tarvex_visa::ViSession vi, progress_t progress) = 0;
+    // The instrument's own words about the last failure, where the backend has them.
+    virtual std::string peer_text(tarvex_visa::ViSession) { return std::string(); }
 };

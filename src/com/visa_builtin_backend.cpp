@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "visa_address.h"
+#include "visa_hislip_link.h"
 #include "visa_socket_link.h"
 #include "visa_vxi11_link.h"
 
@@ -124,6 +125,10 @@ ViStatus visa_builtin_backend_t::open(ViSession rm, const char* name, ViUInt32, 
         auto socket = std::make_shared<visa_socket_link_t>();
         status = socket->open(address.host, address.port, timeout_ms);
         link = socket;
+    } else if (address.kind == visa_address_t::kind_t::HISLIP) {
+        auto hislip = std::make_shared<visa_hislip_link_t>();
+        status = hislip->open(address.host, address.port, address.device, timeout_ms);
+        link = hislip;
     } else if (address.kind == visa_address_t::kind_t::VXI11) {
         auto vxi = std::make_shared<visa_vxi11_link_t>();
         status = vxi->open(address.host, address.device, timeout_ms);
@@ -185,4 +190,10 @@ void visa_builtin_backend_t::set_progress(ViSession vi, progress_t progress)
 {
     if (std::shared_ptr<visa_link_t> link = _link(vi))
         link->set_progress(std::move(progress));
+}
+
+std::string visa_builtin_backend_t::peer_text(ViSession vi)
+{
+    std::shared_ptr<visa_link_t> link = _link(vi);
+    return link ? link->peer_text() : std::string();
 }

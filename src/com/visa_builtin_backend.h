@@ -30,6 +30,7 @@ public:
                                tarvex_visa::ViUInt32* got) override;
     void set_timeout(tarvex_visa::ViSession vi, tarvex_visa::ViUInt32 ms) override;
     void set_progress(tarvex_visa::ViSession vi, progress_t progress) override;
+    std::string peer_text(tarvex_visa::ViSession vi) override;
 
     // A VISA search expression ("?" one character, "*" any run, case-insensitive) against a name.
     static bool matches(const std::string& expr, const std::string& name);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "visa_types.h"
 
@@ -22,6 +23,9 @@ public:
     void set_timeout(uint32_t ms) { m_timeoutMs = ms; }
     uint32_t timeout() const { return m_timeoutMs; }
     void set_progress(progress_t progress) { m_progress = std::move(progress); }
+    // What the instrument said about the last failure in its own words (HiSLIP's Error and
+    // FatalError texts); empty where it said nothing.
+    const std::string& peer_text() const { return m_peerText; }
 
 protected:
     void _report(uint64_t done, uint64_t total) const
@@ -32,4 +36,5 @@ protected:
 
     uint32_t m_timeoutMs = 2000;  // the usual default I/O timeout of an instrument session
     progress_t m_progress;
+    std::string m_peerText;
 };

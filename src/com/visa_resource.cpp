@@ -34,6 +34,10 @@ void visa_resource_t::_fail(ViStatus status, u32 timeout_ms)
         m_lastError = QString("timeout after %1 s").arg(timeout_ms / 1000.0, 0, 'f', 1);
     else
         m_lastError = QString::fromStdString(visa_status_t::describe(status));
+    // The instrument's own words, where it gave any.
+    const std::string said = is_open() ? tarvex_visa::peer_text(m_session) : std::string();
+    if (!said.empty())
+        m_lastError += ": " + QString::fromStdString(said);
 }
 
 bool visa_resource_t::open(visa_access_mode_t mode, u32 timeout_ms)
@@ -141,8 +145,10 @@ QByteArray visa_resource_t::read()
         const ViStatus status = viRead(m_session, buffer, PIECE, &got);
         if (status == VI_ERROR_TMO)  // the whole answer's timeout, not what was left of it
             return fail(QString("timeout after %1 s").arg(m_timeoutMs / 1000.0, 0, 'f', 1));
-        if (status < 0)  // an error drops what came before
-            return fail(QString::fromStdString(visa_status_t::describe(status)));
+        if (status < 0) {  // an error drops what came before
+            _fail(status, m_timeoutMs);
+            return fail(m_lastError);
+        }
         if (status > 0 && status != VI_SUCCESS_TERM_CHAR && status != VI_SUCCESS_MAX_CNT)
             return fail(QString::fromStdString(visa_status_t::describe(status)));
         if (got == 0 && status != VI_SUCCESS)

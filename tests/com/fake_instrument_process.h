@@ -27,13 +27,14 @@ public:
         m_process.setProgram(program);
         m_process.setArguments(args);
         m_process.start();
-        const QRegularExpression ready("ready portmap=(\\d+) core=(\\d+) socket=(\\d+)");
+        const QRegularExpression ready("ready portmap=(\\d+) core=(\\d+) socket=(\\d+)( hislip=(\\d+))?");
         const QString line = next_line(5000);
         const auto m = ready.match(line);
         if (!m.hasMatch())
             return;
         m_portmap = m.captured(1).toInt();
         m_socket = m.captured(3).toInt();
+        m_hislip = m.captured(5).toInt();
         if (!private_net)
             qputenv("TARVEX_VXI11_PORTMAP_PORT", QByteArray::number(m_portmap));
     }
@@ -47,6 +48,7 @@ public:
     int socket_port() const { return m_socket; }
     QString vxi11_resource() const { return "TCPIP0::127.0.0.1::inst0::INSTR"; }
     QString socket_resource() const { return QString("TCPIP0::127.0.0.1::%1::SOCKET").arg(m_socket); }
+    QString hislip_resource() const { return QString("TCPIP0::127.0.0.1::hislip0,%1::INSTR").arg(m_hislip); }
     bool finished() { return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(0); }
 
     // The next "download" report, waiting at most timeout_ms.
@@ -77,4 +79,5 @@ private:
     QProcess m_process;
     int m_portmap = 0;
     int m_socket = 0;
+    int m_hislip = 0;
 };

@@ -16,7 +16,7 @@ TEST(cli_download, writes_the_waveform_file_bytes_to_each_instrument)
     QProcess cli;
     cli.start(TARVEX_CLI_PATH, {"--set", "m_symbolLength=1000", "--output", dir.filePath("w.ARB"), "--download",
                                 "127.0.0.1", "--download", fake.socket_resource(), "--download",
-                                "USB0::1::2::3::INSTR"});
+                                fake.hislip_resource(), "--download", "USB0::1::2::3::INSTR"});
     ASSERT_TRUE(cli.waitForFinished(60000));
     const QString out = QString::fromUtf8(cli.readAllStandardOutput());
     EXPECT_EQ(cli.exitCode(), 1) << out.toStdString();  // the USB instrument cannot be reached
@@ -37,7 +37,10 @@ TEST(cli_download, writes_the_waveform_file_bytes_to_each_instrument)
     QByteArray bytes = file.readAll();
     bytes.replace(",FileName,w.ARB,", ",FileName,CurrentSettings,");
     const quint32 crc = crc32_update(0, reinterpret_cast<const uint8_t*>(bytes.constData()), bytes.size());
-    for (const char* link : {"vxi11", "socket"}) {
+    EXPECT_TRUE(out.contains("instrument " + fake.hislip_resource() + " idn 'Tarvex Labs,FAKE-SG1,0001,1.0' "
+                             "download ok"))
+        << out.toStdString();
+    for (const char* link : {"vxi11", "socket", "hislip"}) {
         const fake_download_t got = fake.next_download(10000);
         EXPECT_EQ(got.bytes, bytes.size()) << link;
         EXPECT_EQ(got.crc, crc) << link;

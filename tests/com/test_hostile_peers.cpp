@@ -40,23 +40,28 @@ struct hostile_t : fake_instrument_process_t {
 
 TEST(hostile_peers, each_fails_within_its_deadline_with_bounded_memory)
 {
+    enum link_t { VXI11, SOCKET, HISLIP };
     struct row {
         const char* mode;
-        bool socket;
+        link_t link;
         bool opens;       // the link opens, and only the identification fails
         int most_ms;      // the open timeout is 2 s, the identification's 2 s
         const char* why;  // part of the reason given
     };
     const row rows[] = {
-        {"wrong-xid", false, false, 3500, "timeout after 2.0 s"},
-        {"drip", false, false, 3500, "timeout after 2.0 s"},
-        {"locked", false, false, 1000, "locked"},
-        {"no-reason", false, true, 1000, "broke the protocol"},
-        {"endless-read", false, true, 3500, ""},
-        {"huge-length", false, true, 1000, "broke the protocol"},
-        {"huge-record", false, true, 1000, "broke the protocol"},
-        {"long-reply", false, true, 1000, "broke the protocol"},
-        {"stream", true, true, 3500, ""},
+        {"wrong-xid", VXI11, false, 3500, "timeout after 2.0 s"},
+        {"drip", VXI11, false, 3500, "timeout after 2.0 s"},
+        {"locked", VXI11, false, 1000, "locked"},
+        {"no-reason", VXI11, true, 1000, "broke the protocol"},
+        {"endless-read", VXI11, true, 3500, ""},
+        {"huge-length", VXI11, true, 1000, "broke the protocol"},
+        {"huge-record", VXI11, true, 1000, "broke the protocol"},
+        {"long-reply", VXI11, true, 1000, "broke the protocol"},
+        {"stream", SOCKET, true, 3500, ""},
+        {"hs-prologue", HISLIP, false, 1000, "broke the protocol"},
+        {"hs-version", HISLIP, false, 1000, "broke the protocol"},
+        {"hs-silent", HISLIP, false, 3500, "timeout after 2.0 s"},
+        {"hs-huge", HISLIP, true, 1000, "broke the protocol"},
     };
     visa_resource_manager_t manager;
     const long before = resident_mb();
@@ -64,7 +69,10 @@ TEST(hostile_peers, each_fails_within_its_deadline_with_bounded_memory)
         SCOPED_TRACE(r.mode);
         hostile_t peer(r.mode);
         ASSERT_TRUE(peer.ready());
-        visa_resource_t resource(r.socket ? peer.socket_resource() : peer.vxi11_resource(), &manager);
+        visa_resource_t resource(r.link == SOCKET   ? peer.socket_resource()
+                                 : r.link == HISLIP ? peer.hislip_resource()
+                                                    : peer.vxi11_resource(),
+                                 &manager);
         QElapsedTimer t;
         t.start();
         EXPECT_EQ(resource.open(tarvex_visa::VI_NO_LOCK, 2000), r.opens);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QTest>
 
 #include "../tools/fake_instrument/crc32.h"
 #include "com_main.h"
@@ -38,7 +39,11 @@ TEST(visa_seam, resource_strings)
         {"TCPIP0::192.168.1.5::inst0::INSTR", k::VXI11, "192.168.1.5", "inst0", 0},
         {"tcpip::Gen-1.lab::INSTR", k::VXI11, "Gen-1.lab", "inst0", 0},
         {"TCPIP1::10.0.0.2", k::VXI11, "10.0.0.2", "inst0", 0},
-        {"TCPIP0::10.0.0.2::hislip0", k::VXI11, "10.0.0.2", "hislip0", 0},
+        {"TCPIP0::10.0.0.2::hislip0", k::HISLIP, "10.0.0.2", "hislip0", 4880},
+        {"tcpip::gen.lab::HiSLIP1,4881::instr", k::HISLIP, "gen.lab", "HiSLIP1", 4881},
+        {"TCPIP0::[::1]::hislip0::INSTR", k::HISLIP, "::1", "hislip0", 4880},
+        {"TCPIP0::10.0.0.2::hislip0,0::INSTR", k::INVALID, "", "", 0},
+        {"TCPIP0::10.0.0.2::hislip0,x::INSTR", k::INVALID, "", "", 0},
         {"TCPIP0::[fe80::1%eth0]::inst1::instr", k::VXI11, "fe80::1%eth0", "inst1", 0},
         {"TCPIP0::10.0.0.2::5025::SOCKET", k::SOCKET, "10.0.0.2", "", 5025},
         {"TCPIP0::[::1]::5025::socket", k::SOCKET, "::1", "", 5025},
@@ -56,7 +61,7 @@ TEST(visa_seam, resource_strings)
     for (const row& r : rows) {
         const visa_address_t a = visa_address_t::parse(r.text);
         EXPECT_EQ(a.kind, r.kind) << r.text;
-        if (r.kind == k::VXI11 || r.kind == k::SOCKET) {
+        if (r.kind == k::VXI11 || r.kind == k::SOCKET || r.kind == k::HISLIP) {
             EXPECT_EQ(a.host, r.host) << r.text;
             EXPECT_EQ(a.device, r.device) << r.text;
             EXPECT_EQ(a.port, r.port) << r.text;
@@ -106,7 +111,7 @@ TEST(visa_seam, identify_and_download_over_both_links)
     fake_instrument_process_t fake({"--max-recv", "4096", "--idn", "Tarvex Labs,FAKE-SG1,0001,1.0"});
     ASSERT_TRUE(fake.ready());
     visa_resource_manager_t manager;
-    for (const QString& name : {fake.vxi11_resource(), fake.socket_resource()}) {
+    for (const QString& name : {fake.vxi11_resource(), fake.socket_resource(), fake.hislip_resource()}) {
         SCOPED_TRACE(name.toStdString());
         visa_resource_t r(name, &manager);
         ASSERT_TRUE(r.open(VI_NO_LOCK, 2000));
@@ -206,4 +211,52 @@ TEST(visa_seam, a_strict_socket_instrument_needs_line_feeds_and_a_block)
     EXPECT_EQ(r.write(QByteArray("*IDN?")), 5u);
     EXPECT_TRUE(r.read().isEmpty());
     EXPECT_EQ(r.last_error(), "timeout after 0.5 s");
+}
+
+TEST(visa_seam, hislip_sizes_errors_and_dropped_channels)
+{
+    visa_resource_manager_t manager;
+    {
+        // A server that takes 4 KiB messages (header counted) gets 13 MB whole.
+        fake_instrument_process_t fake({"--hislip-max", "4096"});
+        ASSERT_TRUE(fake.ready());
+        visa_resource_t r(fake.hislip_resource(), &manager);
+        ASSERT_TRUE(r.open(VI_NO_LOCK, 2000));
+        EXPECT_EQ(r.idn(), "Tarvex Labs,FAKE-SG1,0001,1.0");
+        const QByteArray payload = payload_of(13 * 1024 * 1024 + 3);
+        r.set_timeout(30000);
+        EXPECT_EQ(r.write(com_main_t::download_message(payload, false)), static_cast<u32>(payload.size() + 5));
+        EXPECT_EQ(r.query("*OPC?").trimmed(), "1");
+        const fake_download_t got = fake.next_download(10000);
+        EXPECT_EQ(got.link, "hislip");
+        EXPECT_EQ(got.bytes, payload.size());
+        EXPECT_EQ(got.crc, crc_of(payload));
+        EXPECT_EQ(r.query("SYST:ERR?").trimmed(), "0,\"No error\"");  // no message was too large
+    }
+    {
+        // An Error reply: the operation fails with the server's words.
+        fake_instrument_process_t fake({"--hislip-error"});
+        ASSERT_TRUE(fake.ready());
+        visa_resource_t r(fake.hislip_resource(), &manager);
+        ASSERT_TRUE(r.open(VI_NO_LOCK, 2000));
+        EXPECT_GT(r.write(QByteArray("IQDA abc")), 0u);
+        EXPECT_TRUE(r.query("*OPC?").isEmpty());
+        EXPECT_TRUE(r.last_error().contains("HiSLIP error 128: waveform memory full")) << r.last_error().toStdString();
+    }
+    {
+        fake_instrument_process_t fake({"--hislip-fatal"});
+        ASSERT_TRUE(fake.ready());
+        visa_resource_t r(fake.hislip_resource(), &manager);
+        EXPECT_FALSE(r.open(VI_NO_LOCK, 2000));
+        EXPECT_FALSE(r.last_error().isEmpty());
+    }
+    {
+        fake_instrument_process_t fake({"--hislip-drop-async"});
+        ASSERT_TRUE(fake.ready());
+        visa_resource_t r(fake.hislip_resource(), &manager);
+        r.open(VI_NO_LOCK, 2000);
+        QTest::qWait(100);
+        EXPECT_EQ(r.write(QByteArray("IQDA abc")), 0u);
+        EXPECT_TRUE(r.last_error().contains("asynchronous channel")) << r.last_error().toStdString();
+    }
 }

@@ -10,7 +10,11 @@
 // --max-recv N (1048576), --partial (take half of each write), --stall (never answer a
 // write), --drop-after N (vanish after N bytes), --idn TEXT, --store-ms N (storing a
 // waveform takes N ms: the last piece of it, or "*OPC?" on the socket, is answered then),
-// --error TEXT (each download leaves TEXT, such as -222,"Data out of range", in the queue).
+// --error TEXT (each download leaves TEXT, such as -222,"Data out of range", in the queue),
+// --hislip-port P (0: any), --hislip-max N (the largest HiSLIP message it takes, header
+// counted; 1048576), --hislip-error (a download is answered with HiSLIP Error 128),
+// --hislip-fatal (Initialize is answered with FatalError 4), --hislip-drop-async (the
+// asynchronous channel closes once the session is up).
 
 #include "../loopback_listen.h"
 #include <netinet/in.h>
@@ -46,6 +50,11 @@ struct options_t {
     std::string idn = "Tarvex Labs,FAKE-SG1,0001,1.0";
     int store_ms = 0;
     std::string error;
+    int hislip_port = 0;
+    unsigned long long hislip_max = 1 << 20;
+    bool hislip_error = false;
+    bool hislip_fatal = false;
+    bool hislip_drop_async = false;
 };
 
 // XDR routines have older prototypes than xdrproc_t: convert through a plain function pointer.
@@ -304,6 +313,132 @@ void serve_socket(int listener)
     }
 }
 
+// HiSLIP: both channels on one port; the first message says which channel a connection is.
+bool read_exact(int fd, uint8_t* p, size_t n)
+{
+    while (n > 0) {
+        const ssize_t got = recv(fd, p, n, 0);
+        if (got <= 0)
+            return false;
+        p += got;
+        n -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+struct hs_message_t {
+    uint8_t type = 0, control = 0;
+    uint32_t parameter = 0;
+    std::vector<uint8_t> payload;
+};
+
+bool hs_read(int fd, hs_message_t& m)
+{
+    uint8_t h[16];
+    if (!read_exact(fd, h, 16) || h[0] != 'H' || h[1] != 'S')
+        return false;
+    m.type = h[2];
+    m.control = h[3];
+    m.parameter = 0;
+    for (int i = 4; i < 8; ++i)
+        m.parameter = m.parameter << 8 | h[i];
+    uint64_t length = 0;
+    for (int i = 8; i < 16; ++i)
+        length = length << 8 | h[i];
+    if (length > (64u << 20))
+        return false;
+    m.payload.resize(length);
+    return length == 0 || read_exact(fd, m.payload.data(), length);
+}
+
+void hs_send(int fd, uint8_t type, uint8_t control, uint32_t parameter, const std::string& payload = "")
+{
+    std::vector<uint8_t> out = {'H', 'S', type, control};
+    for (int s = 24; s >= 0; s -= 8)
+        out.push_back(static_cast<uint8_t>(parameter >> s));
+    const uint64_t n = payload.size();
+    for (int s = 56; s >= 0; s -= 8)
+        out.push_back(static_cast<uint8_t>(n >> s));
+    out.insert(out.end(), payload.begin(), payload.end());
+    send(fd, out.data(), out.size(), MSG_NOSIGNAL);
+}
+
+void serve_hislip_sync(int fd)
+{
+    std::vector<uint8_t> message;
+    for (;;) {
+        hs_message_t m;
+        if (!hs_read(fd, m))
+            break;
+        if (m.type != 6 && m.type != 7)
+            continue;
+        if (m.payload.size() + 16 > g_options.hislip_max) {
+            hs_send(fd, 3, 4, 0, "message too large");  // Error 4, the message is dropped
+            message.clear();
+            continue;
+        }
+        message.insert(message.end(), m.payload.begin(), m.payload.end());
+        if (m.type != 7)
+            continue;
+        if (message.size() >= 5 && std::memcmp(message.data(), "IQDA ", 5) == 0) {
+            if (g_options.hislip_error)
+                hs_send(fd, 3, 128, 0, "waveform memory full");
+            else
+                take_download("hislip", message);
+        } else {
+            std::string answer = run_command(std::string(message.begin(), message.end()));
+            if (!answer.empty())
+                hs_send(fd, 7, 0, m.parameter, answer);  // synchronized: the query's id
+        }
+        message.clear();
+    }
+    close(fd);
+}
+
+void serve_hislip_connection(int fd)
+{
+    hs_message_t m;
+    if (!hs_read(fd, m)) {
+        close(fd);
+        return;
+    }
+    if (m.type == 0) {  // Initialize: the synchronous channel
+        if (g_options.hislip_fatal) {
+            hs_send(fd, 2, 4, 0, "too many clients");
+            close(fd);
+            return;
+        }
+        hs_send(fd, 1, 0, (0x0100u << 16) | 1u);  // protocol 1.0, session 1, synchronized
+        serve_hislip_sync(fd);
+        return;
+    }
+    if (m.type == 17) {  // AsyncInitialize
+        hs_send(fd, 18, 0, ('F' << 8) | 'K');
+        if (hs_read(fd, m) && m.type == 15) {
+            std::string size(8, '\0');
+            for (int i = 0; i < 8; ++i)
+                size[i] = static_cast<char>(g_options.hislip_max >> (56 - 8 * i));
+            hs_send(fd, 16, 0, 0, size);
+        }
+        if (g_options.hislip_drop_async) {
+            close(fd);
+            return;
+        }
+        while (hs_read(fd, m)) {
+        }
+    }
+    close(fd);
+}
+
+void serve_hislip(int listener)
+{
+    for (;;) {
+        const int fd = accept(listener, nullptr, nullptr);
+        if (fd >= 0)
+            std::thread(serve_hislip_connection, fd).detach();
+    }
+}
+
 void parse(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
@@ -317,6 +452,11 @@ void parse(int argc, char** argv)
         else if (a == "--idn") g_options.idn = next, ++i;
         else if (a == "--store-ms") g_options.store_ms = std::atoi(next), ++i;
         else if (a == "--error") g_options.error = next, ++i;
+        else if (a == "--hislip-port") g_options.hislip_port = std::atoi(next), ++i;
+        else if (a == "--hislip-max") g_options.hislip_max = std::strtoull(next, nullptr, 10), ++i;
+        else if (a == "--hislip-error") g_options.hislip_error = true;
+        else if (a == "--hislip-fatal") g_options.hislip_fatal = true;
+        else if (a == "--hislip-drop-async") g_options.hislip_drop_async = true;
         else if (a == "--partial") g_options.partial = true;
         else if (a == "--stall") g_options.stall = true;
     }
@@ -331,6 +471,8 @@ int main(int argc, char** argv)
     const int pmap_fd = loopback_listen(g_options.portmap_port, pmap_port);
     const int core_fd = loopback_listen(g_options.core_port, g_core_port);
     const int socket_fd = loopback_listen(g_options.socket_port, socket_port);
+    int hislip_port = 0;
+    const int hislip_fd = loopback_listen(g_options.hislip_port, hislip_port);
     SVCXPRT* pmap_xprt = svc_vc_create(pmap_fd, 0, 0);
     SVCXPRT* core_xprt = svc_vc_create(core_fd, 0, 1 << 22);
     // Protocol 0: served here only, nothing is registered with a system portmapper.
@@ -340,9 +482,10 @@ int main(int argc, char** argv)
         return 2;
     }
     std::thread(serve_socket, socket_fd).detach();
+    std::thread(serve_hislip, hislip_fd).detach();
     {
         std::lock_guard<std::mutex> lock(g_print);
-        std::printf("ready portmap=%d core=%d socket=%d\n", pmap_port, g_core_port, socket_port);
+        std::printf("ready portmap=%d core=%d socket=%d hislip=%d\n", pmap_port, g_core_port, socket_port, hislip_port);
         std::fflush(stdout);
     }
     svc_run();

@@ -14,14 +14,19 @@
 //   aborted       device_write fails with device error 23 (aborted)
 //   stall-write   identifies itself, then never answers a write of more than 64 bytes
 //   stream        the raw socket sends bytes without a line feed for ever, whatever it is sent
+//   hs-prologue   HiSLIP: Initialize is answered with a header that does not start "HS"
+//   hs-version    HiSLIP: InitializeResponse names protocol 2.0, which a 1.0 client cannot use
+//   hs-silent     HiSLIP: AsyncInitialize is never answered
+//   hs-huge       HiSLIP: a query is answered with a DataEnd that declares 2^40 bytes
 // --portmap-port P (111), --core-port P (0: any), --socket-port P (0: any).
-// Prints "ready portmap=<port> core=<port> socket=<port>" once it listens.
+// Prints "ready portmap=<port> core=<port> socket=<port> hislip=<port>" once it listens.
 
 #include "../loopback_listen.h"
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -223,6 +228,60 @@ void serve_socket(int fd)
     close(fd);
 }
 
+// HiSLIP, both channels on one port: a header of 16 bytes, then the payload.
+std::vector<uint8_t> hs(uint8_t type, uint8_t control, uint32_t parameter, uint64_t length, bool good = true)
+{
+    std::vector<uint8_t> h = {uint8_t(good ? 'H' : 'X'), uint8_t(good ? 'S' : 'X'), type, control};
+    put(h, parameter);
+    put(h, static_cast<uint32_t>(length >> 32));
+    put(h, static_cast<uint32_t>(length));
+    return h;
+}
+
+void serve_hislip(int fd)
+{
+    for (;;) {
+        uint8_t h[16];
+        if (!read_all(fd, h, 16))
+            break;
+        uint64_t length = 0;
+        for (int i = 8; i < 16; ++i)
+            length = length << 8 | h[i];
+        std::vector<uint8_t> payload(std::min<uint64_t>(length, 1 << 24));
+        if (!payload.empty() && !read_all(fd, payload.data(), payload.size()))
+            break;
+        const uint8_t type = h[2];
+        std::vector<uint8_t> out;
+        if (type == 0) {  // Initialize
+            const uint32_t version = g_mode == "hs-version" ? 0x0200u : 0x0100u;
+            out = hs(1, 0, version << 16 | 1u, 0, g_mode != "hs-prologue");
+        } else if (type == 17) {  // AsyncInitialize
+            if (g_mode == "hs-silent") {
+                std::this_thread::sleep_for(std::chrono::seconds(120));
+                break;
+            }
+            out = hs(18, 0, 0x464b, 0);
+        } else if (type == 15) {  // AsyncMaximumMessageSize
+            out = hs(16, 0, 0, 8);
+            put(out, 0);
+            put(out, 1u << 20);
+        } else if (type == 7) {  // DataEnd: a query's end
+            uint32_t id = 0;
+            for (int i = 4; i < 8; ++i)
+                id = id << 8 | h[i];
+            if (g_mode == "hs-huge") {
+                out = hs(7, 0, id, uint64_t(1) << 40);
+            } else {
+                out = hs(7, 0, id, IDN.size());
+                out.insert(out.end(), IDN.begin(), IDN.end());
+            }
+        }
+        if (!out.empty())
+            send_bytes(fd, out);
+    }
+    close(fd);
+}
+
 void accept_loop(int listener, void (*serve)(int))
 {
     for (;;) {
@@ -244,14 +303,16 @@ int main(int argc, char** argv)
         else if (a == "--core-port") core_port = std::atoi(argv[i + 1]);
         else if (a == "--socket-port") socket_port = std::atoi(argv[i + 1]);
     }
-    int pmap = 0, sock = 0;
+    int pmap = 0, sock = 0, hislip = 0;
     const int pmap_fd = loopback_listen(portmap_port, pmap);
     const int core_fd = loopback_listen(core_port, g_core_port);
     const int socket_fd = loopback_listen(socket_port, sock);
+    const int hislip_fd = loopback_listen(0, hislip);
     std::thread(accept_loop, pmap_fd, serve_portmap).detach();
     std::thread(accept_loop, core_fd, serve_core).detach();
     std::thread(accept_loop, socket_fd, serve_socket).detach();
-    std::printf("ready portmap=%d core=%d socket=%d\n", pmap, g_core_port, sock);
+    std::thread(accept_loop, hislip_fd, serve_hislip).detach();
+    std::printf("ready portmap=%d core=%d socket=%d hislip=%d\n", pmap, g_core_port, sock, hislip);
     std::fflush(stdout);
     for (;;)
         std::this_thread::sleep_for(std::chrono::hours(1));

@@ -1,0 +1,256 @@
+#include "visa_hislip_link.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "visa_deadline.h"
+#include "visa_tcp.h"
+
+using namespace tarvex_visa;
+
+namespace {
+
+enum message_t : uint8_t {
+    INITIALIZE = 0,
+    INITIALIZE_RESPONSE = 1,
+    FATAL_ERROR = 2,
+    ERROR = 3,
+    DATA = 6,
+    DATA_END = 7,
+    INTERRUPTED = 13,
+    ASYNC_MAXIMUM_MESSAGE_SIZE = 15,
+    ASYNC_MAXIMUM_MESSAGE_SIZE_RESPONSE = 16,
+    ASYNC_INITIALIZE = 17,
+    ASYNC_INITIALIZE_RESPONSE = 18,
+};
+constexpr uint32_t PROTOCOL_1_0 = 0x0100;
+constexpr uint32_t VENDOR = ('T' << 8) | 'V';
+constexpr uint32_t UNKNOWN_ID = 0xffffffffu;
+constexpr uint64_t MOST_TEXT = 4096;  // error texts and control payloads are short
+constexpr uint32_t CLOSE_MS = 500;
+
+ViStatus failure()
+{
+    return errno == ETIMEDOUT || errno == ECANCELED ? VI_ERROR_TMO : VI_ERROR_CONN_LOST;
+}
+
+uint64_t big_endian(const uint8_t* p, int bytes)
+{
+    uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = v << 8 | p[i];
+    return v;
+}
+
+}  // namespace
+
+visa_hislip_link_t::~visa_hislip_link_t()
+{
+    _close();
+}
+
+void visa_hislip_link_t::_close()
+{
+    for (int* fd : {&m_sync, &m_async}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
+}
+
+ViStatus visa_hislip_link_t::_broken(ViStatus status)
+{
+    // A stream that cannot be read on cannot be trusted: the server hears why, both close.
+    if (status == VI_ERROR_RAW_RD_PROT_VIOL) {
+        const visa_deadline_t soon(CLOSE_MS);
+        for (int fd : {m_sync, m_async})
+            if (fd >= 0)
+                _send(fd, FATAL_ERROR, 1, 0, nullptr, 0, soon);
+    }
+    _close();
+    return status;
+}
+
+ViStatus visa_hislip_link_t::_send(int fd, uint8_t type, uint8_t control, uint32_t parameter, const uint8_t* payload,
+                                   uint64_t length, const visa_deadline_t& deadline)
+{
+    uint8_t h[16] = {'H', 'S', type, control};
+    for (int i = 0; i < 4; ++i)
+        h[4 + i] = static_cast<uint8_t>(parameter >> (24 - 8 * i));
+    for (int i = 0; i < 8; ++i)
+        h[8 + i] = static_cast<uint8_t>(length >> (56 - 8 * i));
+    if (!visa_tcp_t::send_all(fd, h, sizeof h, deadline) ||
+        (length > 0 && !visa_tcp_t::send_all(fd, payload, static_cast<size_t>(length), deadline)))
+        return failure();
+    return VI_SUCCESS;
+}
+
+ViStatus visa_hislip_link_t::_receive(int fd, header_t& h, std::vector<uint8_t>& payload, uint64_t most,
+                                      const visa_deadline_t& deadline)
+{
+    uint8_t raw[16];
+    if (!visa_tcp_t::receive_all(fd, raw, sizeof raw, deadline))
+        return failure();
+    if (raw[0] != 'H' || raw[1] != 'S')
+        return VI_ERROR_RAW_RD_PROT_VIOL;  // not HiSLIP, or out of step
+    h.type = raw[2];
+    h.control = raw[3];
+    h.parameter = static_cast<uint32_t>(big_endian(raw + 4, 4));
+    h.length = big_endian(raw + 8, 8);
+    // Checked before anything is sized by it.
+    if (h.length > most)
+        return VI_ERROR_RAW_RD_PROT_VIOL;
+    payload.resize(static_cast<size_t>(h.length));
+    if (h.length > 0 && !visa_tcp_t::receive_all(fd, payload.data(), payload.size(), deadline))
+        return failure();
+    return VI_SUCCESS;
+}
+
+ViStatus visa_hislip_link_t::_server_error(const header_t& h, const std::vector<uint8_t>& payload)
+{
+    const std::string text(payload.begin(), payload.end());
+    m_peerText = (h.type == FATAL_ERROR ? "HiSLIP fatal error " : "HiSLIP error ") + std::to_string(h.control) +
+                 (text.empty() ? std::string() : ": " + text);
+    if (h.type == FATAL_ERROR) {
+        _close();  // the session is gone
+        return VI_ERROR_CONN_LOST;
+    }
+    return VI_ERROR_IO;
+}
+
+ViStatus visa_hislip_link_t::open(const std::string& host, int port, const std::string& sub_address,
+                                  uint32_t timeout_ms)
+{
+    const visa_deadline_t deadline(timeout_ms);  // for the whole of opening
+    m_sync = visa_tcp_t::connect(host, port, deadline);
+    if (m_sync < 0)
+        return errno == ETIMEDOUT || errno == ECANCELED ? VI_ERROR_TMO : VI_ERROR_RSRC_NFOUND;
+    ViStatus status = _send(m_sync, INITIALIZE, 0, PROTOCOL_1_0 << 16 | VENDOR,
+                            reinterpret_cast<const uint8_t*>(sub_address.data()), sub_address.size(), deadline);
+    header_t h;
+    std::vector<uint8_t> payload;
+    if (status == VI_SUCCESS)
+        status = _receive(m_sync, h, payload, MOST_TEXT, deadline);
+    if (status == VI_SUCCESS && (h.type == FATAL_ERROR || h.type == ERROR))
+        return _broken(_server_error(h, payload) == VI_ERROR_CONN_LOST ? VI_ERROR_RSRC_NFOUND : VI_ERROR_IO);
+    if (status == VI_SUCCESS && (h.type != INITIALIZE_RESPONSE || (h.parameter >> 24) != 1))
+        status = VI_ERROR_RAW_RD_PROT_VIOL;  // not a session of protocol 1.x
+    if (status != VI_SUCCESS)
+        return _broken(status);
+    const uint32_t session = h.parameter & 0xffffu;
+    m_overlapped = (h.control & 1) != 0;
+    m_async = visa_tcp_t::connect(host, port, deadline);
+    if (m_async < 0)
+        return _broken(errno == ETIMEDOUT || errno == ECANCELED ? VI_ERROR_TMO : VI_ERROR_RSRC_NFOUND);
+    status = _send(m_async, ASYNC_INITIALIZE, 0, session, nullptr, 0, deadline);
+    if (status == VI_SUCCESS)
+        status = _receive(m_async, h, payload, MOST_TEXT, deadline);
+    if (status == VI_SUCCESS && (h.type == FATAL_ERROR || h.type == ERROR))
+        return _broken(_server_error(h, payload));
+    if (status == VI_SUCCESS && h.type != ASYNC_INITIALIZE_RESPONSE)
+        status = VI_ERROR_RAW_RD_PROT_VIOL;
+    uint8_t size[8];
+    for (int i = 0; i < 8; ++i)
+        size[i] = static_cast<uint8_t>(OWN_MAXIMUM >> (56 - 8 * i));
+    if (status == VI_SUCCESS)
+        status = _send(m_async, ASYNC_MAXIMUM_MESSAGE_SIZE, 0, 0, size, sizeof size, deadline);
+    if (status == VI_SUCCESS)
+        status = _receive(m_async, h, payload, MOST_TEXT, deadline);
+    if (status == VI_SUCCESS && (h.type != ASYNC_MAXIMUM_MESSAGE_SIZE_RESPONSE || payload.size() != 8))
+        status = VI_ERROR_RAW_RD_PROT_VIOL;
+    if (status != VI_SUCCESS)
+        return _broken(status);
+    m_serverMaximum = big_endian(payload.data(), 8);
+    if (m_serverMaximum <= 16)
+        return _broken(VI_ERROR_RAW_RD_PROT_VIOL);  // no room for a single byte beside the header
+    return VI_SUCCESS;
+}
+
+bool visa_hislip_link_t::_async_alive() const
+{
+    if (m_async < 0)
+        return false;
+    uint8_t byte;
+    const ssize_t n = ::recv(m_async, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+}
+
+ViStatus visa_hislip_link_t::write(const uint8_t* data, uint32_t count, uint32_t& written)
+{
+    written = 0;
+    if (m_sync < 0)
+        return VI_ERROR_CONN_LOST;  // the session has ended; its reason stays told
+    m_peerText.clear();
+    if (!_async_alive()) {
+        m_peerText = "the instrument closed the HiSLIP asynchronous channel";
+        return _broken(VI_ERROR_CONN_LOST);
+    }
+    // A new message: what is left of an older reply no longer answers anything.
+    m_reply.clear();
+    m_replyAt = 0;
+    m_replyEnded = false;
+    const visa_deadline_t deadline(m_timeoutMs);  // for the whole message
+    // Header and payload together within the server's limit: right whichever way it counts.
+    const uint64_t piece_most = std::min<uint64_t>(m_serverMaximum - 16, OWN_MAXIMUM);
+    do {
+        const uint32_t piece = static_cast<uint32_t>(std::min<uint64_t>(piece_most, count - written));
+        const bool last = written + piece == count;
+        const uint8_t control = m_rmtDelivered ? 1 : 0;
+        const ViStatus status =
+            _send(m_sync, last ? DATA_END : DATA, control, m_messageId, data + written, piece, deadline);
+        if (status != VI_SUCCESS)
+            return _broken(status);
+        m_rmtDelivered = false;
+        m_lastSent = m_messageId;
+        m_messageId += 2;
+        written += piece;
+        _report(written, count);
+    } while (written < count);
+    return VI_SUCCESS;
+}
+
+ViStatus visa_hislip_link_t::read(uint8_t* buffer, uint32_t count, uint32_t& got)
+{
+    got = 0;
+    if (m_sync < 0)
+        return VI_ERROR_CONN_LOST;
+    const visa_deadline_t deadline(m_timeoutMs);
+    while (m_replyAt == m_reply.size() && !m_replyEnded) {
+        m_reply.clear();
+        m_replyAt = 0;
+        header_t h;
+        std::vector<uint8_t> payload;
+        const ViStatus status = _receive(m_sync, h, payload, OWN_MAXIMUM, deadline);
+        if (status == VI_ERROR_RAW_RD_PROT_VIOL || status == VI_ERROR_CONN_LOST)
+            return _broken(status);
+        if (status != VI_SUCCESS)
+            return status;
+        if (h.type == FATAL_ERROR || h.type == ERROR)
+            return _server_error(h, payload);
+        if (h.type == INTERRUPTED)
+            continue;  // the reply it stood for was dropped by the server
+        if (h.type != DATA && h.type != DATA_END)
+            continue;  // nothing a read waits for (its payload is read and gone)
+        // Synchronized: a reply to an older query carries another id and is not this answer.
+        const bool ours = m_overlapped || h.parameter == m_lastSent || (h.type == DATA && h.parameter == UNKNOWN_ID);
+        if (!ours)
+            continue;
+        m_reply = std::move(payload);
+        m_replyEnded = h.type == DATA_END;
+    }
+    const size_t take = std::min<size_t>(count, m_reply.size() - m_replyAt);
+    std::memcpy(buffer, m_reply.data() + m_replyAt, take);
+    m_replyAt += take;
+    got = static_cast<uint32_t>(take);
+    if (m_replyAt == m_reply.size() && m_replyEnded) {
+        m_reply.clear();
+        m_replyAt = 0;
+        m_replyEnded = false;
+        m_rmtDelivered = true;  // the next message says the reply arrived
+        return VI_SUCCESS;
+    }
+    return VI_SUCCESS_MAX_CNT;
+}
