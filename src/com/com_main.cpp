@@ -8,6 +8,7 @@
 
 #include "plib_worker_thread.h"
 #include "visa_api.h"
+#include "visa_discovery.h"
 #include "visa_resource.h"
 #include "visa_resource_manager.h"
 #include "visa_tcp.h"
@@ -172,6 +173,19 @@ void com_main_t::update_resource_list()
             m_manualResources.take(name)->deleteLater();
     }
     publish_resources();
+}
+
+void com_main_t::discover_resources()
+{
+    const std::vector<std::string> found = visa_discovery_t::broadcast_vxi11();
+    for (const std::string& name : found)
+        if (find_resource(QString::fromStdString(name)) == nullptr)
+            m_manualResources.insert(QString::fromStdString(name),
+                                     new visa_resource_t(QString::fromStdString(name), m_resourceManager));
+    publish_resources();
+    emit sig_discovery_finished(QString("%1 instrument(s) answered the VXI-11 search; DNS-SD browsing is not "
+                                        "available in this build")
+                                    .arg(found.size()));
 }
 
 void com_main_t::add_tcpip_inst_res(QString ip)

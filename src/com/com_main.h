@@ -47,6 +47,8 @@ signals:
     void sig_download_progress(QString resName, int percent);
     // Why connecting or downloading failed, in words; sent before the failure itself.
     void sig_resource_error(QString resName, QString reason);
+    // A search has ended: what it found and what it could not do, in words.
+    void sig_discovery_finished(QString summary);
 
 public slots:
     void add_tcpip_inst_res(QString ip);
@@ -55,6 +57,9 @@ public slots:
     void connect_resource(QString resName);
     void update_resource_list();
     void download_waveform_data_to_inst(QString resName, QByteArray waveformData);
+    // Searches the network on request (VXI-11 portmapper broadcast); what answers is kept
+    // beside the configured resources and published.
+    void discover_resources();
 
 private slots:
     // Closes every session (when the worker's thread ends, in that thread).

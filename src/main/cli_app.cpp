@@ -77,6 +77,7 @@ QString cli_app_t::usage()
            "  --timeout MS        base I/O timeout of a download (default 10000, or the setting\n"
            "                      instruments/timeout_ms), plus 1 s per MiB of waveform\n"
            "  --list              print the instruments that can be found\n"
+           "  --discover          search the network first (VXI-11 broadcast), then list\n"
            "  --help              this text\n"
            "\n"
            "Exit codes: 0 done, 1 failed (reason on standard error; also any failed download),\n"
@@ -119,6 +120,9 @@ int cli_app_t::_parse(const QStringList& args, options_t& options, QString& erro
             }
         } else if (a == "--list") {
             options.list = true;
+        } else if (a == "--discover") {
+            options.list = true;  // a search lists what it finds
+            options.discover = true;
         } else {
             static const QStringList with_value = {"--state", "--set", "--output", "--spectrum", "--report",
                                                    "--download", "--timeout"};
@@ -235,7 +239,7 @@ int cli_app_t::run(const QStringList& args)
         }
     }
     if (options.list)
-        for (const QString& name : cli_instruments_t::list())
+        for (const QString& name : cli_instruments_t::list(options.discover))
             std::cout << "resource " << name.toStdString() << std::endl;
     if (options.output.isEmpty() && options.spectrum.isEmpty() && options.report.isEmpty() &&
         options.downloads.isEmpty())

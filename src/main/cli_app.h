@@ -31,6 +31,7 @@ private:
         QStringList downloads;
         uint32_t timeout_ms = 0;  // 0: the configured base timeout
         bool list = false;
+        bool discover = false;
     };
     static int _parse(const QStringList& args, options_t& options, QString& error);
     // False when a file is named twice (an output over an input or another output).

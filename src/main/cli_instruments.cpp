@@ -13,9 +13,16 @@ QString resource_of(const QString& given)
 
 }  // namespace
 
-QStringList cli_instruments_t::list()
+QStringList cli_instruments_t::list(bool discover)
 {
     com_main_t* worker = com_main_t::instance();
+    if (discover) {
+        auto said = QObject::connect(worker, &com_main_t::sig_discovery_finished, [](const QString& summary) {
+            std::cerr << "tarvex-cli: " << summary.toStdString() << std::endl;
+        });
+        worker->discover_resources();  // no thread here: the call runs at once
+        QObject::disconnect(said);
+    }
     QStringList names;
     auto c = QObject::connect(worker, &com_main_t::sig_list_resources, [&](const QVector<QString>& found) {
         names.clear();

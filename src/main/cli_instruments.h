@@ -8,7 +8,9 @@
 
 class cli_instruments_t {
 public:
-    static QStringList list();
+    // With discover, the network is searched first (VXI-11 broadcast); its summary goes to
+    // standard error.
+    static QStringList list(bool discover = false);
     // Writes payload to every resource (a resource string, an IP address or address:port);
     // prints one "instrument" line each to standard output and the reason of each failure to
     // standard error. A base timeout of 0 keeps the configured one. False when any failed.

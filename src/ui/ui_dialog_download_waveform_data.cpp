@@ -36,6 +36,12 @@ ui_dialog_download_waveform_data_t::ui_dialog_download_waveform_data_t(QWidget* 
     auto* devices = new ui_group_box_t(":/image/device_box.svg", "Devices");
     m_add->setObjectName("AddNewResource");
     m_add->setFixedHeight(ANY_HEIGHT);
+    m_search = new ui_push_button_t("Search");
+    m_search->setObjectName("AddNewResource");  // the same look as its neighbour
+    m_search->setFixedHeight(ANY_HEIGHT);
+    m_search->setToolTip("Look for VXI-11 instruments on the networks of this computer");
+    devices->title_bar_layout()->addWidget(m_search);
+    devices->title_bar_layout()->addSpacing(8);
     devices->title_bar_layout()->addWidget(m_add);
     devices->title_bar_layout()->addSpacing(4);
     auto* list_layout = new QVBoxLayout(devices->body());
@@ -68,6 +74,18 @@ ui_dialog_download_waveform_data_t::ui_dialog_download_waveform_data_t(QWidget* 
             &com_main_t::download_waveform_data_to_inst);
     connect(worker, &com_main_t::sig_list_resources, this, &ui_dialog_download_waveform_data_t::on_dev_list_changed);
     connect(m_add, &QPushButton::clicked, this, &ui_dialog_download_waveform_data_t::_add_address);
+    connect(this, &ui_dialog_download_waveform_data_t::sig_discover_resources, worker, &com_main_t::discover_resources);
+    connect(m_search, &QPushButton::clicked, this, [this] {
+        m_search->setEnabled(false);
+        m_list->overlay()->setText("Searching for instruments...");
+        m_list->show_overlay();
+        emit sig_discover_resources();
+    });
+    connect(worker, &com_main_t::sig_discovery_finished, this, [this](const QString& summary) {
+        m_search->setEnabled(true);
+        m_search->setToolTip(summary);
+        m_list->overlay()->setText("Updating Devices Information...");
+    });
     connect(m_download, &QPushButton::clicked, this, &ui_dialog_download_waveform_data_t::_download);
 
     m_list->refresh();  // what the table kept from an earlier opening

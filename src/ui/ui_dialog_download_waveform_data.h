@@ -19,6 +19,8 @@ public:
 
     ui_dev_list_widget_t* device_list() const { return m_list; }
     ui_push_button_t* add_button() const { return m_add; }
+    // Searches the network, on request only.
+    ui_push_button_t* search_button() const { return m_search; }
     ui_radio_button_t* current_setting_button() const { return m_current; }
     ui_radio_button_t* from_file_button() const { return m_fromFile; }
     ui_push_button_t* download_button() const { return m_download; }
@@ -30,6 +32,7 @@ public:
 signals:
     void sig_update_dev_info();
     void sig_add_new_tcpip_resource(QString ip);
+    void sig_discover_resources();
     void sig_download_waveform_to_inst(QString resName, QByteArray data);
 
 public slots:
@@ -44,6 +47,7 @@ private:
     ui_dev_list_widget_t* m_list;
     ui_push_button_t* m_add;
     ui_radio_button_t* m_current;
+    ui_push_button_t* m_search = nullptr;
     ui_radio_button_t* m_fromFile;
     ui_push_button_t* m_download;
 };

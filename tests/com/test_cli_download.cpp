@@ -131,3 +131,27 @@ TEST(cli_download, ok_only_when_the_instrument_confirms)
     EXPECT_EQ(bad.code, 2);
     EXPECT_TRUE(bad.err.contains("--timeout needs a time in milliseconds")) << bad.err.toStdString();
 }
+
+TEST(cli_download, a_search_finds_the_instrument_that_answers_the_broadcast)
+{
+    // A broadcast leaves this machine unless the test runs in its own network namespace.
+    if (!qEnvironmentVariableIsSet("TARVEX_NETNS"))
+        GTEST_SKIP() << "only inside a private network namespace";
+    fake_instrument_process_t fake({"--answer-broadcast"});
+    ASSERT_TRUE(fake.ready());
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("TARVEX_VISA_RESOURCES");  // nothing configured: what is listed was found
+    cli.setProcessEnvironment(env);
+    QElapsedTimer t;
+    t.start();
+    cli.start(TARVEX_CLI_PATH, {"--discover"});
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    EXPECT_LT(t.elapsed(), 3000 + 2000);  // the search itself within 3 s; the rest is start-up
+    EXPECT_EQ(cli.exitCode(), 0);
+    const QString out = QString::fromUtf8(cli.readAllStandardOutput());
+    const QString err = QString::fromUtf8(cli.readAllStandardError());
+    EXPECT_TRUE(out.contains("resource TCPIP0::127.0.0.1::inst0::INSTR")) << out.toStdString();
+    EXPECT_TRUE(err.contains("1 instrument(s) answered the VXI-11 search")) << err.toStdString();
+    EXPECT_TRUE(err.contains("DNS-SD")) << err.toStdString();
+}

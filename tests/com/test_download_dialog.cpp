@@ -166,6 +166,30 @@ TEST(download_dialog, an_empty_list_says_how_to_add_an_instrument)
     com_main_t::stop_thread();
 }
 
+TEST(download_dialog, search_lists_what_answers_the_broadcast)
+{
+    if (!qEnvironmentVariableIsSet("TARVEX_NETNS"))
+        GTEST_SKIP() << "only inside a private network namespace";
+    fake_instrument_process_t fake({"--answer-broadcast"});
+    ASSERT_TRUE(fake.ready());
+    vm_fixture_t fx;
+    com_main_t::start_thread();
+    ui_dialog_download_waveform_data_t dialog;
+    dialog.show();
+    ASSERT_TRUE(wait_for([&] { return !dialog.device_list()->overlay()->isVisible(); }));
+    QSignalSpy done(com_main_t::instance(), &com_main_t::sig_discovery_finished);
+    QTest::mouseClick(dialog.search_button(), Qt::LeftButton);
+    EXPECT_FALSE(dialog.search_button()->isEnabled());
+    EXPECT_EQ(dialog.device_list()->overlay()->text(), "Searching for instruments...");
+    ASSERT_TRUE(wait_for([&] { return done.count() == 1; }, 5000));
+    QTest::qWait(50);
+    EXPECT_TRUE(dialog.search_button()->isEnabled());
+    EXPECT_FALSE(dialog.device_list()->overlay()->isVisible());
+    EXPECT_NE(row_of(dialog, VXI), nullptr);
+    EXPECT_TRUE(dialog.search_button()->toolTip().contains("1 instrument(s) answered"));
+    com_main_t::stop_thread();
+}
+
 TEST(download_dialog, rows_say_why_a_connection_or_download_failed)
 {
     vm_fixture_t fx;

@@ -14,7 +14,9 @@
 // --hislip-port P (0: any), --hislip-max N (the largest HiSLIP message it takes, header
 // counted; 1048576), --hislip-error (a download is answered with HiSLIP Error 128),
 // --hislip-fatal (Initialize is answered with FatalError 4), --hislip-drop-async (the
-// asynchronous channel closes once the session is up).
+// asynchronous channel closes once the session is up), --answer-broadcast (answers a
+// portmapper query on UDP at any address of the portmapper port: for tests inside their own
+// network namespace only, where loopback is the only interface).
 
 #include "../loopback_listen.h"
 #include <netinet/in.h>
@@ -55,6 +57,7 @@ struct options_t {
     bool hislip_error = false;
     bool hislip_fatal = false;
     bool hislip_drop_async = false;
+    bool answer_broadcast = false;
 };
 
 // XDR routines have older prototypes than xdrproc_t: convert through a plain function pointer.
@@ -439,6 +442,38 @@ void serve_hislip(int listener)
     }
 }
 
+// A portmapper on UDP: GETPORT for the core channel answered with its port.
+void serve_udp_portmap(int port)
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_ANY);  // a broadcast reaches only a socket bound to any address
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+        return;
+    for (;;) {
+        uint8_t in[512];
+        sockaddr_in from{};
+        socklen_t length = sizeof from;
+        const ssize_t n = recvfrom(fd, in, sizeof in, 0, reinterpret_cast<sockaddr*>(&from), &length);
+        if (n < 56)
+            continue;
+        auto word = [&](int at) {
+            return uint32_t(in[at]) << 24 | uint32_t(in[at + 1]) << 16 | uint32_t(in[at + 2]) << 8 | in[at + 3];
+        };
+        if (word(4) != 0 || word(12) != 100000 || word(20) != 3 || word(40) != DEVICE_CORE)
+            continue;  // not a GETPORT call for the core channel
+        uint8_t out[28] = {};
+        std::memcpy(out, in, 4);  // the caller's transaction id
+        out[7] = 1;               // a reply, accepted, no verifier, success
+        const uint32_t core = static_cast<uint32_t>(g_core_port);
+        for (int i = 0; i < 4; ++i)
+            out[24 + i] = static_cast<uint8_t>(core >> (24 - 8 * i));
+        sendto(fd, out, sizeof out, 0, reinterpret_cast<sockaddr*>(&from), length);
+    }
+}
+
 void parse(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
@@ -457,6 +492,7 @@ void parse(int argc, char** argv)
         else if (a == "--hislip-error") g_options.hislip_error = true;
         else if (a == "--hislip-fatal") g_options.hislip_fatal = true;
         else if (a == "--hislip-drop-async") g_options.hislip_drop_async = true;
+        else if (a == "--answer-broadcast") g_options.answer_broadcast = true;
         else if (a == "--partial") g_options.partial = true;
         else if (a == "--stall") g_options.stall = true;
     }
@@ -483,6 +519,8 @@ int main(int argc, char** argv)
     }
     std::thread(serve_socket, socket_fd).detach();
     std::thread(serve_hislip, hislip_fd).detach();
+    if (g_options.answer_broadcast)
+        std::thread(serve_udp_portmap, pmap_port).detach();
     {
         std::lock_guard<std::mutex> lock(g_print);
         std::printf("ready portmap=%d core=%d socket=%d hislip=%d\n", pmap_port, g_core_port, socket_port, hislip_port);
