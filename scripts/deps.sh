@@ -9,7 +9,7 @@ PACKAGES=(
   qtbase5-dev qtbase5-dev-tools libqt5svg5-dev libqt5svg5
   libgtest-dev libgmock-dev
   libfftw3-dev
-  libtirpc-dev rpcsvc-proto
+  libtirpc-dev rpcsvc-proto libavahi-client-dev
   util-linux iproute2
   fonts-dejavu-core
   clang libclang-rt-14-dev

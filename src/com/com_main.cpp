@@ -5,10 +5,13 @@
 #include <QSettings>
 #include <QThread>
 #include <QtDebug>
+#include <algorithm>
+#include <thread>
 
 #include "plib_worker_thread.h"
 #include "visa_api.h"
 #include "visa_discovery.h"
+#include "visa_dnssd.h"
 #include "visa_resource.h"
 #include "visa_resource_manager.h"
 #include "visa_tcp.h"
@@ -177,15 +180,27 @@ void com_main_t::update_resource_list()
 
 void com_main_t::discover_resources()
 {
-    const std::vector<std::string> found = visa_discovery_t::broadcast_vxi11();
+    // Both searches at once: the whole search stays within its 3 s.
+    std::vector<visa_dnssd_t::service_t> services;
+    std::string dnssd_reason;
+    bool dnssd = false;
+    std::thread browsing([&] { dnssd = visa_dnssd_t::browse(visa_discovery_t::DEFAULT_WAIT_MS, services, dnssd_reason); });
+    std::vector<std::string> found = visa_discovery_t::broadcast_vxi11();
+    browsing.join();
+    const size_t answered = found.size();
+    for (const visa_dnssd_t::service_t& s : services) {
+        const std::string name = visa_dnssd_t::resource_for(s);
+        if (!name.empty() && std::find(found.begin(), found.end(), name) == found.end())
+            found.push_back(name);
+    }
     for (const std::string& name : found)
         if (find_resource(QString::fromStdString(name)) == nullptr)
             m_manualResources.insert(QString::fromStdString(name),
                                      new visa_resource_t(QString::fromStdString(name), m_resourceManager));
     publish_resources();
-    emit sig_discovery_finished(QString("%1 instrument(s) answered the VXI-11 search; DNS-SD browsing is not "
-                                        "available in this build")
-                                    .arg(found.size()));
+    const QString browse = dnssd ? QString("DNS-SD found %1 service(s)").arg(services.size())
+                                 : QString::fromStdString(dnssd_reason);
+    emit sig_discovery_finished(QString("%1 instrument(s) answered the VXI-11 search; %2").arg(answered).arg(browse));
 }
 
 void com_main_t::add_tcpip_inst_res(QString ip)

@@ -39,7 +39,7 @@ ui_dialog_download_waveform_data_t::ui_dialog_download_waveform_data_t(QWidget* 
     m_search = new ui_push_button_t("Search");
     m_search->setObjectName("AddNewResource");  // the same look as its neighbour
     m_search->setFixedHeight(ANY_HEIGHT);
-    m_search->setToolTip("Look for VXI-11 instruments on the networks of this computer");
+    m_search->setToolTip("Look for instruments on the networks of this computer (VXI-11 broadcast, DNS-SD)");
     devices->title_bar_layout()->addWidget(m_search);
     devices->title_bar_layout()->addSpacing(8);
     devices->title_bar_layout()->addWidget(m_add);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 
 #include "../tools/fake_instrument/crc32.h"
 #include "com_main.h"
+#include "visa_dnssd.h"
 #include "fake_instrument_process.h"
 
 namespace {
@@ -129,4 +131,49 @@ TEST(com_main, stopping_after_the_loop_has_ended_returns)
         com_main_t::stop_thread();
         ASSERT_FALSE(com_main_t::thread_instance()->isRunning());
     }
+}
+
+TEST(com_main, dns_sd_services_become_resource_strings)
+{
+    using s = visa_dnssd_t::service_t;
+    struct row {
+        s service;
+        const char* resource;
+    };
+    const row rows[] = {
+        {{"_vxi-11._tcp", "10.0.0.5", 111}, "TCPIP0::10.0.0.5::inst0::INSTR"},
+        {{"_lxi._tcp", "10.0.0.5", 80}, "TCPIP0::10.0.0.5::inst0::INSTR"},
+        {{"_hislip._tcp", "10.0.0.6", 4880}, "TCPIP0::10.0.0.6::hislip0::INSTR"},
+        {{"_hislip._tcp", "10.0.0.6", 4881}, "TCPIP0::10.0.0.6::hislip0,4881::INSTR"},
+        {{"_scpi-raw._tcp", "10.0.0.7", 5025}, "TCPIP0::10.0.0.7::5025::SOCKET"},
+        {{"_scpi-raw._tcp", "10.0.0.7", 0}, ""},
+        {{"_http._tcp", "10.0.0.8", 80}, ""},
+        {{"_vxi-11._tcp", "bad host", 111}, ""},  // an announcement never makes a malformed resource
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(visa_dnssd_t::resource_for(r.service), r.resource) << r.service.type << " " << r.service.address;
+}
+
+TEST(com_main, a_search_keeps_what_dns_sd_finds_beside_the_configured_resources)
+{
+    // The broadcast part of a search leaves this machine unless in its own namespace.
+    if (!qEnvironmentVariableIsSet("TARVEX_NETNS"))
+        GTEST_SKIP() << "only inside a private network namespace";
+    visa_dnssd_t::set_browser([](uint32_t, std::vector<visa_dnssd_t::service_t>& found, std::string&) {
+        found.push_back({"_hislip._tcp", "127.0.0.9", 4880});
+        found.push_back({"_scpi-raw._tcp", "127.0.0.9", 5025});
+        return true;
+    });
+    worker_fixture_t fx;
+    QSignalSpy done(fx.worker, &com_main_t::sig_discovery_finished);
+    QElapsedTimer t;
+    t.start();
+    fx.request("discover_resources");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 5000));
+    EXPECT_LT(t.elapsed(), 3000);
+    const QStringList listed = names(fx.list, fx.list.count() - 1);
+    EXPECT_TRUE(listed.contains("TCPIP0::127.0.0.9::hislip0::INSTR")) << listed.join(' ').toStdString();
+    EXPECT_TRUE(listed.contains("TCPIP0::127.0.0.9::5025::SOCKET"));
+    EXPECT_TRUE(done.last().at(0).toString().contains("DNS-SD found 2 service(s)")) << done.last().at(0).toString().toStdString();
+    visa_dnssd_t::set_browser(nullptr);
 }
