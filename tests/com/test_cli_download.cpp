@@ -127,6 +127,14 @@ TEST(cli_download, ok_only_when_the_instrument_confirms)
             << run.err.toStdString();
         EXPECT_GT(refusing.next_download(2000).bytes, 0);  // it arrived, and was refused
     }
+    {
+        // Over HiSLIP the server's Error message and its text reach standard error.
+        fake_instrument_process_t refusing({"--hislip-error"});
+        ASSERT_TRUE(refusing.ready());
+        const cli_run_t run = run_cli({"--download", refusing.hislip_resource()});
+        EXPECT_EQ(run.code, 1);
+        EXPECT_TRUE(run.err.contains("HiSLIP error 128: waveform memory full")) << run.err.toStdString();
+    }
     const cli_run_t bad = run_cli({"--timeout", "0", "--download", "127.0.0.1"});
     EXPECT_EQ(bad.code, 2);
     EXPECT_TRUE(bad.err.contains("--timeout needs a time in milliseconds")) << bad.err.toStdString();
