@@ -8,7 +8,9 @@
 #include <limits>
 
 #include "lib_common.h"
+#include "lib_modulation_apsk_qam.h"
 #include "lib_multitone.h"
+#include "plib_func.h"
 #include "vm_state_file.h"
 #include "vm_test_util.h"
 
@@ -301,4 +303,54 @@ TEST(vm_rules, a_refused_tone_list_leaves_no_old_tones)
     fresh.generate();
     EXPECT_EQ(worker.get_iq_data(), fresh.get_iq_data());
     EXPECT_EQ(lib_common_t::get_cplx_arr_max_mag(worker.get_iq_data()), 0.0);
+}
+
+TEST(vm_rules, settings_carry_across_a_family_switch)
+{
+    // Gray, the filter and its alpha, length and oversampling belong to the design, not to a
+    // family: a visit to another family leaves them as the rules say, and the configuration
+    // sent to the engine shows them.
+    struct row {
+        const char* trip;
+        std::function<void(vm_main_t&)> visit;
+        plib_filter_type_t filter;  // what the filter is after the visit
+    };
+    const row rows[] = {
+        {"to 4FSK and back", [](vm_main_t& v) {
+             v.set_modulation_type(PLIB_MODULATOR_MFSK);
+             v.set_mfsk_modulation(PLIB_CONST_4FSK);
+         }, PLIB_FILTER_RAISED_COSINE},
+        {"to multitone and back", [](vm_main_t& v) { v.set_modulation_type(PLIB_MODULATOR_MULTITONE); },
+         PLIB_FILTER_RAISED_COSINE},
+        // MSK takes the Gaussian filter, and it stays when the family changes back.
+        {"to MSK and back", [](vm_main_t& v) {
+             v.set_modulation_type(PLIB_MODULATOR_MFSK);
+             v.set_mfsk_modulation(PLIB_CONST_MSK);
+         }, PLIB_FILTER_GAUSSIAN},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.trip);
+        test_vm_t vm;
+        vm.preset();
+        vm.set_apsk_qam_modulation(PLIB_CONST_64QAM);
+        vm.set_gray_enable(true);
+        vm.set_filter_type(PLIB_FILTER_RAISED_COSINE);
+        vm.set_filter_alpha(0.35);
+        vm.set_filter_length(24);
+        vm.set_oversampling(4);
+        r.visit(vm);
+        vm.set_modulation_type(PLIB_MODULATOR_APSK_QAM);
+        const plib_modulation_config_t c = vm.build_config();
+        EXPECT_EQ(c.constellation_type, PLIB_CONST_64QAM);
+        EXPECT_TRUE(c.gray_enable);
+        EXPECT_EQ(c.filter.filter_type, r.filter);
+        EXPECT_EQ(c.filter.filter_alpha, 0.35);
+        EXPECT_EQ(c.filter.filter_length, 24u);
+        EXPECT_EQ(c.oversampling_ratio, 4u);
+        EXPECT_EQ(vm.m_bitsPerSymbol, 6u);
+        // The constellation on show is the Gray-coded 64QAM map.
+        EXPECT_EQ(vm.m_constellationMap,
+                  lib_modulation_apsk_qam_t::generate_default_constellation_map(
+                      plib_func_t::transfer_constellation_type(PLIB_CONST_64QAM), true));
+    }
 }
