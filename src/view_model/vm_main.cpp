@@ -66,16 +66,22 @@ void vm_main_t::connect_worker()
 
 void vm_main_t::make_current()
 {
-    if (!m_blinkState)
-        return;
     if (!m_workerConnected) {
-        compute_now();
+        if (m_blinkState)
+            compute_now();
         return;
     }
-    // The waiting box is up meanwhile; every result, a failed one too, ends the wait.
+    if (m_blinkState)
+        update();
+    // Every request gets exactly one result (a failed one too): wait until the last one asked
+    // for is on show, not for whichever result comes next (an earlier Update's may).
+    if (m_resultsShown == m_updatesRequested)
+        return;
     QEventLoop loop;
-    const auto done = connect(this, &vm_main_t::sig_update_waveform_data, &loop, &QEventLoop::quit);
-    update();
+    const auto done = connect(this, &vm_main_t::sig_update_waveform_data, &loop, [this, &loop] {
+        if (m_resultsShown == m_updatesRequested)
+            loop.quit();
+    });
     loop.exec();
     disconnect(done);
 }
@@ -623,6 +629,7 @@ void vm_main_t::update()
     emit sig_blink(false);
     const plib_modulation_config_t config = build_config();
     m_host->busy_on("Updating Waveform, please wait...");
+    ++m_updatesRequested;
     // The arrays on show go to the worker, which computes the new result into their
     // memory (already backed by pages: 118 MB fewer first touches for the largest
     // waveform). The result replaces them in any case, and the waiting box keeps every
@@ -668,6 +675,7 @@ void vm_main_t::_show_result(dp_display_data_t display)
     // on (the samples and spectrum went to the worker at update()): returning their pages
     // to the system took about 15 ms of the GUI thread.
     auto previous = std::make_shared<dp_display_data_t>(std::exchange(m_display, std::move(display)));
+    ++m_resultsShown;
     emit sig_update_waveform_data();
     m_host->busy_off();
     QThreadPool::globalInstance()->start([previous = std::move(previous)]() mutable { previous.reset(); });

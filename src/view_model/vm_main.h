@@ -88,6 +88,8 @@ public:
 
     bool m_blinkState = false;
     bool m_workerConnected = false;
+    uint64_t m_updatesRequested = 0;  // through the worker
+    uint64_t m_resultsShown = 0;
     lib_iq_data_arr_t m_iqData;
     lib_iq_data_arr_t m_spectrumData;
     // Quality figures of m_iqData (invalid until a waveform exists).

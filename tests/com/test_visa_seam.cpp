@@ -20,7 +20,7 @@ QByteArray payload_of(int n)
 {
     QByteArray p(n, '\0');
     for (int i = 0; i < n; ++i)
-        p[i] = static_cast<char>((i * 7919) >> 3);
+        p[i] = static_cast<char>((static_cast<uint32_t>(i) * 7919u) >> 3);
     return p;
 }
 

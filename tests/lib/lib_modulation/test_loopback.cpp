@@ -110,8 +110,9 @@ TEST(loopback, custom_map_comes_back)
 
 TEST(loopback, fsk_tones_sit_at_the_table_frequencies)
 {
-    // Filter None: each symbol advances the phase by 2 pi dev v / symbol rate, so the mean
-    // frequency over the symbol (centred on its impulse) is dev times its table value.
+    // Filter None: each symbol's value is held for its whole symbol, so the phase it advances
+    // over its symbol gives dev times its table value (less the loop's seam spread, far
+    // below the tolerance).
     for (int type : {24, 26, 27, 28}) {
         for (bool gray : {false}) {
             auto c = config_of(1, type, gray);
@@ -127,7 +128,8 @@ TEST(loopback, fsk_tones_sit_at_the_table_frequencies)
             const size_t n = x.size();
             double worst = 0;
             for (size_t k = 0; k < SYMBOLS; ++k) {
-                const size_t a = (k * RATIO + n - RATIO / 2) % n, b = (k * RATIO + RATIO / 2) % n;
+                // The phase after the symbol's last sample less the phase before its first.
+                const size_t a = (k * RATIO + n - 1) % n, b = ((k + 1) * RATIO + n - 1) % n;
                 const double f = std::arg(x[b] * std::conj(x[a])) * SYMBOL_RATE / (2 * M_PI);
                 worst = std::max(worst, std::fabs(f - c.fsk_deviation * table.at(expect[k]).real()));
             }
