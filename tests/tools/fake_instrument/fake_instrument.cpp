@@ -18,7 +18,7 @@
 // portmapper query on UDP at any address of the portmapper port: for tests inside their own
 // network namespace only, where loopback is the only interface).
 
-#include "../loopback_listen.h"
+#include "../test_socket.h"
 #include <netinet/in.h>
 #include <rpc/rpc.h>
 #include <rpc/pmap_prot.h>
@@ -317,17 +317,6 @@ void serve_socket(int listener)
 }
 
 // HiSLIP: both channels on one port; the first message says which channel a connection is.
-bool read_exact(int fd, uint8_t* p, size_t n)
-{
-    while (n > 0) {
-        const ssize_t got = recv(fd, p, n, 0);
-        if (got <= 0)
-            return false;
-        p += got;
-        n -= static_cast<size_t>(got);
-    }
-    return true;
-}
 
 struct hs_message_t {
     uint8_t type = 0, control = 0;

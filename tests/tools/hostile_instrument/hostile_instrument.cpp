@@ -21,7 +21,7 @@
 // --portmap-port P (111), --core-port P (0: any), --socket-port P (0: any).
 // Prints "ready portmap=<port> core=<port> socket=<port> hislip=<port>" once it listens.
 
-#include "../loopback_listen.h"
+#include "../test_socket.h"
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -42,17 +42,6 @@ std::string g_mode;
 int g_core_port = 0;
 const std::string IDN = "Tarvex Labs,HOSTILE-1,0001,1.0\n";
 
-bool read_all(int fd, uint8_t* p, size_t n)
-{
-    while (n > 0) {
-        const ssize_t got = recv(fd, p, n, 0);
-        if (got <= 0)
-            return false;
-        p += got;
-        n -= static_cast<size_t>(got);
-    }
-    return true;
-}
 
 uint32_t word_at(const std::vector<uint8_t>& b, size_t at)
 {
@@ -73,7 +62,7 @@ std::vector<uint8_t> read_call(int fd)
     std::vector<uint8_t> record;
     for (;;) {
         uint8_t mark[4];
-        if (!read_all(fd, mark, 4))
+        if (!read_exact(fd, mark, 4))
             return {};
         const uint32_t w = uint32_t(mark[0]) << 24 | uint32_t(mark[1]) << 16 | uint32_t(mark[2]) << 8 | mark[3];
         const uint32_t n = w & 0x7fffffffu;
@@ -81,7 +70,7 @@ std::vector<uint8_t> read_call(int fd)
             return {};
         const size_t at = record.size();
         record.resize(at + n);
-        if (!read_all(fd, record.data() + at, n))
+        if (!read_exact(fd, record.data() + at, n))
             return {};
         if (w & 0x80000000u)
             return record;
@@ -242,13 +231,13 @@ void serve_hislip(int fd)
 {
     for (;;) {
         uint8_t h[16];
-        if (!read_all(fd, h, 16))
+        if (!read_exact(fd, h, 16))
             break;
         uint64_t length = 0;
         for (int i = 8; i < 16; ++i)
             length = length << 8 | h[i];
         std::vector<uint8_t> payload(std::min<uint64_t>(length, 1 << 24));
-        if (!payload.empty() && !read_all(fd, payload.data(), payload.size()))
+        if (!payload.empty() && !read_exact(fd, payload.data(), payload.size()))
             break;
         const uint8_t type = h[2];
         std::vector<uint8_t> out;

@@ -1,10 +1,12 @@
 #pragma once
-// A listening TCP socket on 127.0.0.1 for the test instruments: never reachable from outside
-// this machine. Port 0 takes any free port; bound tells which one.
+// Socket pieces the test instruments share: a listening TCP socket on 127.0.0.1 (never
+// reachable from outside this machine; port 0 takes any free port, bound tells which one),
+// and a read of exactly n bytes.
 
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -25,4 +27,17 @@ inline int loopback_listen(int port, int& bound)
     getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
     bound = ntohs(a.sin_port);
     return fd;
+}
+
+// False when the connection ends first.
+inline bool read_exact(int fd, uint8_t* p, size_t n)
+{
+    while (n > 0) {
+        const ssize_t got = recv(fd, p, n, 0);
+        if (got <= 0)
+            return false;
+        p += got;
+        n -= static_cast<size_t>(got);
+    }
+    return true;
 }
