@@ -32,11 +32,6 @@ constexpr uint32_t UNKNOWN_ID = 0xffffffffu;
 constexpr uint64_t MOST_TEXT = 4096;  // error texts and control payloads are short
 constexpr uint32_t CLOSE_MS = 500;
 
-ViStatus failure()
-{
-    return errno == ETIMEDOUT || errno == ECANCELED ? VI_ERROR_TMO : VI_ERROR_CONN_LOST;
-}
-
 uint64_t big_endian(const uint8_t* p, int bytes)
 {
     uint64_t v = 0;
@@ -84,7 +79,7 @@ ViStatus visa_hislip_link_t::_send(int fd, uint8_t type, uint8_t control, uint32
         h[8 + i] = static_cast<uint8_t>(length >> (56 - 8 * i));
     if (!visa_tcp_t::send_all(fd, h, sizeof h, deadline) ||
         (length > 0 && !visa_tcp_t::send_all(fd, payload, static_cast<size_t>(length), deadline)))
-        return failure();
+        return visa_tcp_t::failure_status(VI_ERROR_CONN_LOST);
     return VI_SUCCESS;
 }
 
@@ -93,7 +88,7 @@ ViStatus visa_hislip_link_t::_receive(int fd, header_t& h, std::vector<uint8_t>&
 {
     uint8_t raw[16];
     if (!visa_tcp_t::receive_all(fd, raw, sizeof raw, deadline))
-        return failure();
+        return visa_tcp_t::failure_status(VI_ERROR_CONN_LOST);
     if (raw[0] != 'H' || raw[1] != 'S')
         return VI_ERROR_RAW_RD_PROT_VIOL;  // not HiSLIP, or out of step
     h.type = raw[2];
@@ -105,7 +100,7 @@ ViStatus visa_hislip_link_t::_receive(int fd, header_t& h, std::vector<uint8_t>&
         return VI_ERROR_RAW_RD_PROT_VIOL;
     payload.resize(static_cast<size_t>(h.length));
     if (h.length > 0 && !visa_tcp_t::receive_all(fd, payload.data(), payload.size(), deadline))
-        return failure();
+        return visa_tcp_t::failure_status(VI_ERROR_CONN_LOST);
     return VI_SUCCESS;
 }
 
@@ -127,7 +122,7 @@ ViStatus visa_hislip_link_t::open(const std::string& host, int port, const std::
     const visa_deadline_t deadline(timeout_ms);  // for the whole of opening
     m_sync = visa_tcp_t::connect(host, port, deadline);
     if (m_sync < 0)
-        return errno == ETIMEDOUT || errno == ECANCELED ? VI_ERROR_TMO : VI_ERROR_RSRC_NFOUND;
+        return visa_tcp_t::failure_status(VI_ERROR_RSRC_NFOUND);
     ViStatus status = _send(m_sync, INITIALIZE, 0, PROTOCOL_1_0 << 16 | VENDOR,
                             reinterpret_cast<const uint8_t*>(sub_address.data()), sub_address.size(), deadline);
     header_t h;
@@ -144,7 +139,7 @@ ViStatus visa_hislip_link_t::open(const std::string& host, int port, const std::
     m_overlapped = (h.control & 1) != 0;
     m_async = visa_tcp_t::connect(host, port, deadline);
     if (m_async < 0)
-        return _broken(errno == ETIMEDOUT || errno == ECANCELED ? VI_ERROR_TMO : VI_ERROR_RSRC_NFOUND);
+        return _broken(visa_tcp_t::failure_status(VI_ERROR_RSRC_NFOUND));
     status = _send(m_async, ASYNC_INITIALIZE, 0, session, nullptr, 0, deadline);
     if (status == VI_SUCCESS)
         status = _receive(m_async, h, payload, MOST_TEXT, deadline);

@@ -35,11 +35,6 @@ visa_rpc_client_t::~visa_rpc_client_t()
         ::close(m_fd);
 }
 
-ViStatus visa_rpc_client_t::_lost(int error)
-{
-    return error == ETIMEDOUT || error == ECANCELED ? VI_ERROR_TMO : VI_ERROR_CONN_LOST;
-}
-
 ViStatus visa_rpc_client_t::_send(uint32_t xid, uint32_t program, uint32_t version, uint32_t procedure,
                                   const visa_xdr_t& args, const visa_deadline_t& deadline)
 {
@@ -51,7 +46,7 @@ ViStatus visa_rpc_client_t::_send(uint32_t xid, uint32_t program, uint32_t versi
     if (!visa_tcp_t::send_all(m_fd, head.bytes().data(), head.bytes().size(), deadline) ||
         !visa_tcp_t::send_all(m_fd, args.bytes().data(), args.bytes().size(), deadline)) {
         m_broken = true;  // part of a record may have gone out
-        return _lost(errno);
+        return visa_tcp_t::failure_status(VI_ERROR_CONN_LOST);
     }
     return VI_SUCCESS;
 }
@@ -65,7 +60,7 @@ ViStatus visa_rpc_client_t::_receive_record(std::vector<uint8_t>& record, uint32
         if (!visa_tcp_t::receive_all(m_fd, mark, 4, deadline)) {
             // Nothing of this record read yet: a late reply can still be told apart by its id.
             m_broken = m_broken || !record.empty() || errno != ETIMEDOUT;
-            return _lost(errno);
+            return visa_tcp_t::failure_status(VI_ERROR_CONN_LOST);
         }
         const uint32_t word = uint32_t(mark[0]) << 24 | uint32_t(mark[1]) << 16 | uint32_t(mark[2]) << 8 | mark[3];
         last = (word & LAST_FRAGMENT) != 0;
@@ -78,7 +73,7 @@ ViStatus visa_rpc_client_t::_receive_record(std::vector<uint8_t>& record, uint32
         record.resize(at + length);
         if (!visa_tcp_t::receive_all(m_fd, record.data() + at, length, deadline)) {
             m_broken = true;
-            return _lost(errno);
+            return visa_tcp_t::failure_status(VI_ERROR_CONN_LOST);
         }
     }
     return VI_SUCCESS;

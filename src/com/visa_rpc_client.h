@@ -30,7 +30,6 @@ private:
                                 const visa_xdr_t& args, const visa_deadline_t& deadline);
     tarvex_visa::ViStatus _receive_record(std::vector<uint8_t>& record, uint32_t max, const visa_deadline_t& deadline);
     tarvex_visa::ViStatus _accepted(visa_xdr_t& reply);
-    tarvex_visa::ViStatus _lost(int error);
 
     int m_fd;
     uint32_t m_xid;

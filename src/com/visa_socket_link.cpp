@@ -15,11 +15,6 @@ namespace {
 constexpr uint32_t PIECE = 1 << 20;          // progress is reported per mebibyte sent
 constexpr size_t MOST_DROPPED = 16u << 20;   // a peer that streams for ever is not drained for ever
 
-ViStatus failure()
-{
-    return errno == ETIMEDOUT || errno == ECANCELED ? VI_ERROR_TMO : VI_ERROR_CONN_LOST;
-}
-
 }  // namespace
 
 visa_socket_link_t::~visa_socket_link_t()
@@ -33,7 +28,7 @@ ViStatus visa_socket_link_t::open(const std::string& host, int port, uint32_t ti
     m_fd = visa_tcp_t::connect(host, port, visa_deadline_t(timeout_ms));
     if (m_fd >= 0)
         return VI_SUCCESS;
-    return errno == ETIMEDOUT || errno == ECANCELED ? VI_ERROR_TMO : VI_ERROR_RSRC_NFOUND;
+    return visa_tcp_t::failure_status(VI_ERROR_RSRC_NFOUND);
 }
 
 ViStatus visa_socket_link_t::_drop_unread()
@@ -65,7 +60,7 @@ ViStatus visa_socket_link_t::write(const uint8_t* data, uint32_t count, uint32_t
     while (written < count) {
         const uint32_t n = std::min(PIECE, count - written);
         if (!visa_tcp_t::send_all(m_fd, data + written, n, deadline))
-            return failure();
+            return visa_tcp_t::failure_status(VI_ERROR_CONN_LOST);
         written += n;
         _report(written, count);
     }
@@ -82,7 +77,7 @@ ViStatus visa_socket_link_t::read(uint8_t* buffer, uint32_t count, uint32_t& got
         uint8_t chunk[4096];
         const ssize_t n = visa_tcp_t::receive(m_fd, chunk, sizeof chunk, deadline);
         if (n < 0)
-            return failure();
+            return visa_tcp_t::failure_status(VI_ERROR_CONN_LOST);
         if (n == 0)
             return VI_ERROR_CONN_LOST;
         m_pending.insert(m_pending.end(), chunk, chunk + n);

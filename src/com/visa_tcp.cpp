@@ -53,6 +53,11 @@ void visa_tcp_t::abort_all(bool abort)
     g_abort = abort;
 }
 
+tarvex_visa::ViStatus visa_tcp_t::failure_status(tarvex_visa::ViStatus otherwise)
+{
+    return errno == ETIMEDOUT || errno == ECANCELED ? tarvex_visa::VI_ERROR_TMO : otherwise;
+}
+
 bool visa_tcp_t::aborted()
 {
     return g_abort;

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include "visa_deadline.h"
+#include "visa_types.h"
 
 class visa_tcp_t {
 public:
@@ -24,6 +25,10 @@ public:
     static ssize_t receive(int fd, uint8_t* data, size_t count, const visa_deadline_t& deadline);
     // Receives exactly count bytes; false otherwise (errno tells why; 0 when the peer closed).
     static bool receive_all(int fd, uint8_t* data, size_t count, const visa_deadline_t& deadline);
+
+    // The status for what errno says after a failed connect, wait, send or receive: a
+    // timeout for the deadline or an abort, `otherwise` for anything else.
+    static tarvex_visa::ViStatus failure_status(tarvex_visa::ViStatus otherwise);
 
     // Ends every wait at once from now on (set at program exit); false lifts it again.
     static void abort_all(bool abort);

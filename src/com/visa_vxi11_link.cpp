@@ -1,7 +1,6 @@
 #include "visa_vxi11_link.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -34,11 +33,6 @@ constexpr uint32_t CLOSE_MS = 1000;      // a vanished device must not hold the 
 // reports stay bounded.
 constexpr uint32_t LARGEST_PIECE = 1u << 20;
 constexpr uint32_t SMALL_RESULTS = 64;  // every result but device_read's data fits
-
-ViStatus lost_or_timeout()
-{
-    return errno == ETIMEDOUT || errno == ECANCELED ? VI_ERROR_TMO : VI_ERROR_RSRC_NFOUND;
-}
 
 }  // namespace
 
@@ -74,7 +68,7 @@ ViStatus visa_vxi11_link_t::_core_port(const std::string& host, const visa_deadl
 {
     const int fd = visa_tcp_t::connect(host, portmap_port(), deadline);
     if (fd < 0)
-        return lost_or_timeout();
+        return visa_tcp_t::failure_status(VI_ERROR_RSRC_NFOUND);
     visa_rpc_client_t mapper(fd);
     visa_xdr_t args;
     for (uint32_t word : {DEVICE_CORE_PROGRAM, 1u, IPPROTO_TCP_NUMBER, 0u})
@@ -100,7 +94,7 @@ ViStatus visa_vxi11_link_t::open(const std::string& host, const std::string& dev
         return status;
     const int fd = visa_tcp_t::connect(host, port, deadline);
     if (fd < 0)
-        return lost_or_timeout();
+        return visa_tcp_t::failure_status(VI_ERROR_RSRC_NFOUND);
     m_rpc = std::make_unique<visa_rpc_client_t>(fd);
     visa_xdr_t args;
     args.put_i32(static_cast<int32_t>(getpid() & 0x7fffffff));  // client id

@@ -181,8 +181,10 @@ TEST(download_dialog, search_lists_what_answers_the_broadcast)
     QTest::mouseClick(dialog.search_button(), Qt::LeftButton);
     EXPECT_FALSE(dialog.search_button()->isEnabled());
     EXPECT_EQ(dialog.device_list()->overlay()->text(), "Searching for instruments...");
-    ASSERT_TRUE(wait_for([&] { return done.count() == 1; }, 5000));
-    QTest::qWait(50);
+    // The summary and the publish that hides the overlay both arrive queued: wait for both.
+    ASSERT_TRUE(wait_for([&] {
+        return done.count() == 1 && dialog.search_button()->isEnabled() && !dialog.device_list()->overlay()->isVisible();
+    }, 5000));
     EXPECT_TRUE(dialog.search_button()->isEnabled());
     EXPECT_FALSE(dialog.device_list()->overlay()->isVisible());
     EXPECT_NE(row_of(dialog, VXI), nullptr);
