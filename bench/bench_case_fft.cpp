@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bench_timer.h"
+#include "lib_fft_any_length.h"
 #include "lib_fourier_transform.h"
 
 namespace {
@@ -73,9 +74,26 @@ double bench_case_fft_t::run()
         bench_timer_t::print_stage("fft_" + std::to_string(n), ours, yardstick(x, n, reps, ours));
         total += ours;
     }
-    const auto x = noise(3200000);
-    lib_iq_data_arr_t spectrum_out;
-    const double ours = bench_timer_t::median_ms(5, [&] { lib_fourier_transform_t::calc_spectrum(x, spectrum_out); });
-    bench_timer_t::print_stage("spectrum_3200000", ours, yardstick(x, 4194304, 5, ours));
-    return total + ours;
+    // Lengths of real designs that are not powers of two: 1 000 symbols x 16, 3*5*7*2^12,
+    // the largest waveform (2^10 * 5^5), a prime under a power of two (100 003 x 32).
+    for (size_t n : {size_t(16000), size_t(430080), size_t(3200000), size_t(3200096)}) {
+        const int reps = n > 100000 ? 5 : 50;
+        const auto x = noise(n);
+        lib_iq_data_arr_t out(n);
+        const double ours = bench_timer_t::median_ms(
+            reps, [&] { lib_fft_any_length_t::forward(x.data(), n, 1.0, out.data()); });
+        bench_timer_t::print_stage("fft_" + std::to_string(n), ours, yardstick(x, n, reps, ours));
+        total += ours;
+    }
+    // The largest waveform's spectrum at its own length beside the 2^22-point spectrum that
+    // padding made of it before.
+    for (size_t n : {size_t(4194304), size_t(3200000)}) {
+        const auto x = noise(n);
+        lib_iq_data_arr_t spectrum_out;
+        const double ours =
+            bench_timer_t::median_ms(5, [&] { lib_fourier_transform_t::calc_spectrum(x, spectrum_out); });
+        bench_timer_t::print_stage("spectrum_" + std::to_string(n), ours, yardstick(x, n, 5, ours));
+        total += ours;
+    }
+    return total;
 }

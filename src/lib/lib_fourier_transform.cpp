@@ -5,6 +5,7 @@
 #include <future>
 
 #include "lib_common.h"
+#include "lib_fft_any_length.h"
 #include "lib_fft_kernel.h"
 #include "lib_fft_twiddle.h"
 #include "lib_memory.h"
@@ -60,7 +61,17 @@ double lib_fourier_transform_t::shifted_bin_frequency(size_t k, size_t n, double
 void lib_fourier_transform_t::calc_spectrum(const lib_iq_data_arr_t& in, lib_iq_data_arr_t& out,
                                             bool normalize, int window_type)
 {
-    const size_t n = lib_common_t::calc_fft_len(static_cast<unsigned>(in.size()));
+    const size_t len = in.size();
+    if (len != 0 && (len < 16 || lib_common_t::calc_fft_len(static_cast<unsigned>(len)) != len)) {
+        // The instrument plays the samples in a loop: transform that period itself, not a
+        // zero-padded copy whose leakage would show as spectrum the waveform does not have.
+        lib_memory_t::reserve(out, len);
+        out.resize(len);
+        lib_fft_any_length_t::forward(in.data(), len, lib_window_function_t::normalized_rect_value(len),
+                                      out.data());
+        return _finish_spectrum(out, normalize);
+    }
+    const size_t n = lib_common_t::calc_fft_len(static_cast<unsigned>(len));
     // A cold process computes the large table's sines and cosines while this thread sizes
     // the output (first touches of fresh pages) and gathers into it.
     std::future<void> table = lib_fft_twiddle_t::build_ahead(n);
@@ -79,6 +90,11 @@ void lib_fourier_transform_t::calc_spectrum(const lib_iq_data_arr_t& in, lib_iq_
             table.get();
         lib_fft_kernel_t::run(out.data(), n, false);
     }
+    _finish_spectrum(out, normalize);
+}
+
+void lib_fourier_transform_t::_finish_spectrum(lib_iq_data_arr_t& out, bool normalize)
+{
     if (normalize)
         lib_common_t::half_swap_mag_normalize(out);
     else

@@ -82,8 +82,9 @@ TEST(cli, state_file_gives_the_same_bytes_as_the_window)
 
     const QList<QByteArray> lines = read_all(dir.filePath("s.csv")).split('\n');
     EXPECT_EQ(lines.first(), "frequency_hz,level_db");
-    EXPECT_EQ(lines.size(), 8192 + 2);  // header, points, final empty piece
+    EXPECT_EQ(lines.size(), 4936 + 2);  // header, one line a sample, final empty piece
     EXPECT_TRUE(lines.at(1).startsWith("-2000000.000,"));
+    EXPECT_TRUE(lines.at(4936).startsWith("1999189.627,"));  // (4935 - 2468) * 4e6 / 4936
 
     // A design whose deviation is valid only at its own oversampling comes back whole.
     vm.set_modulation_type(1);

@@ -106,7 +106,7 @@ TEST_F(dp_main_test, every_request_gets_exactly_one_result)
     worker->update_waveform(qpsk_config());
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).value<lib_iq_data_arr_t>().size(), 400u);
-    EXPECT_EQ(spy.at(0).at(1).value<lib_iq_data_arr_t>().size(), 512u);
+    EXPECT_EQ(spy.at(0).at(1).value<lib_iq_data_arr_t>().size(), 400u);  // one line a sample
 
     auto rejected = qpsk_config();
     rejected.oversampling_ratio = 1;

@@ -171,14 +171,39 @@ TEST(lib_fourier_transform, spectrum_of_a_tone_and_an_impulse)
     for (size_t k = 0; k < 16; ++k)
         EXPECT_NEAR(std::abs(spectrum_out[k]), k == 12 ? 1.0 : 0.0, 1e-12) << k;
 
+    // A length that is not a power of two is transformed as it stands: the spectrum of the
+    // looped waveform, with no zero padding and so no leakage around a constant.
     lib_fourier_transform_t::calc_spectrum({{1, 0}}, spectrum_out);
-    ASSERT_EQ(spectrum_out.size(), 16u);
-    for (const auto& z : spectrum_out)
-        EXPECT_EQ(z, lib_cplx_t(1, 0));
+    EXPECT_EQ(spectrum_out, lib_iq_data_arr_t({{1, 0}}));
 
     lib_fourier_transform_t::calc_spectrum(lib_iq_data_arr_t(1000, {0.5, 0}), spectrum_out);
-    EXPECT_EQ(spectrum_out.size(), 1024u);
-    EXPECT_NEAR(std::abs(spectrum_out[512]), 1.0, 1e-12);
+    ASSERT_EQ(spectrum_out.size(), 1000u);
+    for (size_t k = 0; k < 1000; ++k)
+        EXPECT_NEAR(std::abs(spectrum_out[k]), k == 500 ? 1.0 : 0.0, 1e-12) << k;
+
+    // Odd lengths put zero frequency at n/2 rounded down, as the axis (k - n/2) fs/n says.
+    lib_iq_data_arr_t tone7(7);
+    for (size_t j = 0; j < 7; ++j)
+        tone7[j] = std::polar(1.0, -2 * M_PI * 2 * j / 7.0);  // line -2
+    lib_fourier_transform_t::calc_spectrum(tone7, spectrum_out);
+    ASSERT_EQ(spectrum_out.size(), 7u);
+    for (size_t k = 0; k < 7; ++k)
+        EXPECT_NEAR(std::abs(spectrum_out[k]), k == 1 ? 1.0 : 0.0, 1e-12) << k;
+    EXPECT_EQ(lib_fourier_transform_t::shifted_bin_frequency(1, 7, 7.0), -2.0);
+}
+
+TEST(lib_fourier_transform, spectrum_of_a_looped_waveform_has_no_display_leakage)
+{
+    // 1 000 samples of a tone between two lines of a 1 024-point grid but on line 100 of
+    // its own: padding smeared it over every line; its own length holds it on one.
+    lib_iq_data_arr_t tone(1000);
+    for (size_t j = 0; j < tone.size(); ++j)
+        tone[j] = std::polar(1.0, 2 * M_PI * 100.0 * static_cast<double>(j) / 1000.0);
+    lib_iq_data_arr_t spectrum_out;
+    lib_fourier_transform_t::calc_spectrum(tone, spectrum_out);
+    ASSERT_EQ(spectrum_out.size(), 1000u);
+    for (size_t k = 0; k < spectrum_out.size(); ++k)
+        EXPECT_NEAR(std::abs(spectrum_out[k]), k == 600 ? 1.0 : 0.0, 1e-10) << k;
 }
 
 TEST(lib_fourier_transform, spectrum_of_empty_and_silent_input)
@@ -191,7 +216,7 @@ TEST(lib_fourier_transform, spectrum_of_empty_and_silent_input)
 
     EXPECT_EQ(capture_stdout([&] { lib_fourier_transform_t::calc_spectrum(lib_iq_data_arr_t(17), spectrum_out); }),
               "lib_common_t::mag_normalize Report: Data array has a too small max_mag: 0\n");
-    EXPECT_EQ(spectrum_out, lib_iq_data_arr_t(32));
+    EXPECT_EQ(spectrum_out, lib_iq_data_arr_t(17));
 }
 
 TEST(lib_window_function, rectangular_window)

@@ -158,14 +158,15 @@ TEST(lib_iq_waveform, sample_and_spectrum_sizes)
 {
     lib_iq_waveform_t wave;
     ASSERT_TRUE(wave.set_modulation_config(config_of(0, 3, 100, 8)));
-    EXPECT_EQ(wave.generate(), 1024u);
+    // The spectrum has one line per sample: the period the instrument loops.
+    EXPECT_EQ(wave.generate(), 800u);
     EXPECT_EQ(wave.get_iq_data().size(), 800u);
-    EXPECT_EQ(wave.get_spectrum_data().size(), 1024u);
+    EXPECT_EQ(wave.get_spectrum_data().size(), 800u);
 
     auto tiny = config_of(0, 3, 2, 2);
     tiny.filter.filter_length = 2;
     ASSERT_TRUE(wave.set_modulation_config(tiny));
-    EXPECT_EQ(wave.generate(), 16u);
+    EXPECT_EQ(wave.generate(), 4u);
     EXPECT_EQ(wave.get_iq_data().size(), 4u);
 }
 
@@ -282,4 +283,29 @@ TEST(lib_modulation, fsk_tones_sit_where_the_table_puts_them)
             EXPECT_NEAR(mean, held_mean, 1e-6 * deviation);
         }
     }
+}
+
+TEST(lib_iq_waveform, spectrum_far_from_the_band_does_not_depend_on_the_symbol_count)
+{
+    // 64QAM, Root Cosine 0.22, 16 samples a symbol: far outside the band (0.25 to 0.375 of
+    // the sample rate) the looped waveform holds only the filter's stopband. Padding 1 000
+    // symbols to 16 384 points once showed 40 dB more there than 1 024 symbols did.
+    double level[2];
+    const uint32_t symbols[2] = {1000, 1024};
+    for (int i = 0; i < 2; ++i) {
+        auto c = config_of(0, 19, symbols[i], 16);
+        c.filter = {PLIB_FILTER_ROOT_COSINE, 0.22, 32};
+        lib_iq_waveform_t wave;
+        ASSERT_TRUE(wave.set_modulation_config(c));
+        wave.generate();
+        const auto& s = wave.get_spectrum_data();
+        const size_t n = s.size();
+        ASSERT_EQ(n, symbols[i] * 16u);
+        double peak = 0;
+        for (size_t k = n / 2 + n / 4; k < n / 2 + 3 * n / 8; ++k)
+            peak = std::max(peak, std::abs(s[k]));
+        level[i] = 20 * std::log10(peak);
+    }
+    EXPECT_LT(level[0], -80.0);
+    EXPECT_NEAR(level[0], level[1], 6.0) << level[0] << " dB against " << level[1] << " dB";
 }
