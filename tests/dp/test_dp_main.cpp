@@ -2,11 +2,14 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <cmath>
+#include <set>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 
 #include "dp_main.h"
+#include "lib_multitone.h"
 #include "lib_common.h"
 #include "lib_fourier_transform.h"
 #include "report_capture_qt.h"
@@ -209,4 +212,64 @@ TEST_F(dp_main_test, next_result_is_computed_into_the_arrays_handed_back)
     EXPECT_EQ(spectrum.data(), spectrum_memory);
     EXPECT_EQ(iq, fresh_iq);
     EXPECT_EQ(spectrum, fresh_spectrum);
+}
+
+// The tone grid from its definition alone, through the worker's conversion and the generator:
+// spacing mode puts N tones at k * spacing / (2N), k = 1..N; start/stop mode puts them evenly
+// from start to stop; a notch removes those inside [notch start, notch stop). Each tone is a
+// line on the nearest bin of the period, mirrored about 0 Hz unless single-sided.
+TEST(dp_transfer, multitone_tone_grid_matches_its_definition)
+{
+    struct row_t {
+        bool mode;
+        double fs, spacing, start, stop;
+        uint32_t tones;
+        bool single, notch;
+        double notch_start, notch_stop;
+    };
+    const row_t rows[] = {
+        {false, 10e6, 1e6, 0, 0, 4, false, false, 0, 0},
+        {false, 10e6, 2e6, 0, 0, 7, true, false, 0, 0},
+        {true, 10e6, 0, 100e3, 1e6, 10, false, false, 0, 0},
+        {true, 20e6, 0, 1e6, 4e6, 7, true, true, 1.9e6, 3e6},
+    };
+    for (const auto& r : rows) {
+        plib_multitone_config_t in;
+        in.mode = r.mode;
+        in.sample_rate = r.fs;
+        in.freq_spacing = r.spacing;
+        in.start_freq = r.start;
+        in.stop_freq = r.stop;
+        in.tone_number = r.tones;
+        in.single_side = r.single;
+        in.notch_enable = r.notch;
+        in.notch_start_freq = r.notch_start;
+        in.notch_stop_freq = r.notch_stop;
+        lib_multitone_t mt;
+        capture_stdout([&] {
+            mt.set_config(dp_main_t::_transfer_multitone_config(in));
+            mt.generate();
+        });
+        const auto& x = mt.get_iq_data();
+        const long n = static_cast<long>(x.size());
+
+        std::set<long> want;
+        for (uint32_t i = 0; i < r.tones; ++i) {
+            const double f = r.mode ? r.start + i * (r.stop - r.start) / (r.tones - 1)
+                                    : (i + 1) * r.spacing / (2.0 * r.tones);
+            if (r.notch && r.notch_start <= f && f < r.notch_stop)
+                continue;
+            const long k = std::lround(f * static_cast<double>(n) / r.fs);
+            want.insert(k);
+            if (!r.single)
+                want.insert(-k);
+        }
+        lib_iq_data_arr_t spectrum;
+        lib_fourier_transform_t::calc_spectrum(x, spectrum, true, 0);
+        std::set<long> got;
+        for (long k = 0; k < n; ++k)
+            if (lib_common_t::get_cplx_db(spectrum[k]) > -100.0)
+                got.insert(k - n / 2);
+        EXPECT_EQ(got, want) << "mode " << r.mode << ", " << r.tones << " tones";
+    }
 }
