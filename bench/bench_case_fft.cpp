@@ -1,5 +1,7 @@
 #include "bench_case_fft.h"
 
+#include <algorithm>
+#include <cmath>
 #include <complex>
 #include <cstdio>
 #ifdef TARVEX_BENCH_FFTW
@@ -44,6 +46,32 @@ double fftw_forward_ms(const lib_iq_data_arr_t& x, size_t n, int reps)
 }
 #endif
 
+#ifdef TARVEX_BENCH_FFTW
+// Largest difference from FFTW's transform of x, relative to the RMS line.
+double fftw_difference(const lib_iq_data_arr_t& x, const lib_iq_data_arr_t& ours)
+{
+    const size_t n = x.size();
+    auto* in = fftw_alloc_complex(n);
+    auto* out = fftw_alloc_complex(n);
+    fftw_plan plan = fftw_plan_dft_1d(static_cast<int>(n), in, out, FFTW_FORWARD, FFTW_ESTIMATE);
+    for (size_t i = 0; i < n; ++i) {
+        in[i][0] = x[i].real();
+        in[i][1] = x[i].imag();
+    }
+    fftw_execute(plan);
+    double worst = 0.0, power = 0.0;
+    for (size_t k = 0; k < n; ++k) {
+        const lib_cplx_t theirs(out[k][0], out[k][1]);
+        worst = std::max(worst, std::abs(ours[k] - theirs));
+        power += std::norm(theirs);
+    }
+    fftw_destroy_plan(plan);
+    fftw_free(in);
+    fftw_free(out);
+    return worst / std::sqrt(power / static_cast<double>(n));
+}
+#endif
+
 // "(fftw ... ms, ratio ...)" beside our time, or nothing where FFTW was not built in.
 std::string yardstick(const lib_iq_data_arr_t& x, size_t n, int reps, double ours)
 {
@@ -82,7 +110,13 @@ double bench_case_fft_t::run()
         lib_iq_data_arr_t out(n);
         const double ours = bench_timer_t::median_ms(
             reps, [&] { lib_fft_any_length_t::forward(x.data(), n, 1.0, out.data()); });
-        bench_timer_t::print_stage("fft_" + std::to_string(n), ours, yardstick(x, n, reps, ours));
+        std::string beside = yardstick(x, n, reps, ours);
+#ifdef TARVEX_BENCH_FFTW
+        char diff[48];
+        std::snprintf(diff, sizeof diff, " (differs from fftw by %.1e)", fftw_difference(x, out));
+        beside += diff;
+#endif
+        bench_timer_t::print_stage("fft_" + std::to_string(n), ours, beside);
         total += ours;
     }
     // The largest waveform's spectrum at its own length beside the 2^22-point spectrum that

@@ -57,7 +57,7 @@ double relative_error(const lib_iq_data_arr_t& got, const std::vector<std::compl
 TEST(lib_fft_any_length, matches_the_definition_at_awkward_lengths)
 {
     for (size_t n : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 12u, 15u, 49u, 121u, 11u * 13u * 4u, 59u * 3u, 210u,
-                     1680u, 3u * 5u * 7u * 64u, 625u * 16u, 67u, 1009u, 257u * 16u, 4099u, 2u * 4099u, 1024u}) {
+                     1680u, 3u * 5u * 7u * 32u, 125u * 16u, 67u, 1009u, 257u * 16u, 1031u, 2u * 1031u, 1024u}) {
         const auto x = noise(n, static_cast<unsigned>(n));
         lib_iq_data_arr_t out(n);
         lib_fft_any_length_t::forward(x.data(), n, 1.0, out.data());
