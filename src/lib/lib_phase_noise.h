@@ -1,0 +1,22 @@
+#pragma once
+// Phase noise from a profile of (offset, L(f)) points. L(f) is the single-sideband level in
+// dBc/Hz, taken so that the two-sided power spectral density of the phase is
+// S(f) = 10^(L(|f|)/10) rad^2/Hz. Between points L is linear in log10(f); below the first
+// point and above the last it stays at that point's level. The phase is made in the
+// frequency domain at the waveform's own length n (one Gaussian line per bin, no line at
+// 0 Hz), so it is periodic in n samples and a looped waveform has no seam.
+
+#include <cstddef>
+#include <vector>
+
+#include "lib_impairments_config.h"
+#include "lib_random.h"
+
+class lib_phase_noise_t {
+public:
+    // L(f) of the profile at offset f > 0.
+    static double level_dbc_hz(const std::vector<lib_phase_noise_point_t>& profile, double f);
+    // n samples of phase (radians) at sample rate fs.
+    static std::vector<double> realize(size_t n, double fs, const std::vector<lib_phase_noise_point_t>& profile,
+                                       lib_random_t& random);
+};

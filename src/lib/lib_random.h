@@ -1,0 +1,25 @@
+#pragma once
+// The pseudo-random numbers of the impairments: a 64-bit Mersenne Twister, whose sequence
+// the C++ standard fixes, and a Gaussian transform of our own (the standard library's
+// normal distribution differs between implementations), so that a seed gives the same
+// numbers on every machine.
+
+#include <cstdint>
+#include <random>
+
+class lib_random_t {
+public:
+    explicit lib_random_t(uint64_t seed);
+
+    // A seed from the clock, for "no seed set".
+    static uint64_t clock_seed();
+    // Uniform in (0, 1], 53 bits.
+    double uniform();
+    // Standard normal (Box-Muller, both values of each pair used).
+    double gaussian();
+
+private:
+    std::mt19937_64 m_engine;
+    double m_spare = 0.0;
+    bool m_hasSpare = false;
+};

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "lib_fft_any_length.h"
+#include "lib_impairments.h"
+#include "lib_phase_noise.h"
+#include "lib_random.h"
+
+namespace {
+
+// Unit-power QPSK points, one a sample.
+lib_iq_data_arr_t qpsk(size_t n, unsigned seed = 3)
+{
+    std::mt19937 rng(seed);
+    lib_iq_data_arr_t x(n);
+    const double a = std::sqrt(0.5);
+    for (auto& z : x)
+        z = {(rng() & 1) ? a : -a, (rng() & 2) ? a : -a};
+    return x;
+}
+
+lib_impairments_config_t on()
+{
+    lib_impairments_config_t c;
+    c.enable = true;
+    c.seed = 42;
+    c.sample_rate = 1e6;
+    return c;
+}
+
+double degrees(lib_cplx_t z) { return std::arg(z) * 180.0 / M_PI; }
+
+}  // namespace
+
+TEST(lib_impairments, off_leaves_every_bit)
+{
+    const auto x = qpsk(1000);
+    auto c = on();
+    c.enable = false;  // everything set but the master switch
+    c.noise_enable = true;
+    c.gain_imbalance_db = 1;
+    c.frequency_offset_hz = 1000;
+    auto y = x;
+    lib_impairments_t::apply(y, c);
+    EXPECT_EQ(y, x);
+    y = x;
+    lib_impairments_t::apply(y, on());  // switched on, nothing set
+    EXPECT_EQ(y, x);
+}
+
+TEST(lib_impairments, imbalance_and_offsets_as_their_definitions_say)
+{
+    // The I axis lands at +skew/2, the Q axis at 90 deg - skew/2; their lengths differ by
+    // the gain imbalance in dB; the offsets move the mean by their share of the RMS.
+    struct row_t { double gain_db, skew_deg, i_pct, q_pct; };
+    for (const row_t r : {row_t{1.0, 5.0, 0, 0}, row_t{-3.0, -10.0, 0, 0}, row_t{0.5, 0, 10, -20}, row_t{0, 2, 0, 3}}) {
+        auto c = on();
+        c.gain_imbalance_db = r.gain_db;
+        c.quadrature_skew_deg = r.skew_deg;
+        lib_iq_data_arr_t axes = {{1, 0}, {0, 1}};
+        lib_impairments_t::apply(axes, c);
+        EXPECT_NEAR(degrees(axes[0]), r.skew_deg / 2, 1e-12);
+        EXPECT_NEAR(degrees(axes[1]), 90 - r.skew_deg / 2, 1e-12);
+        EXPECT_NEAR(20 * std::log10(std::abs(axes[0]) / std::abs(axes[1])), r.gain_db, 1e-12);
+        EXPECT_NEAR(std::abs(axes[0]) * std::abs(axes[1]), 1.0, 1e-12);  // split evenly
+
+        c.i_offset_pct = r.i_pct;
+        c.q_offset_pct = r.q_pct;
+        const double a = std::sqrt(0.5);  // the four points once each: mean 0, RMS 1
+        lib_iq_data_arr_t x = {{a, a}, {-a, a}, {-a, -a}, {a, -a}};
+        const auto res = lib_impairments_t::apply(x, c);
+        lib_cplx_t mean(0, 0);
+        for (const auto& z : x)
+            mean += z;
+        mean /= static_cast<double>(x.size());
+        EXPECT_NEAR(mean.real() * 100, r.i_pct, 1e-12);
+        EXPECT_NEAR(mean.imag() * 100, r.q_pct, 1e-12);
+        if (r.i_pct != 0 || r.q_pct != 0)
+            EXPECT_NEAR(res.carrier_leakage_dbc, 10 * std::log10((r.i_pct * r.i_pct + r.q_pct * r.q_pct) / 1e4), 1e-12);
+        else
+            EXPECT_TRUE(std::isinf(res.carrier_leakage_dbc));
+    }
+}
+
+TEST(lib_impairments, noise_power_meets_its_reference)
+{
+    const auto x = qpsk(400000);
+    struct row_t { int reference; double level, oversampling, bits, snr; };
+    for (const row_t r : {row_t{0, 10, 1, 2, 10}, row_t{1, 20, 8, 2, 20 - 10 * std::log10(8.0)},
+                          row_t{2, 10, 4, 4, 10 + 10 * std::log10(4.0) - 10 * std::log10(4.0)}}) {
+        auto c = on();
+        c.noise_enable = true;
+        c.noise_reference = r.reference;
+        c.noise_level_db = r.level;
+        c.oversampling = r.oversampling;
+        c.bits_per_symbol = r.bits;
+        auto y = x;
+        const auto res = lib_impairments_t::apply(y, c);
+        EXPECT_NEAR(res.snr_db, r.snr, 1e-12);
+        double pn = 0, pi = 0, pq = 0;
+        for (size_t j = 0; j < x.size(); ++j) {
+            const lib_cplx_t e = y[j] - x[j];
+            pn += std::norm(e);
+            pi += e.real() * e.real();
+            pq += e.imag() * e.imag();
+        }
+        // The estimate of a mean power from 400 000 samples: 0.16 % standard deviation.
+        EXPECT_NEAR(10 * std::log10(x.size() / pn), r.snr, 0.05) << r.reference;
+        EXPECT_NEAR(pi / pq, 1.0, 0.02);
+    }
+}
+
+TEST(lib_impairments, frequency_offset_lands_on_a_whole_cycle_line)
+{
+    for (const double asked : {1234.5, -2600.0, 499.0}) {
+        auto c = on();
+        c.frequency_offset_hz = asked;
+        lib_iq_data_arr_t x(1000, {1, 0});  // fs 1 MHz: lines 1 kHz apart
+        const auto res = lib_impairments_t::apply(x, c);
+        const double want = std::round(asked / 1000) * 1000;
+        EXPECT_EQ(res.frequency_offset_hz, want);
+        lib_iq_data_arr_t spectrum(1000);
+        lib_fft_any_length_t::forward(x.data(), x.size(), 1e-3, spectrum.data());
+        const long line = std::lround(want / 1000);
+        for (long k = 0; k < 1000; ++k)
+            EXPECT_NEAR(std::abs(spectrum[static_cast<size_t>(k)]), k == (line + 1000) % 1000 ? 1.0 : 0.0, 1e-12) << k;
+    }
+}
+
+TEST(lib_impairments, phase_noise_follows_its_profile)
+{
+    // x = exp(i theta) ~ 1 + i theta: away from the carrier its spectrum is theta's, and
+    // L(f) is S(f) in dBc/Hz. Averaged over 16 realisations and 7 neighbouring lines.
+    const std::vector<lib_phase_noise_point_t> profile = {{1e3, -80}, {1e4, -90}, {1e5, -110}, {1e6, -130}};
+    const size_t n = 100000;
+    const double fs = 10e6, df = fs / n;
+    std::vector<double> psd(n, 0.0);
+    double jitter2 = 0;
+    const int runs = 16;
+    for (int s = 1; s <= runs; ++s) {
+        auto c = on();
+        c.sample_rate = fs;
+        c.seed = static_cast<uint64_t>(s);
+        c.phase_noise_enable = true;
+        c.phase_noise_profile = profile;
+        lib_iq_data_arr_t x(n, {1, 0}), spectrum(n);
+        const auto res = lib_impairments_t::apply(x, c);
+        jitter2 += res.phase_jitter_deg * res.phase_jitter_deg / runs;
+        lib_fft_any_length_t::forward(x.data(), n, 1.0, spectrum.data());
+        for (size_t k = 0; k < n; ++k)
+            psd[k] += std::norm(spectrum[k]) / (static_cast<double>(n) * fs) / runs;
+    }
+    for (const auto& p : profile) {
+        const size_t k = static_cast<size_t>(std::lround(p.offset_hz / df));
+        double upper = 0, lower = 0;
+        for (size_t d = k - 3; d <= k + 3; ++d) {
+            upper += psd[d] / 7;
+            lower += psd[n - d] / 7;
+        }
+        EXPECT_NEAR(10 * std::log10(upper), p.level_dbc_hz, 2.0) << p.offset_hz;
+        EXPECT_NEAR(10 * std::log10(lower), p.level_dbc_hz, 2.0) << -p.offset_hz;
+    }
+    // The jitter shown is the integral of the profile over the waveform's lines.
+    double variance = 0;
+    for (size_t k = 1; k < n; ++k) {
+        const double f = static_cast<double>(std::min(k, n - k)) * df;
+        variance += std::pow(10.0, lib_phase_noise_t::level_dbc_hz(profile, f) / 10) * df;
+    }
+    EXPECT_NEAR(std::sqrt(jitter2), std::sqrt(variance) * 180 / M_PI, 0.05 * std::sqrt(variance) * 180 / M_PI);
+    // Interpolation in log frequency: halfway between decades, halfway in dB.
+    EXPECT_NEAR(lib_phase_noise_t::level_dbc_hz(profile, std::sqrt(1e4 * 1e5)), -100.0, 1e-9);
+    EXPECT_EQ(lib_phase_noise_t::level_dbc_hz(profile, 10.0), -80.0);
+    EXPECT_EQ(lib_phase_noise_t::level_dbc_hz(profile, 5e6), -130.0);
+}
+
+TEST(lib_impairments, a_seed_repeats_and_seeds_differ)
+{
+    auto c = on();
+    c.noise_enable = true;
+    c.noise_level_db = 15;
+    c.phase_noise_enable = true;
+    c.phase_noise_profile = {{1e3, -70}, {1e5, -100}};
+    const auto x = qpsk(3000);
+    auto a = x, b = x, d = x;
+    lib_impairments_t::apply(a, c);
+    lib_impairments_t::apply(b, c);
+    EXPECT_EQ(a, b);
+    c.seed = 43;
+    lib_impairments_t::apply(d, c);
+    EXPECT_NE(a, d);
+    // The generator's numbers are fixed by the standard's engine and our own transform.
+    lib_random_t r(1);
+    const double first = r.gaussian();
+    lib_random_t again(1);
+    EXPECT_EQ(again.gaussian(), first);
+}
