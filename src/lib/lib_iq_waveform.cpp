@@ -46,6 +46,7 @@ bool lib_iq_waveform_t::set_modulation_config(const lib_modulation_config_t& con
 {
     if (!set_modulation_type(config.modulator_type))
         return false;
+    m_impairments = config.impairments;
     return m_current->set_modulation_config(config);
 }
 
@@ -59,6 +60,7 @@ void lib_iq_waveform_t::generate_samples()
 {
     m_current->generate();
     m_generated = m_current;
+    m_impairmentsResult = m_current->apply_impairments(m_impairments);
 }
 
 void lib_iq_waveform_t::give_buffers(lib_iq_data_arr_t iq, lib_iq_data_arr_t spectrum)

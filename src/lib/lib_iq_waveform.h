@@ -27,6 +27,8 @@ public:
     const lib_iq_data_arr_t& get_iq_data() const { return m_generated->get_iq_data(); }
     const lib_iq_data_arr_t& get_spectrum_data() const { return m_spectrumData; }
     const lib_modulation_base_t& current() const { return *m_current; }
+    // What the impairments of the last generation applied (all zero when they were off).
+    const lib_impairments_result_t& impairments_result() const { return m_impairmentsResult; }
     // The arrays themselves, leaving this object empty until it generates again.
     lib_iq_data_arr_t take_iq_data() { return m_generated->take_iq_data(); }
     lib_iq_data_arr_t take_spectrum_data() { return std::move(m_spectrumData); }
@@ -43,4 +45,6 @@ private:
     lib_modulation_base_t* m_current;
     lib_modulation_base_t* m_generated;
     lib_iq_data_arr_t m_spectrumData;
+    lib_impairments_config_t m_impairments;
+    lib_impairments_result_t m_impairmentsResult;
 };

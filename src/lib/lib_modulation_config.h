@@ -1,6 +1,7 @@
 #pragma once
 // The library-side twin of plib_modulation_config_t: library enumerations, no multitone part.
 
+#include "lib_impairments_config.h"
 #include "plib_modulation_config.h"
 
 struct lib_modulation_config_t {
@@ -15,4 +16,5 @@ struct lib_modulation_config_t {
     uint32_t fsk_deviation = 0;
     lib_constellation_map_t constellation_map;
     plib_filter_config_t filter;
+    lib_impairments_config_t impairments;  // the design fields are filled by the engine
 };

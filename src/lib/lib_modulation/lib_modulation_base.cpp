@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "lib_common.h"
+#include "lib_impairments.h"
 #include "lib_report.h"
 #include "plib_types.h"
 
@@ -161,6 +162,19 @@ void lib_modulation_base_t::_generate_filtered(lib_iq_data_arr_t& filtered)
 void lib_modulation_base_t::_scale_iq_data()
 {
     lib_common_t::max_normalize(m_iqData, LIB_FULL_SCALE);
+}
+
+lib_impairments_result_t lib_modulation_base_t::apply_impairments(const lib_impairments_config_t& c)
+{
+    lib_impairments_config_t design = c;
+    design.sample_rate = static_cast<double>(m_symbolRate) * m_oversamplingRatio;
+    design.oversampling = m_oversamplingRatio;
+    design.bits_per_symbol = get_bits_per_symbol();
+    if (!lib_impairments_t::active(design) || m_iqData.empty())
+        return lib_impairments_t::apply(m_iqData, lib_impairments_config_t());
+    const lib_impairments_result_t r = lib_impairments_t::apply(m_iqData, design);
+    _scale_iq_data();
+    return r;
 }
 
 void lib_modulation_base_t::generate()

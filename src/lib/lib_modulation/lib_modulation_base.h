@@ -9,6 +9,7 @@
 
 #include "lib_constellation_base.h"
 #include "lib_filter.h"
+#include "lib_impairments_config.h"
 #include "lib_memory.h"
 #include "lib_modulation_config.h"
 #include "lib_symbol_data.h"
@@ -57,6 +58,9 @@ public:
     lib_iq_data_arr_t take_iq_data() { return std::move(m_iqData); }
     // An array whose memory the next generate() fills (kept when it holds more).
     void give_iq_buffer(lib_iq_data_arr_t buffer) { lib_memory_t::keep_larger(m_iqData, std::move(buffer)); }
+    // Impairs the generated samples and scales them to full scale again. Every impairment
+    // is relative to the samples' own power, so this equals impairing before the scaling.
+    lib_impairments_result_t apply_impairments(const lib_impairments_config_t& c);
     const lib_real_arr_t& get_filter_data() const { return m_filter.get_filter_data(); }
 
 protected:

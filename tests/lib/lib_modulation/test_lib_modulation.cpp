@@ -309,3 +309,30 @@ TEST(lib_iq_waveform, spectrum_far_from_the_band_does_not_depend_on_the_symbol_c
     EXPECT_LT(level[0], -80.0);
     EXPECT_NEAR(level[0], level[1], 6.0) << level[0] << " dB against " << level[1] << " dB";
 }
+
+TEST(lib_iq_waveform, impairments_come_before_full_scale)
+{
+    // Noise peaks never clip: the impaired samples are scaled to full scale again, and a
+    // seed gives the same samples twice.
+    for (int32_t modulator : {0, 1}) {
+        auto c = config_of(modulator, modulator == 0 ? 17 : 24, 500, 8);
+        lib_iq_waveform_t clean;
+        ASSERT_TRUE(clean.set_modulation_config(c));
+        clean.generate();
+        c.impairments.enable = true;
+        c.impairments.noise_enable = true;
+        c.impairments.noise_level_db = 10;
+        c.impairments.gain_imbalance_db = 1;
+        c.impairments.frequency_offset_hz = 123;
+        c.impairments.seed = 7;
+        lib_iq_waveform_t a, b;
+        ASSERT_TRUE(a.set_modulation_config(c));
+        ASSERT_TRUE(b.set_modulation_config(c));
+        a.generate();
+        b.generate();
+        EXPECT_EQ(a.get_iq_data(), b.get_iq_data());
+        EXPECT_NE(a.get_iq_data(), clean.get_iq_data());
+        EXPECT_DOUBLE_EQ(max_component(a.get_iq_data()), LIB_FULL_SCALE);
+        EXPECT_EQ(a.impairments_result().frequency_offset_hz, 120.0);  // 80 kHz / 4 000 samples: a 20 Hz grid
+    }
+}
