@@ -53,6 +53,7 @@ bool dp_main_t::_transfer_modulation_config(const plib_modulation_config_t& in, 
     out.constellation_type = plib_func_t::transfer_constellation_type(in.constellation_type);
     out.fsk_deviation = in.fsk_deviation;
     out.gray_enable = in.gray_enable;
+    out.impairments = in.impairments;
     if (out.constellation_type == LIB_CONST_CUSTOM)
         out.constellation_map = in.constellation_map;
     out.data_source_type = in.data_source_type;
@@ -176,6 +177,7 @@ dp_main_t::result_t dp_main_t::_compute(const plib_modulation_config_t& config)
         if (config.modulator_type == PLIB_MODULATOR_MULTITONE) {
             _set_multitone_config(config.multitone);
             m_multitone.generate();
+            m_impairmentsResult = m_multitone.apply_impairments(config.impairments);
             r.side = _start_sample_work(m_multitone.get_iq_data(), config);
             lib_memory_t::keep_larger(m_multitoneSpectrum, std::move(spare_spectrum));
             lib_fourier_transform_t::calc_spectrum(m_multitone.get_iq_data(), m_multitoneSpectrum, true, 0);
@@ -185,6 +187,7 @@ dp_main_t::result_t dp_main_t::_compute(const plib_modulation_config_t& config)
             _set_modulation_config(config);
             m_iqWaveform.give_buffers(std::move(spare_iq), std::move(spare_spectrum));
             m_iqWaveform.generate_samples();
+            m_impairmentsResult = m_iqWaveform.impairments_result();
             r.side = _start_sample_work(m_iqWaveform.get_iq_data(), config);
             m_iqWaveform.generate_spectrum();
             r.iq = &m_iqWaveform.get_iq_data();

@@ -101,6 +101,7 @@ private:
     lib_iq_waveform_t m_iqWaveform;
     lib_multitone_t m_multitone;
     lib_iq_data_arr_t m_multitoneSpectrum;
+    lib_impairments_result_t m_impairmentsResult;  // of the last result
     std::atomic<bool> m_displayEnabled{false};
     dp_display_data_t m_lastDisplay;
     std::mutex m_spareMutex;

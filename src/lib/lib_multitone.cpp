@@ -8,6 +8,7 @@
 
 #include "lib_common.h"
 #include "lib_fourier_transform.h"
+#include "lib_impairments.h"
 #include "lib_report.h"
 
 void lib_multitone_t::_clamp_params()
@@ -165,4 +166,18 @@ void lib_multitone_t::generate()
     }
     lib_fourier_transform_t::ifft(lines, m_output, static_cast<unsigned>(n));
     lib_common_t::max_normalize(m_output);
+}
+
+lib_impairments_result_t lib_multitone_t::apply_impairments(const lib_impairments_config_t& c)
+{
+    lib_impairments_config_t design = c;
+    design.sample_rate = m_sampleRate;
+    design.oversampling = 1.0;
+    design.bits_per_symbol = 0.0;
+    design.noise_reference = lib_impairments_config_t::SNR;
+    if (!lib_impairments_t::active(design) || m_output.empty())
+        return lib_impairments_t::apply(m_output, lib_impairments_config_t());
+    const lib_impairments_result_t r = lib_impairments_t::apply(m_output, design);
+    lib_common_t::max_normalize(m_output);
+    return r;
 }

@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "lib_impairments_config.h"
 #include "lib_multitone_config.h"
 #include "lib_types.h"
 
@@ -21,6 +22,9 @@ public:
     void generate();
     const lib_iq_data_arr_t& get_iq_data() const { return m_output; }
     lib_iq_data_arr_t take_iq_data() { return std::move(m_output); }
+    // Impairs the output (SNR reference only: there are no symbols) and scales it to a
+    // largest |I| or |Q| of 1 again.
+    lib_impairments_result_t apply_impairments(const lib_impairments_config_t& c);
 
     std::vector<double> _get_tone_freqs() const;
     size_t _calc_ifft_len() const;
