@@ -176,6 +176,7 @@ dp_main_t::result_t dp_main_t::_compute(const plib_modulation_config_t& config)
     try {
         if (config.modulator_type == PLIB_MODULATOR_MULTITONE) {
             _set_multitone_config(config.multitone);
+            m_multitone.set_random_seed(config.impairments.seed);
             m_multitone.generate();
             m_impairmentsResult = m_multitone.apply_impairments(config.impairments);
             r.side = _start_sample_work(m_multitone.get_iq_data(), config);

@@ -9,6 +9,7 @@
 #include "lib_common.h"
 #include "lib_fourier_transform.h"
 #include "lib_impairments.h"
+#include "lib_random.h"
 #include "lib_report.h"
 
 void lib_multitone_t::_clamp_params()
@@ -153,10 +154,13 @@ void lib_multitone_t::generate()
     const size_t n = _calc_ifft_len();
     const double df = m_sampleRate / static_cast<double>(n);
     lib_iq_data_arr_t lines(n, lib_cplx_t(0.0, 0.0));
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    lib_random_t seeded(m_randomSeed);
+    if (m_randomSeed == 0)
+        std::srand(static_cast<unsigned>(std::time(nullptr)));
     for (double f : freqs) {
         const auto k = static_cast<long long>(std::llround(f / df));
-        const double phi = static_cast<double>(std::rand() % 6283) / 1000.0;
+        const uint64_t r = m_randomSeed != 0 ? seeded.next() : static_cast<uint64_t>(std::rand());
+        const double phi = static_cast<double>(r % 6283) / 1000.0;
         const lib_cplx_t line(std::cos(phi), std::sin(phi));
         const size_t bin = static_cast<size_t>(((k % static_cast<long long>(n)) + n) % n);
         lines[bin] = line;

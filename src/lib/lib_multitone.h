@@ -19,6 +19,8 @@ public:
     bool set_notch_enable(bool enable);
     bool set_freq_list(const std::vector<double>& list);
     bool set_config(const lib_multitone_config_t& config);
+    // 0: tone phases from the clock; otherwise drawn from this seed.
+    void set_random_seed(uint64_t seed) { m_randomSeed = seed; }
     void generate();
     const lib_iq_data_arr_t& get_iq_data() const { return m_output; }
     lib_iq_data_arr_t take_iq_data() { return std::move(m_output); }
@@ -39,6 +41,7 @@ public:
 private:
     void _clamp_params();
 
+    uint64_t m_randomSeed = 0;
     double m_sampleRate = 2000000.0;
     double m_startFreq = 0.0;
     double m_stopFreq = 1000000.0;

@@ -1,8 +1,63 @@
 #include "lib_phase_noise.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <sstream>
 
 #include "lib_fft_any_length.h"
+
+namespace {
+
+bool number_of(const std::string& text, double& value)
+{
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    value = std::strtod(begin, &end);
+    while (end && *end == ' ')
+        ++end;
+    return end != begin && end && *end == '\0' && std::isfinite(value);
+}
+
+}  // namespace
+
+bool lib_phase_noise_t::parse_profile(const std::string& text, std::vector<lib_phase_noise_point_t>& points,
+                                      std::string& error)
+{
+    std::vector<lib_phase_noise_point_t> out;
+    std::stringstream pieces(text);
+    std::string piece;
+    while (std::getline(pieces, piece, ';')) {
+        if (piece.find_first_not_of(' ') == std::string::npos)
+            continue;
+        const size_t colon = piece.find(':');
+        lib_phase_noise_point_t p;
+        if (colon == std::string::npos || !number_of(piece.substr(0, colon), p.offset_hz) ||
+            !number_of(piece.substr(colon + 1), p.level_dbc_hz)) {
+            error = "\"" + piece + "\" is not offset:level (Hz:dBc/Hz)";
+            return false;
+        }
+        if (p.offset_hz <= 0 || (!out.empty() && p.offset_hz <= out.back().offset_hz)) {
+            error = "offsets must be positive and rising";
+            return false;
+        }
+        out.push_back(p);
+    }
+    if (out.size() > MAX_POINTS) {
+        error = "at most 4 points";
+        return false;
+    }
+    points = out;
+    return true;
+}
+
+std::string lib_phase_noise_t::profile_text(const std::vector<lib_phase_noise_point_t>& points)
+{
+    std::ostringstream text;
+    text.precision(15);
+    for (size_t i = 0; i < points.size(); ++i)
+        text << (i ? ";" : "") << points[i].offset_hz << ':' << points[i].level_dbc_hz;
+    return text.str();
+}
 
 double lib_phase_noise_t::level_dbc_hz(const std::vector<lib_phase_noise_point_t>& profile, double f)
 {

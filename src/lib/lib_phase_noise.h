@@ -7,6 +7,7 @@
 // 0 Hz), so it is periodic in n samples and a looped waveform has no seam.
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "lib_impairments_config.h"
@@ -14,6 +15,14 @@
 
 class lib_phase_noise_t {
 public:
+    static constexpr size_t MAX_POINTS = 4;
+
+    // "offset:level;offset:level..." (Hz, dBc/Hz; empty for no profile) into points. False,
+    // with the reason in error, for text that is malformed, non-finite, holds more than
+    // MAX_POINTS points, or whose offsets are not positive and rising.
+    static bool parse_profile(const std::string& text, std::vector<lib_phase_noise_point_t>& points,
+                              std::string& error);
+    static std::string profile_text(const std::vector<lib_phase_noise_point_t>& points);
     // L(f) of the profile at offset f > 0.
     static double level_dbc_hz(const std::vector<lib_phase_noise_point_t>& profile, double f);
     // n samples of phase (radians) at sample rate fs.

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <initializer_list>
 
+#include "lib_random.h"
 #include "lib_report.h"
 #include "plib_type_table.h"
 
@@ -26,17 +28,17 @@ uint8_t tap_sum(const lib_bit_arr_t& reg, std::initializer_list<size_t> taps)
 
 }  // namespace
 
-void lib_prbs_code_t::generate_prbs_data(lib_bit_arr_t& bits, int32_t code)
+void lib_prbs_code_t::generate_prbs_data(lib_bit_arr_t& bits, int32_t code, uint64_t seed)
 {
     const unsigned length = register_length_of_code(code);
     if (length == 0) {
         lib_report_t::line("lib_prbs_code_t::generate_prbs_data", "Error PRBS Type!");
         return;
     }
-    _generate_prbs_sequence(bits, length);
+    _generate_prbs_sequence(bits, length, seed);
 }
 
-void lib_prbs_code_t::_generate_prbs_sequence(lib_bit_arr_t& bits, unsigned length)
+void lib_prbs_code_t::_generate_prbs_sequence(lib_bit_arr_t& bits, unsigned length, uint64_t seed)
 {
     if (length == 0)
         return;
@@ -46,12 +48,17 @@ void lib_prbs_code_t::_generate_prbs_sequence(lib_bit_arr_t& bits, unsigned leng
 
     // One forced 1 at a random place keeps the register from starting all zero.
     lib_bit_arr_t reg(length, 0);
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
-    const size_t forced = static_cast<size_t>(std::rand()) % length;
+    lib_random_t seeded(seed);
+    std::function<uint64_t()> draw = [&seeded] { return seeded.next(); };
+    if (seed == 0) {
+        std::srand(static_cast<unsigned>(std::time(nullptr)));
+        draw = [] { return static_cast<uint64_t>(std::rand()); };
+    }
+    const size_t forced = static_cast<size_t>(draw() % length);
     reg[forced] = 1;
     for (size_t i = 0; i < length; ++i)
         if (i != forced)
-            reg[i] = static_cast<uint8_t>(std::rand() % 2);
+            reg[i] = static_cast<uint8_t>(draw() % 2);
 
     bits.reserve(bits.size() + count);
     for (size_t i = 0; i < count; ++i) {

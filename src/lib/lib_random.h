@@ -13,6 +13,8 @@ public:
 
     // A seed from the clock, for "no seed set".
     static uint64_t clock_seed();
+    // The engine's next 64 bits.
+    uint64_t next() { return m_engine(); }
     // Uniform in (0, 1], 53 bits.
     double uniform();
     // Standard normal (Box-Muller, both values of each pair used).

@@ -50,7 +50,7 @@ void lib_symbol_data_t::_generate_bit_arr()
     if (row != nullptr && row->generator == plib_bit_generator_t::PN)
         generate_pn_data(m_bitArr, m_dataSourceType);
     else if (row != nullptr && row->generator == plib_bit_generator_t::PRBS)
-        lib_prbs_code_t::generate_prbs_data(m_bitArr, m_dataSourceType);
+        lib_prbs_code_t::generate_prbs_data(m_bitArr, m_dataSourceType, m_randomSeed);
     if (m_bitArr.empty())
         lib_report_t::line("lib_symbol_data_t::_generate_bit_arr", "Empty Bit Data!");
 }

@@ -11,6 +11,8 @@ public:
 
     bool set_data_source_type(int32_t code);
     int32_t get_data_source_type() const { return m_dataSourceType; }
+    // 0: PRBS start states from the clock; otherwise drawn from this seed.
+    void set_random_seed(uint64_t seed) { m_randomSeed = seed; }
     bool set_symbol_length(uint32_t length);
     uint32_t get_symbol_length() const { return m_symbolLength; }
     bool set_bits_per_symbol(uint32_t bits);
@@ -30,6 +32,7 @@ private:
     void _generate_symbol_arr_by_bit_arr();
 
     int32_t m_dataSourceType = 1;
+    uint64_t m_randomSeed = 0;
     uint32_t m_symbolLength = 512;
     uint32_t m_bitsPerSymbol = 4;
     lib_bit_arr_t m_bitArr;

@@ -88,6 +88,7 @@ void vm_main_t::make_current()
 
 void vm_main_t::_mark_change()
 {
+    _rule_frequency_offset_range();
     m_blinkState = true;
     emit sig_blink(true);
     emit sig_update_ui();
@@ -128,6 +129,13 @@ bool vm_main_t::_store(vm_range_t<T>& range, T value)
     _mark_change();
     return true;
 }
+
+// The impairment setters live in vm_main_impairments.cpp.
+template bool vm_main_t::_store_plain<bool>(bool&, bool);
+template bool vm_main_t::_store_plain<int>(int&, int);
+template bool vm_main_t::_store_plain<QString>(QString&, QString);
+template bool vm_main_t::_store_plain<uint64_t>(uint64_t&, uint64_t);
+template bool vm_main_t::_store<double>(vm_range_t<double>&, double);
 
 bool vm_main_t::_is_oqpsk() const
 {
@@ -620,6 +628,7 @@ plib_modulation_config_t vm_main_t::build_config() const
                        m_multitoneNotchStopFreq.value};
     }
     c.fsk_deviation = static_cast<uint32_t>(m_fskDeviation.value);
+    c.impairments = build_impairments();
     return c;
 }
 
@@ -710,6 +719,7 @@ void vm_main_t::preset()
     m_filterAlpha.value = m_filterAlpha.clamped(0.5);
     m_filterLength.value = m_filterLength.clamped(32);
     set_oversampling(2);
+    reset_impairments();
     emit sig_update_ui();  // the values stored directly above reach the panels too
     update();
 }

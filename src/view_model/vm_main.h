@@ -85,6 +85,27 @@ public:
     void set_filter_alpha(double alpha);
     void set_filter_length(uint32_t length);
     void set_oversampling(uint32_t ratio);
+    void set_impairments_enable(bool enable);
+    void set_noise_enable(bool enable);
+    void set_noise_reference(int reference);  // 0 SNR, 1 Es/N0, 2 Eb/N0
+    void set_noise_level(double db);
+    void set_iq_gain_imbalance(double db);
+    void set_iq_quadrature_skew(double degrees);
+    void set_i_offset(double percent);
+    void set_q_offset(double percent);
+    void set_frequency_offset(double hz);
+    void set_phase_noise_enable(bool enable);
+    // Refused (the panel shows the old text again) unless it parses as a profile.
+    void set_phase_noise_profile(const QString& profile);
+    void set_random_seed(uint64_t seed);
+    // Impairments off and the seed from the clock, as before they existed.
+    void reset_impairments();
+    // What the design's impairments are: the record the engine gets (design fields unset).
+    lib_impairments_config_t build_impairments() const;
+    // Whether the files must carry the impairment keys: an impairment on or a seed set.
+    bool impairments_in_files() const;
+    // The frequency offset the engine will apply: on the grid of fs / samples.
+    double applied_frequency_offset() const;
 
     bool m_blinkState = false;
     bool m_workerConnected = false;
@@ -126,6 +147,18 @@ public:
     vm_range_t<double> m_filterAlpha{0.01, 1.0, 0.01, true};
     vm_range_t<uint32_t> m_filterLength{1, 512, 1, true};
     vm_range_t<uint32_t> m_oversampling{2, 32, 2, true};
+    bool m_impairmentsEnable = false;
+    bool m_noiseEnable = false;
+    int m_noiseReference = 0;
+    vm_range_t<double> m_noiseLevel{-50, 200, 30, true};
+    vm_range_t<double> m_iqGainImbalance{-10, 10, 0, true};
+    vm_range_t<double> m_iqQuadratureSkew{-45, 45, 0, true};
+    vm_range_t<double> m_iOffset{-100, 100, 0, true};
+    vm_range_t<double> m_qOffset{-100, 100, 0, true};
+    vm_range_t<double> m_frequencyOffset{-500000, 500000, 0, true};  // within half the sample rate
+    bool m_phaseNoiseEnable = false;
+    QString m_phaseNoiseProfile = "1000:-80;10000:-90;100000:-110;1000000:-130";
+    uint64_t m_randomSeed = 0;  // 0: from the clock
 
 signals:
     void sig_update_ui();
@@ -180,6 +213,7 @@ private:
     void _rebuild_fsk_dev_table();
     void _rebuild_constellation_map();
     void _rule_msk_filter();
+    void _rule_frequency_offset_range();
     // False (after telling the user why) when a file to recall is unreadable or not what
     // its name says; the settings then stay as they are.
     bool _check_recall_file(const QString& path, QString& problem);

@@ -10,6 +10,7 @@
 #include "plib_type_table.h"
 #include <vector>
 
+#include "lib_phase_noise.h"
 #include "plib_func.h"
 #include "vm_file_util.h"
 #include "vm_main.h"
@@ -45,7 +46,13 @@ T from_variant(const QVariant& x)
         // Tolerant, as files written by others must load, but never wrapping: a number
         // beyond the type's range takes the range's end.
         bool ok = false;
-        const double d = text_of(x).trimmed().toDouble(&ok);
+        const QString t = text_of(x).trimmed();
+        if constexpr (std::is_unsigned_v<T>) {
+            const qulonglong u = t.toULongLong(&ok);  // exact, where a double would round
+            if (ok && u <= std::numeric_limits<T>::max())
+                return static_cast<T>(u);
+        }
+        const double d = t.toDouble(&ok);
         if (!ok || std::isnan(d))
             return x.value<T>();
         const double lo = static_cast<double>(std::numeric_limits<T>::min());
@@ -88,12 +95,14 @@ const std::vector<state_key_t>& keys()
     const char* const DS = "DataSource";
     const char* const MOD = "Modulation";
     const char* const FLT = "Filter";
+    const char* const IMP = "Impairments";
     static const std::vector<state_key_t> table = {
         plain(DS, "m_selectedDataSourceType", &vm::m_selectedDataSourceType, &vm::set_data_source_type),
         ranged(DS, "m_symbolLength", &vm::m_symbolLength, &vm::set_symbol_length),
         ranged(DS, "m_symbolRate", &vm::m_symbolRate, &vm::set_symbol_rate),
         plain(DS, "m_customBits", &vm::m_customBits, &vm::set_custom_bits),
         {DS, "m_bitsPerSymbol", [](const vm& m) { return QVariant(m.m_bitsPerSymbol); }, {}},  // derived
+        plain(DS, "m_randomSeed", &vm::m_randomSeed, &vm::set_random_seed),
         plain(MOD, "m_modulationType", &vm::m_modulationType, &vm::set_modulation_type),
         plain(MOD, "m_selectedApskQamModulation", &vm::m_selectedApskQamModulation, &vm::set_apsk_qam_modulation),
         plain(MOD, "m_grayEnable", &vm::m_grayEnable, &vm::set_gray_enable),
@@ -119,6 +128,17 @@ const std::vector<state_key_t>& keys()
         ranged(FLT, "m_filterAlpha", &vm::m_filterAlpha, &vm::set_filter_alpha),
         ranged(FLT, "m_filterLength", &vm::m_filterLength, &vm::set_filter_length),
         ranged(FLT, "m_oversampling", &vm::m_oversampling, &vm::set_oversampling),
+        plain(IMP, "m_impairmentsEnable", &vm::m_impairmentsEnable, &vm::set_impairments_enable),
+        plain(IMP, "m_noiseEnable", &vm::m_noiseEnable, &vm::set_noise_enable),
+        plain(IMP, "m_noiseReference", &vm::m_noiseReference, &vm::set_noise_reference),
+        ranged(IMP, "m_noiseLevel", &vm::m_noiseLevel, &vm::set_noise_level),
+        ranged(IMP, "m_iqGainImbalance", &vm::m_iqGainImbalance, &vm::set_iq_gain_imbalance),
+        ranged(IMP, "m_iqQuadratureSkew", &vm::m_iqQuadratureSkew, &vm::set_iq_quadrature_skew),
+        ranged(IMP, "m_iOffset", &vm::m_iOffset, &vm::set_i_offset),
+        ranged(IMP, "m_qOffset", &vm::m_qOffset, &vm::set_q_offset),
+        ranged(IMP, "m_frequencyOffset", &vm::m_frequencyOffset, &vm::set_frequency_offset),
+        plain(IMP, "m_phaseNoiseEnable", &vm::m_phaseNoiseEnable, &vm::set_phase_noise_enable),
+        plain(IMP, "m_phaseNoiseProfile", &vm::m_phaseNoiseProfile, &vm::set_phase_noise_profile),
     };
     return table;
 }
@@ -221,7 +241,7 @@ bool vm_state_file_t::is_key(const QString& key)
 
 bool vm_state_file_t::check_value(const QString& key, const QString& text, QString& error)
 {
-    enum kind_t { TEXT, BOOL, UNSIGNED, REAL, DATA_SOURCE, FAMILY, APSK_QAM, MFSK, FILTER, MAP };
+    enum kind_t { TEXT, BOOL, UNSIGNED, REAL, DATA_SOURCE, FAMILY, APSK_QAM, MFSK, FILTER, MAP, NOISE_REF, PROFILE };
     static const QMap<QString, kind_t> kinds = {
         {"m_selectedDataSourceType", DATA_SOURCE}, {"m_symbolLength", UNSIGNED}, {"m_symbolRate", UNSIGNED},
         {"m_customBits", TEXT}, {"m_bitsPerSymbol", UNSIGNED}, {"m_modulationType", FAMILY},
@@ -232,7 +252,11 @@ bool vm_state_file_t::check_value(const QString& key, const QString& text, QStri
         {"m_multitoneNotchStartFreq", REAL}, {"m_multitoneNotchStopFreq", REAL},
         {"m_customConstellationData", MAP}, {"m_customConstellationName", TEXT},
         {"m_showConstellationSymbol", BOOL}, {"m_filterType", FILTER}, {"m_filterAlpha", REAL},
-        {"m_filterLength", UNSIGNED}, {"m_oversampling", UNSIGNED},
+        {"m_filterLength", UNSIGNED}, {"m_oversampling", UNSIGNED}, {"m_randomSeed", UNSIGNED},
+        {"m_impairmentsEnable", BOOL}, {"m_noiseEnable", BOOL}, {"m_noiseReference", NOISE_REF},
+        {"m_noiseLevel", REAL}, {"m_iqGainImbalance", REAL}, {"m_iqQuadratureSkew", REAL}, {"m_iOffset", REAL},
+        {"m_qOffset", REAL}, {"m_frequencyOffset", REAL}, {"m_phaseNoiseEnable", BOOL},
+        {"m_phaseNoiseProfile", PROFILE},
     };
     const QString t = text.trimmed();
     bool ok = true;
@@ -242,6 +266,19 @@ bool vm_state_file_t::check_value(const QString& key, const QString& text, QStri
     case UNSIGNED: {
         static const QRegularExpression digits("^\\+?\\d+$");
         ok = digits.match(t).hasMatch();
+        if (ok && key == "m_randomSeed")
+            t.toULongLong(&ok);  // 64 bits at most
+        break;
+    }
+    case NOISE_REF: ok = t == "0" || t == "1" || t == "2"; break;
+    case PROFILE: {
+        std::vector<lib_phase_noise_point_t> points;
+        std::string reason;
+        ok = lib_phase_noise_t::parse_profile(t.toStdString(), points, reason);
+        if (!ok) {
+            error = QString("%1=%2 is not a valid value for %1: %3").arg(key, text, QString::fromStdString(reason));
+            return false;
+        }
         break;
     }
     case REAL: {
@@ -299,8 +336,17 @@ bool vm_state_file_t::load(vm_main_t& vm, const QString& path, QStringList* miss
     for (const state_key_t* key : recall_order())
         if (held(*key))
             present.push_back(key);
+    // Files from before the impairments hold neither them nor a seed: they mean a clean
+    // design with clock-seeded randomness, whatever the window held before.
+    const auto newer = [](const state_key_t& key) {
+        return QString(key.group) == "Impairments" || QString(key.name) == "m_randomSeed";
+    };
+    if (!ini.childGroups().contains("Impairments"))
+        vm.reset_impairments();
+    if (!ini.contains("DataSource/m_randomSeed"))
+        vm.set_random_seed(0);
     for (const state_key_t& key : keys())
-        if (key.apply && !held(key) && missing)
+        if (key.apply && !held(key) && !newer(key) && missing)
             missing->append(key.name);
     // Twice: the second pass brings back the values that the first clamped against the
     // model's previous settings (a symbol rate against the old oversampling, a deviation

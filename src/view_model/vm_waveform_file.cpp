@@ -1,5 +1,7 @@
 #include "vm_waveform_file.h"
 
+#include <QMap>
+
 #include <QFile>
 
 #include <algorithm>
@@ -32,6 +34,64 @@ int32_t name_value(bool (*find)(const std::string&, int32_t&), const QString& te
     return find(text.toStdString(), value) ? value : 0;
 }
 
+const QStringList NOISE_REFERENCES = {"SNR", "EsN0", "EbN0"};
+
+QString g10(double v)
+{
+    return QString::number(v, 'g', 10);
+}
+
+QStringList impairment_items(const vm_main_t& vm)
+{
+    return {"Impairments", vm.m_impairmentsEnable ? "On" : "Off",
+            "NoiseEnable", vm.m_noiseEnable ? "On" : "Off",
+            "NoiseReference", NOISE_REFERENCES.value(vm.m_noiseReference),
+            "NoiseLevel", g10(vm.m_noiseLevel.value),
+            "IQGainImbalance", g10(vm.m_iqGainImbalance.value),
+            "IQQuadratureSkew", g10(vm.m_iqQuadratureSkew.value),
+            "IOffset", g10(vm.m_iOffset.value),
+            "QOffset", g10(vm.m_qOffset.value),
+            "FrequencyOffset", g10(vm.applied_frequency_offset()),
+            "PhaseNoiseEnable", vm.m_phaseNoiseEnable ? "On" : "Off",
+            "PhaseNoiseProfile", vm.m_phaseNoiseProfile,
+            "RandomSeed", QString::number(vm.m_randomSeed)};
+}
+
+// The impairment keys of a header; false for a key that is not one of them. A value that
+// is not a number leaves its setting as it is.
+bool apply_impairment_key(vm_main_t& vm, const QString& key, const QString& value)
+{
+    using setter_t = void (vm_main_t::*)(double);
+    static const QMap<QString, setter_t> numbers = {
+        {"NoiseLevel", &vm_main_t::set_noise_level}, {"IQGainImbalance", &vm_main_t::set_iq_gain_imbalance},
+        {"IQQuadratureSkew", &vm_main_t::set_iq_quadrature_skew}, {"IOffset", &vm_main_t::set_i_offset},
+        {"QOffset", &vm_main_t::set_q_offset}, {"FrequencyOffset", &vm_main_t::set_frequency_offset},
+    };
+    bool ok = false;
+    if (numbers.contains(key)) {
+        const double v = value.toDouble(&ok);
+        if (ok)
+            (vm.*numbers.value(key))(v);
+    } else if (key == "Impairments") {
+        vm.set_impairments_enable(value == "On");
+    } else if (key == "NoiseEnable") {
+        vm.set_noise_enable(value == "On");
+    } else if (key == "NoiseReference") {
+        vm.set_noise_reference(NOISE_REFERENCES.indexOf(value));
+    } else if (key == "PhaseNoiseEnable") {
+        vm.set_phase_noise_enable(value == "On");
+    } else if (key == "PhaseNoiseProfile") {
+        vm.set_phase_noise_profile(value);
+    } else if (key == "RandomSeed") {
+        const qulonglong seed = value.toULongLong(&ok);
+        if (ok)
+            vm.set_random_seed(seed);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 QString vm_waveform_file_t::build_header(const vm_main_t& vm, const QString& file_name)
@@ -57,8 +117,11 @@ QString vm_waveform_file_t::build_header(const vm_main_t& vm, const QString& fil
           << "OverSampling" << QString::number(vm.m_oversampling.value)
           << "ActualSampleLength" << QString::number(vm.m_symbolLength.value)
           << "SampleRate" << QString::number(sample_rate, 'f', 6)
-          << "RMS" << QString::number(rms, 'f', 15)
-          << "DataLength" << QString::number(vm.m_iqData.size())
+          << "RMS" << QString::number(rms, 'f', 15);
+    // Only when set, so that every file of a clean design keeps its bytes.
+    if (vm.impairments_in_files())
+        items << impairment_items(vm);
+    items << "DataLength" << QString::number(vm.m_iqData.size())
           << "IQData";
     return items.join(',') + ',';
 }
@@ -127,6 +190,12 @@ void vm_waveform_file_t::import_header(vm_main_t& vm, const QByteArray& header)
         const int zero = piece.indexOf('\0');
         return QString::fromLatin1(zero < 0 ? piece : piece.left(zero));
     };
+    // A header without the impairment keys is a clean design with clock-seeded randomness.
+    bool impaired = false;
+    for (int i = 0; i + 1 < pieces.size(); i += 2)
+        impaired = impaired || text(pieces[i]) == "Impairments";
+    if (!impaired)
+        vm.reset_impairments();
     // Twice, as for state files: values clamped against the previous settings in the
     // first pass come back in the second.
     for (int pass = 0; pass < 2; ++pass)
@@ -200,5 +269,7 @@ void vm_waveform_file_t::_apply_key(vm_main_t& vm, const QString& key, const QSt
         vm.set_oversampling(to_u32(value));
     } else if (key == "SampleRate" && vm.m_modulationType == PLIB_MODULATOR_MULTITONE) {
         vm.set_multitone_sample_rate(value.toDouble());
+    } else {
+        apply_impairment_key(vm, key, value);
     }
 }

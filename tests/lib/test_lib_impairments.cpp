@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
 #include <random>
 
 #include "lib_fft_any_length.h"
 #include "lib_impairments.h"
+#include "lib_multitone.h"
 #include "lib_phase_noise.h"
+#include "lib_prbs_code.h"
+#include "plib_types.h"
 #include "lib_random.h"
 
 namespace {
@@ -195,4 +199,50 @@ TEST(lib_impairments, a_seed_repeats_and_seeds_differ)
     const double first = r.gaussian();
     lib_random_t again(1);
     EXPECT_EQ(again.gaussian(), first);
+}
+
+TEST(lib_phase_noise, profile_text)
+{
+    std::vector<lib_phase_noise_point_t> p;
+    std::string error;
+    ASSERT_TRUE(lib_phase_noise_t::parse_profile("1000:-80;10000:-90; 100000:-110 ;1e6:-130", p, error));
+    ASSERT_EQ(p.size(), 4u);
+    EXPECT_EQ(p[3].offset_hz, 1e6);
+    EXPECT_EQ(p[3].level_dbc_hz, -130);
+    EXPECT_EQ(lib_phase_noise_t::profile_text(p), "1000:-80;10000:-90;100000:-110;1000000:-130");
+    ASSERT_TRUE(lib_phase_noise_t::parse_profile("", p, error));
+    EXPECT_TRUE(p.empty());
+    for (const char* bad : {"1000", "1000:-80;500:-90", "0:-80", "-5:-80", "1000:x", "1000:nan", "1000:inf",
+                            "1:-1;2:-2;3:-3;4:-4;5:-5", "1000:-80:3", "abc:-80"}) {
+        p = {{1, 2}};
+        EXPECT_FALSE(lib_phase_noise_t::parse_profile(bad, p, error)) << bad;
+        EXPECT_EQ(p.size(), 1u) << "left as it was";
+    }
+}
+
+TEST(lib_random, a_seed_fixes_prbs_start_states_and_multitone_phases)
+{
+    auto prbs = [](uint64_t seed) {
+        lib_bit_arr_t bits;
+        lib_prbs_code_t::generate_prbs_data(bits, LIB_DATA_SOURCE_PRBS31, seed);
+        return bits;
+    };
+    EXPECT_EQ(prbs(11), prbs(11));
+    EXPECT_NE(prbs(11), prbs(12));
+    auto tones = [](uint64_t seed) {
+        lib_multitone_t mt;
+        lib_multitone_config_t c;
+        c.sample_rate = 1e6;
+        c.start_freq = 1e4;
+        c.stop_freq = 2e5;
+        c.tone_number = 16;
+        mt.set_config(c);
+        mt.set_random_seed(seed);
+        std::cout.setstate(std::ios::failbit);  // the generator prints its band
+        mt.generate();
+        std::cout.clear();
+        return mt.get_iq_data();
+    };
+    EXPECT_EQ(tones(3), tones(3));
+    EXPECT_NE(tones(3), tones(4));
 }

@@ -126,6 +126,7 @@ bool lib_modulation_base_t::set_modulation_config(const lib_modulation_config_t&
     bool ok = set_symbol_rate(c.symbol_rate);
     ok &= set_oversampling_ratio(c.oversampling_ratio);
     ok &= m_symbolData.set_data_source_type(c.data_source_type);
+    m_symbolData.set_random_seed(c.impairments.seed);
     ok &= m_symbolData.set_symbol_length(c.symbol_length);
     if (c.data_source_type == LIB_DATA_SOURCE_BIT_ARRAY)
         ok &= m_symbolData.set_bit_arr(c.bit_arr);

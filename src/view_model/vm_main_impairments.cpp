@@ -1,0 +1,144 @@
+// The impairment settings of vm_main_t and the record they make for the engine.
+
+#include <cmath>
+#include <string>
+
+#include "lib_impairments.h"
+#include "lib_phase_noise.h"
+#include "vm_main.h"
+
+namespace {
+
+constexpr double DEFAULT_NOISE_LEVEL = 30.0;
+const char* const DEFAULT_PHASE_NOISE_PROFILE = "1000:-80;10000:-90;100000:-110;1000000:-130";
+
+}  // namespace
+
+void vm_main_t::set_impairments_enable(bool enable)
+{
+    _store_plain(m_impairmentsEnable, enable);
+}
+
+void vm_main_t::set_noise_enable(bool enable)
+{
+    _store_plain(m_noiseEnable, enable);
+}
+
+void vm_main_t::set_noise_reference(int reference)
+{
+    if (reference < lib_impairments_config_t::SNR || reference > lib_impairments_config_t::EB_N0)
+        return _refuse();
+    _store_plain(m_noiseReference, reference);
+}
+
+void vm_main_t::set_noise_level(double db)
+{
+    _store(m_noiseLevel, db);
+}
+
+void vm_main_t::set_iq_gain_imbalance(double db)
+{
+    _store(m_iqGainImbalance, db);
+}
+
+void vm_main_t::set_iq_quadrature_skew(double degrees)
+{
+    _store(m_iqQuadratureSkew, degrees);
+}
+
+void vm_main_t::set_i_offset(double percent)
+{
+    _store(m_iOffset, percent);
+}
+
+void vm_main_t::set_q_offset(double percent)
+{
+    _store(m_qOffset, percent);
+}
+
+void vm_main_t::set_frequency_offset(double hz)
+{
+    _store(m_frequencyOffset, hz);
+}
+
+void vm_main_t::set_phase_noise_enable(bool enable)
+{
+    _store_plain(m_phaseNoiseEnable, enable);
+}
+
+void vm_main_t::set_phase_noise_profile(const QString& profile)
+{
+    std::vector<lib_phase_noise_point_t> points;
+    std::string error;
+    if (!lib_phase_noise_t::parse_profile(profile.toStdString(), points, error))
+        return _refuse();
+    _store_plain(m_phaseNoiseProfile, QString::fromStdString(lib_phase_noise_t::profile_text(points)));
+}
+
+void vm_main_t::set_random_seed(uint64_t seed)
+{
+    _store_plain(m_randomSeed, seed);
+}
+
+void vm_main_t::reset_impairments()
+{
+    set_impairments_enable(false);
+    set_noise_enable(false);
+    set_noise_reference(lib_impairments_config_t::SNR);
+    set_noise_level(DEFAULT_NOISE_LEVEL);
+    set_iq_gain_imbalance(0);
+    set_iq_quadrature_skew(0);
+    set_i_offset(0);
+    set_q_offset(0);
+    set_frequency_offset(0);
+    set_phase_noise_enable(false);
+    set_phase_noise_profile(DEFAULT_PHASE_NOISE_PROFILE);
+    set_random_seed(0);
+}
+
+lib_impairments_config_t vm_main_t::build_impairments() const
+{
+    lib_impairments_config_t c;
+    c.enable = m_impairmentsEnable;
+    c.noise_enable = m_noiseEnable;
+    c.noise_reference = m_noiseReference;
+    c.noise_level_db = m_noiseLevel.value;
+    c.gain_imbalance_db = m_iqGainImbalance.value;
+    c.quadrature_skew_deg = m_iqQuadratureSkew.value;
+    c.i_offset_pct = m_iOffset.value;
+    c.q_offset_pct = m_qOffset.value;
+    c.frequency_offset_hz = m_frequencyOffset.value;
+    c.phase_noise_enable = m_phaseNoiseEnable;
+    std::string error;
+    lib_phase_noise_t::parse_profile(m_phaseNoiseProfile.toStdString(), c.phase_noise_profile, error);
+    c.seed = m_randomSeed;
+    return c;
+}
+
+bool vm_main_t::impairments_in_files() const
+{
+    return lib_impairments_t::active(build_impairments()) || m_randomSeed != 0;
+}
+
+double vm_main_t::applied_frequency_offset() const
+{
+    const double fs = get_sample_rate();
+    const size_t n = m_modulationType == PLIB_MODULATOR_MULTITONE
+                         ? 0  // the generator picks its length; shown after Update
+                         : static_cast<size_t>(m_symbolLength.value) * m_oversampling.value;
+    if (n == 0)
+        return m_iqData.empty() ? m_frequencyOffset.value
+                                : lib_impairments_t::rounded_frequency_offset(m_frequencyOffset.value, fs,
+                                                                              m_iqData.size());
+    return lib_impairments_t::rounded_frequency_offset(m_frequencyOffset.value, fs, n);
+}
+
+void vm_main_t::_rule_frequency_offset_range()
+{
+    const double half = get_sample_rate() / 2;
+    if (!(half > 0) || (m_frequencyOffset.max == half && m_frequencyOffset.min == -half))
+        return;
+    m_frequencyOffset.min = -half;
+    m_frequencyOffset.max = half;
+    m_frequencyOffset.reclamp();
+}

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "vm_state_file.h"
+#include "vm_test_host.h"
+#include "vm_test_util.h"
+#include "vm_waveform_file.h"
+
+namespace {
+
+void impair(vm_main_t& vm)
+{
+    vm.set_impairments_enable(true);
+    vm.set_noise_enable(true);
+    vm.set_noise_reference(1);
+    vm.set_noise_level(17.5);
+    vm.set_iq_gain_imbalance(0.7);
+    vm.set_iq_quadrature_skew(-3);
+    vm.set_i_offset(2.5);
+    vm.set_q_offset(-1);
+    vm.set_frequency_offset(12345);
+    vm.set_phase_noise_enable(true);
+    vm.set_phase_noise_profile("100:-70;1e4:-95;1e5:-120");
+    vm.set_random_seed(9223372036854775813ULL);  // beyond a double's whole numbers
+}
+
+QByteArray header_of(const vm_main_t& vm)
+{
+    return vm.build_waveform_header("w.ARB").toLatin1();
+}
+
+}  // namespace
+
+TEST(impairment_settings, ranges_and_refusals)
+{
+    test_vm_t vm;
+    vm.preset();  // 1 MS/s x 2: the frequency offset lies within +-1 MHz
+    vm.set_noise_level(500);
+    EXPECT_EQ(vm.m_noiseLevel.value, 200);
+    vm.set_iq_gain_imbalance(-11);
+    EXPECT_EQ(vm.m_iqGainImbalance.value, -10);
+    vm.set_iq_quadrature_skew(90);
+    EXPECT_EQ(vm.m_iqQuadratureSkew.value, 45);
+    vm.set_i_offset(std::nan(""));
+    EXPECT_EQ(vm.m_iOffset.value, 0);
+    vm.set_frequency_offset(5e6);
+    EXPECT_EQ(vm.m_frequencyOffset.value, 1e6);
+    vm.set_oversampling(4);  // half the sample rate grows: the value stays
+    vm.set_frequency_offset(1.5e6);
+    EXPECT_EQ(vm.m_frequencyOffset.value, 1.5e6);
+    vm.set_oversampling(2);  // and shrinks: the value follows
+    EXPECT_EQ(vm.m_frequencyOffset.value, 1e6);
+    vm.set_noise_reference(3);
+    EXPECT_EQ(vm.m_noiseReference, 0);
+    const QString profile = vm.m_phaseNoiseProfile;
+    for (const char* bad : {"1:2:3", "10:-80;5:-90", "1:-1;2:-2;3:-3;4:-4;5:-5", "x"}) {
+        vm.set_phase_noise_profile(bad);
+        EXPECT_EQ(vm.m_phaseNoiseProfile, profile) << bad;
+    }
+    // The applied offset is on the grid fs / samples: 2 MS/s over 1 024 samples.
+    vm.set_frequency_offset(1000);
+    EXPECT_DOUBLE_EQ(vm.applied_frequency_offset(), 2e6 / 1024);
+}
+
+TEST(impairment_settings, state_file_round_trip_and_older_files)
+{
+    QTemporaryDir dir;
+    test_vm_t a;
+    a.preset();
+    impair(a);
+    ASSERT_TRUE(a.save_app_state_to(dir.filePath("a.ini")));
+    test_vm_t b;
+    b.preset();
+    ASSERT_TRUE(b.recall_app_state_from(dir.filePath("a.ini")));
+    EXPECT_EQ(vm_state_file_t::build(b).toStdString(), vm_state_file_t::build(a).toStdString());
+    EXPECT_EQ(b.m_randomSeed, 9223372036854775813ULL);
+    EXPECT_EQ(b.m_phaseNoiseProfile, "100:-70;10000:-95;100000:-120");
+
+    // A file from before the impairments: a clean design, clock-seeded, nothing reported
+    // missing for them.
+    QByteArray old = vm_state_file_t::build(a);
+    old = old.left(old.indexOf("[Impairments]"));
+    const int seed = old.indexOf("m_randomSeed=");
+    old.remove(seed, old.indexOf('\n', seed) - seed + 1);
+    QFile f(dir.filePath("old.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(old);
+    f.close();
+    QString message;
+    ASSERT_TRUE(b.recall_app_state_from(dir.filePath("old.ini"), &message));
+    EXPECT_FALSE(b.m_impairmentsEnable);
+    EXPECT_FALSE(b.m_noiseEnable);
+    EXPECT_EQ(b.m_iOffset.value, 0);
+    EXPECT_EQ(b.m_randomSeed, 0u);
+    EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+}
+
+TEST(impairment_settings, waveform_header_only_when_set)
+{
+    test_vm_t vm;
+    vm.preset();
+    compute(vm);
+    const QByteArray clean = header_of(vm);
+    EXPECT_FALSE(clean.contains("Impairments"));
+    vm.set_random_seed(7);  // a seed alone is written: the file is reproducible
+    EXPECT_TRUE(header_of(vm).contains(",RandomSeed,7,DataLength,"));
+    vm.set_random_seed(0);
+    EXPECT_EQ(header_of(vm), clean);
+
+    impair(vm);
+    compute(vm);
+    const QByteArray header = header_of(vm);
+    EXPECT_TRUE(header.contains(",Impairments,On,NoiseEnable,On,NoiseReference,EsN0,NoiseLevel,17.5,"));
+    EXPECT_TRUE(header.contains(",FrequencyOffset,11718.75,"));  // 2 MS/s / 1 024 samples
+    EXPECT_TRUE(header.contains(",PhaseNoiseProfile,100:-70;10000:-95;100000:-120,"));
+    EXPECT_TRUE(header.endsWith(",DataLength,1024,IQData,"));
+
+    test_vm_t back;
+    back.preset();
+    vm_waveform_file_t::import_header(back, header);
+    EXPECT_TRUE(back.m_impairmentsEnable);
+    EXPECT_EQ(back.m_noiseReference, 1);
+    EXPECT_EQ(back.m_frequencyOffset.value, 11718.75);
+    EXPECT_EQ(back.m_randomSeed, 9223372036854775813ULL);
+    EXPECT_EQ(back.m_phaseNoiseProfile, vm.m_phaseNoiseProfile);
+    vm_waveform_file_t::import_header(back, clean);  // a clean file: a clean design
+    EXPECT_FALSE(back.m_impairmentsEnable);
+    EXPECT_EQ(back.m_randomSeed, 0u);
+}
+
+TEST(impairment_settings, a_seed_gives_the_same_file)
+{
+    test_vm_t a, b;
+    for (test_vm_t* vm : {&a, &b}) {
+        vm->preset();
+        impair(*vm);
+        compute(*vm);
+    }
+    EXPECT_EQ(a.build_waveform_file("x.ARB"), b.build_waveform_file("x.ARB"));
+    b.set_random_seed(8);
+    compute(b);
+    EXPECT_NE(a.build_waveform_file("x.ARB"), b.build_waveform_file("x.ARB"));
+}
