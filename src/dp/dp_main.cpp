@@ -221,6 +221,7 @@ dp_main_t::extras_t dp_main_t::_finish(result_t& r)
         x.figures.occupied_bandwidth_hz = obw;
         x.figures.evm = evm;
         x.figures.eye = std::move(drawn);
+        x.figures.impairments = m_impairmentsResult;
     }
     if (samples.i.size() == static_cast<int>(r.iq->size())) {
         x.display = dp_display_data_t::joined(std::move(samples), std::move(spectrum_part));

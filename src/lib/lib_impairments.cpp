@@ -64,6 +64,7 @@ lib_impairments_result_t lib_impairments_t::apply(lib_iq_data_arr_t& x, const li
     r.carrier_leakage_dbc = -std::numeric_limits<double>::infinity();
     if (!active(c) || x.empty())
         return r;
+    r.applied = true;
     const double power = mean_power(x);
     const uint64_t seed = c.seed != 0 ? c.seed : lib_random_t::clock_seed();
     if (c.gain_imbalance_db != 0.0 || c.quadrature_skew_deg != 0.0)

@@ -35,6 +35,7 @@ struct lib_impairments_config_t {
 
 // What the stage applied, for the window and the files.
 struct lib_impairments_result_t {
+    bool applied = false;              // an impairment changed the samples
     double frequency_offset_hz = 0.0;  // rounded to whole cycles over the waveform
     double carrier_leakage_dbc = 0.0;  // -inf without an offset
     double phase_jitter_deg = 0.0;     // RMS of this realisation

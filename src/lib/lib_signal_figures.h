@@ -7,6 +7,7 @@
 
 #include "lib_design_evm.h"
 #include "lib_eye_diagram.h"
+#include "lib_impairments_config.h"
 #include "lib_types.h"
 
 struct lib_signal_figures_t {
@@ -25,6 +26,8 @@ struct lib_signal_figures_t {
     lib_design_evm_t evm;
     // Likewise for symbol-based waveforms (empty otherwise).
     lib_eye_diagram_t eye;
+    // What the impairments applied (not applied when they were off).
+    lib_impairments_result_t impairments;
 
     static constexpr double CCDF_SHARES[4] = {0.1, 0.01, 0.001, 0.0001};
     static constexpr double CCDF_CURVE_STEP_DB = 0.05;

@@ -49,6 +49,33 @@ QJsonValue evm_of(const lib_design_evm_t& e)
                        {"symbol_errors", static_cast<double>(e.symbol_errors)}};
 }
 
+// The impairments as set (the frequency offset as applied, on the waveform's grid) and what
+// the realisation holds.
+QJsonObject impairments_of(const vm_main_t& vm)
+{
+    const lib_impairments_result_t& r = vm.m_signalFigures.impairments;
+    static const char* const references[] = {"snr", "es_n0", "eb_n0"};
+    QJsonObject set{
+        {"gain_imbalance_db", vm.m_iqGainImbalance.value},
+        {"quadrature_skew_deg", vm.m_iqQuadratureSkew.value},
+        {"i_offset_pct", vm.m_iOffset.value},
+        {"q_offset_pct", vm.m_qOffset.value},
+        {"frequency_offset_hz", r.frequency_offset_hz},
+        {"carrier_leakage_dbc", number(r.carrier_leakage_dbc)},
+        {"random_seed", QString::number(vm.m_randomSeed)},
+    };
+    if (vm.m_noiseEnable) {
+        set.insert("noise_reference", references[vm.m_noiseReference]);
+        set.insert("noise_level_db", vm.m_noiseLevel.value);
+        set.insert("snr_db", r.snr_db);
+    }
+    if (vm.m_phaseNoiseEnable) {
+        set.insert("phase_noise_profile", vm.m_phaseNoiseProfile);
+        set.insert("phase_jitter_deg", r.phase_jitter_deg);
+    }
+    return QJsonObject{{"set", set}};
+}
+
 }  // namespace
 
 QString cli_report_t::summary_fields(const vm_main_t& vm)
@@ -80,7 +107,10 @@ bool cli_report_t::write(const vm_main_t& vm, const QString& path, QString& erro
         {"ccdf_table", ccdf_table(vm)},
         {"evm", evm_of(f.evm)},
     };
-    if (!vm_file_util_t::write_file(vm.host(), path, QJsonDocument(report).toJson(), &error)) {
+    QJsonObject full = report;
+    if (f.impairments.applied)
+        full.insert("impairments", impairments_of(vm));
+    if (!vm_file_util_t::write_file(vm.host(), path, QJsonDocument(full).toJson(), &error)) {
         error = "cannot write " + path + ": " + error;
         return false;
     }

@@ -2,14 +2,19 @@
 
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QStackedLayout>
+#include <QVBoxLayout>
 
 #include "plib_func.h"
 #include "plib_type_table.h"
+#include "ui_check_box.h"
 #include "ui_combo_box.h"
+#include "ui_dialog_impairments.h"
 #include "ui_double_spin_box.h"
 #include "ui_label.h"
 #include "ui_panel_util.h"
+#include "ui_push_button.h"
 #include "ui_spin_box.h"
 #include "vm_main.h"
 
@@ -21,7 +26,9 @@ ui_filter_box_t::ui_filter_box_t(QWidget* parent)
       m_lengthCaption(new ui_label_t("Filter Length:")),
       m_length(new ui_spin_box_t),
       m_oversampling(new ui_spin_box_t),
-      m_pages(nullptr)
+      m_pages(nullptr),
+      m_impairments(new ui_check_box_t("Impairments")),
+      m_editImpairments(new ui_push_button_t("Edit..."))
 {
     for (const plib_filter_row_t* row : plib_type_table_t::filter_selector())
         m_type->addItem(row->name, row->code);
@@ -40,7 +47,20 @@ ui_filter_box_t::ui_filter_box_t(QWidget* parent)
     form->addRow(m_lengthCaption, m_length);
     form->addRow(new ui_label_t("Oversampling:"), m_oversampling);
     m_pages = ui_panel_util_t::form_or_empty(form_page);
-    body()->setLayout(m_pages);
+    // Impairments apply to every family, multitone too: below the page stack.
+    auto* impairments = new QHBoxLayout;
+    impairments->setContentsMargins(0, 0, 0, 0);
+    impairments->setSpacing(4);
+    impairments->addWidget(m_impairments);
+    impairments->addStretch(1);
+    impairments->addWidget(m_editImpairments);
+    auto* column = new QVBoxLayout(body());
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addLayout(m_pages);
+    column->addLayout(impairments);
+    column->addStretch(1);
+    m_impairments->setToolTip("Noise, I/Q imbalance and offsets, frequency offset and phase noise");
 
     vm_main_t* vm = vm_main_t::instance();
     connect(m_type, QOverload<int>::of(&QComboBox::activated), this,
@@ -52,6 +72,8 @@ ui_filter_box_t::ui_filter_box_t(QWidget* parent)
     ui_panel_util_t::commit_on_edit(this, m_oversampling, [this, vm] {
         vm->set_oversampling(static_cast<uint32_t>(m_oversampling->value()));
     });
+    connect(m_impairments, &QCheckBox::clicked, this, [vm](bool on) { vm->set_impairments_enable(on); });
+    connect(m_editImpairments, &QPushButton::clicked, this, &ui_filter_box_t::show_impairments);
     connect(vm, &vm_main_t::sig_update_ui, this, &ui_filter_box_t::update_ui);
     update_ui();
 }
@@ -82,4 +104,14 @@ void ui_filter_box_t::update_ui()
     m_oversampling->setToolTip(QString("%1 ~ %2").arg(ratio.min).arg(ratio.max));
 
     m_pages->setCurrentIndex(vm->m_modulationType == PLIB_MODULATOR_MULTITONE ? 1 : 0);
+    m_impairments->setChecked(vm->m_impairmentsEnable);
+}
+
+void ui_filter_box_t::show_impairments()
+{
+    if (m_impairmentsDialog == nullptr)
+        m_impairmentsDialog = new ui_dialog_impairments_t(window());
+    m_impairmentsDialog->show();
+    m_impairmentsDialog->raise();
+    m_impairmentsDialog->activateWindow();
 }

@@ -5,7 +5,10 @@
 #include "ui_group_box.h"
 
 class QStackedLayout;
+class ui_check_box_t;
 class ui_combo_box_t;
+class ui_dialog_impairments_t;
+class ui_push_button_t;
 class ui_double_spin_box_t;
 class ui_label_t;
 class ui_spin_box_t;
@@ -23,6 +26,10 @@ public:
     QStackedLayout* pages() const { return m_pages; }
 
     void update_ui();
+    // Opens the impairments window (one for the panel's life).
+    void show_impairments();
+    ui_check_box_t* impairments_switch() const { return m_impairments; }
+    ui_dialog_impairments_t* impairments_dialog() const { return m_impairmentsDialog; }
 
 private:
     ui_combo_box_t* m_type;
@@ -32,4 +39,7 @@ private:
     ui_spin_box_t* m_length;
     ui_spin_box_t* m_oversampling;
     QStackedLayout* m_pages;
+    ui_check_box_t* m_impairments;
+    ui_push_button_t* m_editImpairments;
+    ui_dialog_impairments_t* m_impairmentsDialog = nullptr;
 };

@@ -38,6 +38,8 @@
 #include "ui_user_pattern_text_edit.h"
 #include <QTextEdit>
 #include "ui_main_window.h"
+#include "ui_dialog_impairments.h"
+#include "ui_label.h"
 #include "ui_modulation_box.h"
 #include "vm_main.h"
 
@@ -160,6 +162,18 @@ void dialog_pictures(ui_main_window_t* window)
     const long text = count(image, on_screen(header.header_edit()), bright_text);
     check(text > 300, QString("add header: proposed header (%1 pixels)").arg(text));
     header.close();
+
+    vm_main_t* vm = vm_main_t::instance();
+    vm->set_impairments_enable(true);
+    vm->set_i_offset(10);
+    vm->set_frequency_offset(1000);
+    ui_dialog_impairments_t impairments(window);
+    image = picture_of(&impairments, "tarvex-dialog-impairments.png");
+    const long fields = count(image, on_screen(&impairments), bright_text);
+    check(fields > 1500 && impairments.leakage()->full_text() == "-20.00 dBc",
+          QString("impairments: fields and carrier leakage (%1 pixels)").arg(fields));
+    impairments.close();
+    vm->reset_impairments();
     QCoreApplication::exit(g_failures == 0 ? 0 : 1);
 }
 

@@ -2,7 +2,10 @@
 
 #include <QStackedLayout>
 
+#include "ui_check_box.h"
 #include "ui_combo_box.h"
+#include "ui_dialog_impairments.h"
+#include "ui_line_edit.h"
 #include "ui_double_spin_box.h"
 #include "ui_filter_box.h"
 #include "ui_label.h"
@@ -82,4 +85,49 @@ TEST(filter_box, edits_and_the_model_rules)
 
     fx.vm->set_modulation_type(PLIB_MODULATOR_MULTITONE);
     EXPECT_EQ(box.pages()->currentIndex(), 1);
+}
+
+TEST(filter_box, impairments_switch_and_window)
+{
+    vm_fixture_t fx;
+    ui_filter_box_t box;
+    box.show();
+    fx.vm->set_blink(false);
+    click_check(box.impairments_switch());
+    EXPECT_TRUE(fx.vm->m_impairmentsEnable);
+    EXPECT_TRUE(fx.vm->m_blinkState);  // a changed impairment pulses Update
+
+    box.show_impairments();
+    ui_dialog_impairments_t* d = box.impairments_dialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_TRUE(d->master()->isChecked());
+    click_check(d->noise());
+    EXPECT_TRUE(fx.vm->m_noiseEnable);
+    type_into(d->noise_level(), "250");  // beyond the range: the nearest limit
+    EXPECT_EQ(fx.vm->m_noiseLevel.value, 200);
+    type_into(d->frequency_offset(), "1000");
+    EXPECT_EQ(fx.vm->m_frequencyOffset.value, 1000);
+    // 2 MS/s over 1 024 samples: whole cycles every 1 953.125 Hz.
+    EXPECT_TRUE(d->applied_offset()->full_text().startsWith("1953.125 Hz")) << d->applied_offset()->full_text().toStdString();
+
+    const QString profile = fx.vm->m_phaseNoiseProfile;
+    d->profile()->setFocus();
+    d->profile()->selectAll();
+    QTest::keyClicks(d->profile(), "10:-80;5:-90");  // falling offsets: refused
+    QTest::keyClick(d->profile(), Qt::Key_Enter);
+    EXPECT_EQ(fx.vm->m_phaseNoiseProfile, profile);
+    d->seed()->setFocus();
+    d->seed()->selectAll();
+    QTest::keyClicks(d->seed(), "18446744073709551615");
+    QTest::keyClick(d->seed(), Qt::Key_Enter);
+    EXPECT_EQ(fx.vm->m_randomSeed, 18446744073709551615ULL);
+
+    fx.vm->set_i_offset(10);
+    EXPECT_EQ(d->leakage()->full_text(), "-20.00 dBc");
+    fx.vm->set_modulation_type(PLIB_MODULATOR_MULTITONE);  // the switch stays in reach
+    EXPECT_TRUE(box.impairments_switch()->isVisible());
+    fx.vm->preset();
+    EXPECT_FALSE(box.impairments_switch()->isChecked());
+    EXPECT_FALSE(d->master()->isChecked());
 }
