@@ -9,6 +9,7 @@
 #include "lib_common.h"
 #include "lib_constellation_qam.h"
 #include "lib_filter.h"
+#include "lib_impairments.h"
 #include "lib_fourier_transform.h"
 #include "lib_design_evm.h"
 #include "lib_eye_diagram.h"
@@ -99,6 +100,29 @@ bool bench_case_chain_t::run(const std::string& name, double& total)
         lib_design_evm_t::measure(iq, rx, qam.get_constellation_map(), symbols);
     });
     bench_timer_t::print_stage("extras_total", extras);
+    // Every impairment on, on a copy: not part of the chain the comparison times.
+    const double chain = total;
+    lib_iq_data_arr_t impaired = iq;
+    const double impair_ms = bench_timer_t::once_ms([&] {
+        lib_impairments_config_t ic;
+        ic.enable = ic.noise_enable = ic.phase_noise_enable = true;
+        ic.noise_level_db = 20;
+        ic.gain_imbalance_db = 0.5;
+        ic.quadrature_skew_deg = 2;
+        ic.i_offset_pct = 1;
+        ic.q_offset_pct = -1;
+        ic.frequency_offset_hz = 12345;
+        ic.phase_noise_profile = {{1e3, -80}, {1e4, -90}, {1e5, -110}, {1e6, -130}};
+        ic.seed = 1;
+        ic.sample_rate = 1e6 * c->ratio;
+        ic.oversampling = c->ratio;
+        ic.bits_per_symbol = 4;
+        lib_impairments_t::apply(impaired, ic);
+        lib_common_t::max_normalize(impaired, LIB_FULL_SCALE);
+    });
+    char share[48];
+    std::snprintf(share, sizeof share, "(%.0f %% of the chain)", chain > 0 ? 100.0 * impair_ms / chain : 0.0);
+    bench_timer_t::print_stage("impairments", impair_ms, share);
     const std::string path = "/tmp/tarvex-bench-" + std::string(c->name) + ".ARB";
     bool written = false;
     const double write_ms = bench_timer_t::once_ms([&] { written = bench_write_t::write_waveform(iq, path); });

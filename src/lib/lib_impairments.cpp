@@ -5,12 +5,15 @@
 #include <limits>
 
 #include "lib_fft_roots.h"
+#include "lib_parallel.h"
 #include "lib_phase_noise.h"
 #include "lib_random.h"
 
 namespace {
 
 constexpr double PI = 3.141592653589793238462643383279502884;
+// Samples (or lines) that draw from one stream of numbers.
+constexpr size_t BLOCK = size_t(1) << 16;
 // The noise and the phase noise draw from separate streams of one seed, so that turning
 // one on leaves the other's realisation as it was.
 constexpr uint64_t PHASE_STREAM = 0x9e3779b97f4a7c15ULL;
@@ -117,25 +120,34 @@ void lib_impairments_t::_rotate(lib_iq_data_arr_t& x, double cycles, const std::
     const lib_fft_roots_t roots(n);
     const long long nn = static_cast<long long>(n);
     const size_t step = static_cast<size_t>(((std::llround(cycles) % nn) + nn) % nn);
-    size_t e = 0;
-    for (size_t j = 0; j < n; ++j) {
-        lib_cplx_t w = std::conj(roots.at(e));  // exp(+2 pi i e / n)
-        if (!phase.empty())
-            w = mul(w, lib_cplx_t(std::cos(phase[j]), std::sin(phase[j])));
-        x[j] = mul(x[j], w);
-        e += step;
-        if (e >= n)
-            e -= n;
-    }
+    lib_parallel_t::in_two(n, n >= 2 * BLOCK, [&](size_t first, size_t last) {
+        size_t e = static_cast<size_t>((static_cast<unsigned long long>(first) * step) % n);
+        for (size_t j = first; j < last; ++j) {
+            lib_cplx_t w = std::conj(roots.at(e));  // exp(+2 pi i e / n)
+            if (!phase.empty())
+                w = mul(w, lib_cplx_t(std::cos(phase[j]), std::sin(phase[j])));
+            x[j] = mul(x[j], w);
+            e += step;
+            if (e >= n)
+                e -= n;
+        }
+    });
 }
 
 void lib_impairments_t::_add_noise(lib_iq_data_arr_t& x, double power, uint64_t seed)
 {
-    lib_random_t random(seed);
     const double sigma = std::sqrt(power / 2.0);
-    for (auto& z : x) {
-        const double i = sigma * random.gaussian();
-        const double q = sigma * random.gaussian();
-        z += lib_cplx_t(i, q);
-    }
+    // Each block draws from a stream of its own: the same numbers whichever thread runs it.
+    const size_t blocks = (x.size() + BLOCK - 1) / BLOCK;
+    lib_parallel_t::in_two(blocks, x.size() >= 2 * BLOCK, [&](size_t b0, size_t b1) {
+        for (size_t b = b0; b < b1; ++b) {
+            lib_random_t random(lib_random_t::stream_seed(seed, b));
+            const size_t end = std::min(x.size(), (b + 1) * BLOCK);
+            for (size_t j = b * BLOCK; j < end; ++j) {
+                const double i = sigma * random.gaussian();
+                const double q = sigma * random.gaussian();
+                x[j] = lib_cplx_t(x[j].real() + i, x[j].imag() + q);
+            }
+        }
+    });
 }

@@ -1,10 +1,12 @@
 #include "lib_phase_noise.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
 
 #include "lib_fft_any_length.h"
+#include "lib_parallel.h"
 
 namespace {
 
@@ -59,6 +61,19 @@ std::string lib_phase_noise_t::profile_text(const std::vector<lib_phase_noise_po
     return text.str();
 }
 
+namespace {
+
+constexpr size_t BLOCK = size_t(1) << 16;
+
+// sqrt(n fs S(f) / 2): the standard deviation of each part of a line at offset f.
+double line_amplitude(const std::vector<lib_phase_noise_point_t>& profile, double f, size_t n, double fs)
+{
+    const double s = std::pow(10.0, lib_phase_noise_t::level_dbc_hz(profile, f) / 10.0);
+    return std::sqrt(static_cast<double>(n) * fs * s / 2.0);
+}
+
+}  // namespace
+
 double lib_phase_noise_t::level_dbc_hz(const std::vector<lib_phase_noise_point_t>& profile, double f)
 {
     if (profile.empty())
@@ -88,18 +103,28 @@ std::vector<double> lib_phase_noise_t::realize(size_t n, double fs,
     // T_(n-k) = conj(T_k) keeps theta real. Built as the conjugate of a forward transform.
     lib_iq_data_arr_t lines(n, lib_cplx_t(0.0, 0.0));
     const double df = fs / static_cast<double>(n);
-    for (size_t k = 1; 2 * k <= n; ++k) {
-        const double s = std::pow(10.0, level_dbc_hz(profile, static_cast<double>(k) * df) / 10.0);
-        const double power = static_cast<double>(n) * fs * s;
-        if (2 * k == n) {
-            lines[k] = lib_cplx_t(std::sqrt(power) * random.gaussian(), 0.0);
-            continue;
+    const uint64_t seed = random.next();
+    const double lowest = profile.front().offset_hz, highest = profile.back().offset_hz;
+    const double below = line_amplitude(profile, lowest, n, fs), above = line_amplitude(profile, highest, n, fs);
+    // Lines in blocks, each from a stream of its own: the same whichever thread draws it.
+    const size_t half = n / 2, blocks = half / BLOCK + 1;
+    lib_parallel_t::in_two(blocks, n >= 4 * BLOCK, [&](size_t b0, size_t b1) {
+        for (size_t b = b0; b < b1; ++b) {
+            lib_random_t lines_random(lib_random_t::stream_seed(seed, b));
+            for (size_t k = std::max<size_t>(1, b * BLOCK); k <= std::min(half, (b + 1) * BLOCK - 1); ++k) {
+                const double f = static_cast<double>(k) * df;
+                // Outside the profile the level is flat: most lines of a fast waveform.
+                const double a = f <= lowest ? below : f >= highest ? above : line_amplitude(profile, f, n, fs);
+                if (2 * k == n) {
+                    lines[k] = lib_cplx_t(std::sqrt(2.0) * a * lines_random.gaussian(), 0.0);
+                    continue;
+                }
+                const double re = a * lines_random.gaussian(), im = a * lines_random.gaussian();
+                lines[k] = lib_cplx_t(re, -im);  // conjugated for the forward transform
+                lines[n - k] = lib_cplx_t(re, im);
+            }
         }
-        const double a = std::sqrt(power / 2.0);
-        const double re = a * random.gaussian(), im = a * random.gaussian();
-        lines[k] = lib_cplx_t(re, -im);  // conjugated for the forward transform
-        lines[n - k] = lib_cplx_t(re, im);
-    }
+    });
     lib_iq_data_arr_t out(n);
     lib_fft_any_length_t::forward(lines.data(), n, 1.0 / static_cast<double>(n), out.data());
     for (size_t j = 0; j < n; ++j)

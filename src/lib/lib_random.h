@@ -13,11 +13,14 @@ public:
 
     // A seed from the clock, for "no seed set".
     static uint64_t clock_seed();
+    // The seed of stream `index` of `seed` (a SplitMix64 step): independent blocks of
+    // numbers that threads can draw in any order with the same result.
+    static uint64_t stream_seed(uint64_t seed, uint64_t index);
     // The engine's next 64 bits.
     uint64_t next() { return m_engine(); }
     // Uniform in (0, 1], 53 bits.
     double uniform();
-    // Standard normal (Box-Muller, both values of each pair used).
+    // Standard normal (Marsaglia's polar method, both values of each pair used).
     double gaussian();
 
 private:
