@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "lib_fourier_transform.h"
+#include "lib_impairment_fit.h"
 #include "lib_memory.h"
 #include "lib_report.h"
 #include "plib_func.h"
@@ -222,6 +223,9 @@ dp_main_t::extras_t dp_main_t::_finish(result_t& r)
         x.figures.evm = evm;
         x.figures.eye = std::move(drawn);
         x.figures.impairments = m_impairmentsResult;
+        // Measured back only when something was applied (a clean design has nothing to find).
+        if (m_impairmentsResult.applied && r.iq == &m_iqWaveform.get_iq_data())
+            x.figures.fit = lib_impairment_fit_t::of_design(m_iqWaveform.current());
     }
     if (samples.i.size() == static_cast<int>(r.iq->size())) {
         x.display = dp_display_data_t::joined(std::move(samples), std::move(spectrum_part));

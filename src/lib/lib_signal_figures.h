@@ -7,6 +7,7 @@
 
 #include "lib_design_evm.h"
 #include "lib_eye_diagram.h"
+#include "lib_impairment_fit.h"
 #include "lib_impairments_config.h"
 #include "lib_types.h"
 
@@ -28,6 +29,8 @@ struct lib_signal_figures_t {
     lib_eye_diagram_t eye;
     // What the impairments applied (not applied when they were off).
     lib_impairments_result_t impairments;
+    // The impairments measured back from the symbols (invalid when none were applied).
+    lib_impairment_fit_t fit;
 
     static constexpr double CCDF_SHARES[4] = {0.1, 0.01, 0.001, 0.0001};
     static constexpr double CCDF_CURVE_STEP_DB = 0.05;

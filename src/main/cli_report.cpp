@@ -73,7 +73,16 @@ QJsonObject impairments_of(const vm_main_t& vm)
         set.insert("phase_noise_profile", vm.m_phaseNoiseProfile);
         set.insert("phase_jitter_deg", r.phase_jitter_deg);
     }
-    return QJsonObject{{"set", set}};
+    QJsonObject out{{"set", set}};
+    const lib_impairment_fit_t& m = vm.m_signalFigures.fit;
+    if (m.valid)
+        out.insert("measured", QJsonObject{{"gain_imbalance_db", m.gain_imbalance_db},
+                                           {"quadrature_skew_deg", m.quadrature_skew_deg},
+                                           {"i_offset_pct", m.i_offset_pct},
+                                           {"q_offset_pct", m.q_offset_pct},
+                                           {"frequency_offset_hz", m.frequency_offset_hz},
+                                           {"mer_db", m.mer_db}});
+    return out;
 }
 
 }  // namespace

@@ -23,6 +23,19 @@ QString hz(double x)
 
 QString share(double s) { return QString::number(s * 100.0, 'g', 3) + " %"; }
 
+// With impairments on, what the receiver measures back takes the place of the CCDF levels
+// and the EVM (both still in their tabs and in the report).
+QStringList measured_parts(const lib_signal_figures_t& f)
+{
+    const lib_impairment_fit_t& m = f.fit;
+    const bool obw = f.occupied_bandwidth_hz > 0;
+    return {"OBW 99 % " + (obw ? hz(f.occupied_bandwidth_hz) : NONE),
+            "Measured: MER " + db(m.mer_db),
+            "I/Q " + db(m.gain_imbalance_db) + ", " + QString::number(m.quadrature_skew_deg, 'f', 2) + QString::fromUtf8("\u00b0"),
+            "Offset I " + QString::number(m.i_offset_pct, 'f', 2) + " %, Q " + QString::number(m.q_offset_pct, 'f', 2) + " %",
+            QString::fromUtf8("\u0394f ") + hz(m.frequency_offset_hz)};
+}
+
 }  // namespace
 
 ui_signal_figures_view_t::ui_signal_figures_view_t(QWidget* parent) : QLabel(parent)
@@ -39,6 +52,8 @@ QString ui_signal_figures_view_t::figures_text(const lib_signal_figures_t& f)
     parts << "RMS " + (f.valid ? format_significant(f.rms, 4) : NONE);
     parts << "Peak " + (f.valid ? format_significant(f.peak, 4) : NONE);
     parts << "Crest " + (f.valid ? db(f.crest_db) : NONE);
+    if (f.valid && f.fit.valid)
+        return (parts + measured_parts(f)).join("    ");
     QStringList ccdf;
     for (int i = 0; i < 4; ++i)
         ccdf << share(lib_signal_figures_t::CCDF_SHARES[i]) + ": " + (f.valid ? db(f.ccdf_db[i]) : NONE);

@@ -264,3 +264,28 @@ TEST(main_window, help_and_about)
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->toPlainText().contains("Qt 5"));
 }
+
+TEST(main_window, impairments_measured_back_in_the_strip)
+{
+    window_fixture_t fx;
+    fx.vm->set_impairments_enable(true);
+    fx.vm->set_noise_enable(true);
+    fx.vm->set_noise_reference(1);  // Es/N0
+    fx.vm->set_noise_level(25);
+    fx.vm->set_iq_gain_imbalance(0.8);
+    fx.vm->set_i_offset(4);
+    fx.vm->set_random_seed(3);
+    fx.vm->compute_now();
+    const lib_signal_figures_t& f = fx.vm->m_signalFigures;
+    ASSERT_TRUE(f.fit.valid);
+    EXPECT_NEAR(f.fit.mer_db, 25, 1.0);  // 512 symbols: within its spread
+    EXPECT_NEAR(f.fit.gain_imbalance_db, 0.8, 0.1);
+    EXPECT_NEAR(f.fit.i_offset_pct, 4, 0.5);
+    const QString text = fx.window.central()->figures_view()->text();
+    EXPECT_TRUE(text.contains("Measured: MER 2")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Offset I 4.")) << text.toStdString();
+    fx.vm->reset_impairments();
+    fx.vm->compute_now();
+    EXPECT_FALSE(fx.vm->m_signalFigures.fit.valid);
+    EXPECT_TRUE(fx.window.central()->figures_view()->text().contains("EVM 0."));
+}

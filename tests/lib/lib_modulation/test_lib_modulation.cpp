@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "lib_impairment_fit.h"
 #include "lib_iq_waveform.h"
 #include "lib_modulation_apsk_qam.h"
 #include "lib_modulation_custom.h"
 #include "lib_constellation_fsk.h"
+#include "plib_func.h"
 #include "lib_modulation_fsk.h"
 #include "report_capture.h"
 
@@ -334,5 +336,55 @@ TEST(lib_iq_waveform, impairments_come_before_full_scale)
         EXPECT_NE(a.get_iq_data(), clean.get_iq_data());
         EXPECT_DOUBLE_EQ(max_component(a.get_iq_data()), LIB_FULL_SCALE);
         EXPECT_EQ(a.impairments_result().frequency_offset_hz, 120.0);  // 80 kHz / 4 000 samples: a 20 Hz grid
+    }
+}
+
+TEST(lib_impairment_fit, recovers_what_was_set)
+{
+    // Noiseless: imbalance, skew, offsets and a frequency offset come back from the symbols.
+    for (int32_t type : {PLIB_CONST_QPSK, PLIB_CONST_16QAM}) {
+        auto c = config_of(0, plib_func_t::transfer_constellation_type(type), 2000, 8);
+        c.filter = {PLIB_FILTER_ROOT_COSINE, 0.35, 32};
+        c.impairments.enable = true;
+        c.impairments.gain_imbalance_db = 1.0;
+        c.impairments.quadrature_skew_deg = 3.0;
+        c.impairments.i_offset_pct = 5.0;
+        c.impairments.q_offset_pct = -3.0;
+        c.impairments.frequency_offset_hz = 25;  // 80 kHz / 16 000 samples: a 5 Hz grid
+        lib_iq_waveform_t w;
+        ASSERT_TRUE(w.set_modulation_config(c));
+        w.generate();
+        const auto f = lib_impairment_fit_t::of_design(w.current());
+        ASSERT_TRUE(f.valid) << type;
+        EXPECT_NEAR(f.gain_imbalance_db, 1.0, 0.02) << type;
+        EXPECT_NEAR(f.quadrature_skew_deg, 3.0, 0.1) << type;
+        EXPECT_NEAR(f.i_offset_pct, 5.0, 0.1) << type;
+        EXPECT_NEAR(f.q_offset_pct, -3.0, 0.1) << type;
+        EXPECT_NEAR(f.frequency_offset_hz, 25.0, 0.5) << type;
+        EXPECT_GT(f.mer_db, 30.0) << type;
+    }
+}
+
+TEST(lib_impairment_fit, mer_follows_es_n0)
+{
+    // Noise only, 100 000 symbols through a Root Cosine filter: the matched receiver's MER
+    // is the Es/N0 that was set.
+    for (int32_t type : {PLIB_CONST_QPSK, PLIB_CONST_16QAM}) {
+        for (double es_n0 : {10.0, 20.0}) {
+            auto c = config_of(0, plib_func_t::transfer_constellation_type(type), 100000, 4);
+            c.filter = {PLIB_FILTER_ROOT_COSINE, 0.35, 32};
+            c.impairments.enable = true;
+            c.impairments.noise_enable = true;
+            c.impairments.noise_reference = lib_impairments_config_t::ES_N0;
+            c.impairments.noise_level_db = es_n0;
+            c.impairments.seed = 99;
+            lib_iq_waveform_t w;
+            ASSERT_TRUE(w.set_modulation_config(c));
+            w.generate();
+            const auto f = lib_impairment_fit_t::of_design(w.current());
+            ASSERT_TRUE(f.valid);
+            EXPECT_NEAR(f.mer_db, es_n0, 0.3) << type << " at " << es_n0 << " dB";
+            EXPECT_NEAR(f.gain_imbalance_db, 0.0, 0.05);
+        }
     }
 }
