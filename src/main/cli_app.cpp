@@ -306,6 +306,22 @@ bool cli_app_t::_write_sigmf(const vm_main_t& vm, const QString& path, QString& 
     };
     if (vm.m_modulationType == PLIB_MODULATOR_MFSK)
         global.insert("tarvex:fsk_deviation", vm.m_fskDeviation.value);
+    // Only when set, like the waveform header's keys.
+    if (vm.impairments_in_files()) {
+        static const char* const references[] = {"snr", "es_n0", "eb_n0"};
+        global.insert("tarvex:impairments", vm.m_impairmentsEnable);
+        global.insert("tarvex:noise", vm.m_noiseEnable);
+        global.insert("tarvex:noise_reference", references[vm.m_noiseReference]);
+        global.insert("tarvex:noise_level_db", vm.m_noiseLevel.value);
+        global.insert("tarvex:iq_gain_imbalance_db", vm.m_iqGainImbalance.value);
+        global.insert("tarvex:iq_quadrature_skew_deg", vm.m_iqQuadratureSkew.value);
+        global.insert("tarvex:i_offset_pct", vm.m_iOffset.value);
+        global.insert("tarvex:q_offset_pct", vm.m_qOffset.value);
+        global.insert("tarvex:frequency_offset_hz", vm.applied_frequency_offset());
+        global.insert("tarvex:phase_noise", vm.m_phaseNoiseEnable);
+        global.insert("tarvex:phase_noise_profile", vm.m_phaseNoiseProfile);
+        global.insert("tarvex:random_seed", QString::number(vm.m_randomSeed));  // 64 bits: as text
+    }
     const QJsonObject meta{
         {"global", global},
         {"captures", QJsonArray{QJsonObject{{"core:sample_start", 0}}}},
