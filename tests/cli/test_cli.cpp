@@ -269,3 +269,43 @@ TEST(cli, a_state_file_with_a_ten_million_bit_pattern_is_recalled)
     EXPECT_TRUE(r.out.startsWith("samples 2000 ")) << r.out.toStdString();
     EXPECT_FALSE(r.err.contains("cannot recall")) << r.err.toStdString();
 }
+
+TEST(cli, impaired_state_gives_the_window_bytes_and_reports_what_it_measured)
+{
+    QTemporaryDir dir;
+    test_vm_t vm;
+    vm.preset();
+    vm.set_symbol_length(2000);
+    vm.set_impairments_enable(true);
+    vm.set_noise_enable(true);
+    vm.set_noise_reference(1);
+    vm.set_noise_level(30);
+    vm.set_iq_gain_imbalance(0.6);
+    vm.set_q_offset(2);
+    vm.set_frequency_offset(-7000);
+    vm.set_phase_noise_enable(true);
+    vm.set_random_seed(12345678901234567ULL);
+    compute(vm);
+    ASSERT_TRUE(vm.save_app_state_to(dir.filePath("imp.ini")));
+    const QString out = dir.filePath("imp.ARB");
+    const QString report = dir.filePath("imp.json");
+    const run_t r = run_cli({"--state", dir.filePath("imp.ini"), "--output", out, "--report", report});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(read_all(out), vm.build_waveform_file("imp.ARB"));
+    const QJsonObject imp = QJsonDocument::fromJson(read_all(report)).object().value("impairments").toObject();
+    const QJsonObject set = imp.value("set").toObject(), measured = imp.value("measured").toObject();
+    EXPECT_EQ(set.value("frequency_offset_hz").toDouble(), -7000.0);  // 2 MS/s / 4 000 samples: on the grid
+    EXPECT_EQ(set.value("random_seed").toString(), "12345678901234567");
+    EXPECT_NEAR(measured.value("frequency_offset_hz").toDouble(), -7000.0, 1e-6);
+    EXPECT_NEAR(measured.value("gain_imbalance_db").toDouble(), 0.6, 0.1);
+    EXPECT_NEAR(measured.value("q_offset_pct").toDouble(), 2.0, 0.3);
+    EXPECT_NEAR(measured.value("mer_db").toDouble(), 30.0, 1.5);  // phase noise costs a little
+
+    // Bad values name their key and exit 2, as every other key does.
+    for (const char* bad : {"m_phaseNoiseProfile=1000:-80;10:-90", "m_noiseLevel=inf", "m_noiseReference=7",
+                            "m_randomSeed=-1"}) {
+        const run_t b = run_cli({"--set", bad, "--output", out});
+        EXPECT_EQ(b.code, 2) << bad;
+        EXPECT_TRUE(b.err.contains(QString(bad).section('=', 0, 0))) << b.err.toStdString();
+    }
+}

@@ -273,3 +273,31 @@ TEST(dp_transfer, multitone_tone_grid_matches_its_definition)
         EXPECT_EQ(got, want) << "mode " << r.mode << ", " << r.tones << " tones";
     }
 }
+
+TEST_F(dp_main_test, multitone_frequency_offset_moves_its_line)
+{
+    // One tone at 1 MHz on a 10 MS/s grid, moved by 123.4 kHz: the offset is rounded to the
+    // grid of fs / N and the line sits exactly that far up.
+    plib_modulation_config_t c;
+    c.modulator_type = PLIB_MODULATOR_MULTITONE;
+    c.multitone.mode = true;
+    c.multitone.sample_rate = 10e6;
+    c.multitone.tone_number = 1;
+    c.multitone.single_side = true;
+    c.multitone.start_freq = c.multitone.stop_freq = 1e6;
+    c.impairments.enable = true;
+    c.impairments.frequency_offset_hz = 123.4e3;
+    lib_iq_data_arr_t iq, spectrum;
+    lib_signal_figures_t figures;
+    capture_stdout([&] { dp_main_t::instance()->compute_into(c, iq, spectrum, figures); });
+    const long n = static_cast<long>(spectrum.size());
+    ASSERT_EQ(n, static_cast<long>(iq.size()));
+    const double df = 10e6 / static_cast<double>(n);
+    long peak = 0;
+    for (long k = 1; k < n; ++k)
+        if (std::abs(spectrum[k]) > std::abs(spectrum[peak]))
+            peak = k;
+    const double applied = figures.impairments.frequency_offset_hz;
+    EXPECT_DOUBLE_EQ(applied, std::round(123.4e3 / df) * df);
+    EXPECT_DOUBLE_EQ(static_cast<double>(peak - n / 2) * df, std::round(1e6 / df) * df + applied);
+}

@@ -81,3 +81,35 @@ TEST(lib_iq_waveform, outputs_keep_their_bits)
         EXPECT_STREQ(got, want) << "type " << r.type << ", " << r.samples << " samples";
     }
 }
+
+// A seeded impaired design is as repeatable as a clean one: every impairment on, pinned.
+// The suite runs again with the FFT on its SSE2 path, which must give the same bits.
+TEST(lib_iq_waveform, seeded_impairments_keep_their_bits)
+{
+    lib_modulation_config_t c;
+    c.modulator_type = 0;
+    c.symbol_rate = 10000;
+    c.oversampling_ratio = 8;
+    c.data_source_type = 9;  // PRBS31: its start state comes from the seed too
+    c.symbol_length = 1000;
+    c.constellation_type = 17;
+    c.filter = {PLIB_FILTER_ROOT_COSINE, 0.35, 32};
+    auto& i = c.impairments;
+    i.enable = i.noise_enable = i.phase_noise_enable = true;
+    i.noise_reference = lib_impairments_config_t::ES_N0;
+    i.noise_level_db = 25;
+    i.gain_imbalance_db = 0.5;
+    i.quadrature_skew_deg = 1.5;
+    i.i_offset_pct = 2;
+    i.q_offset_pct = -1;
+    i.frequency_offset_hz = 333;
+    i.phase_noise_profile = {{100, -70}, {1000, -85}, {10000, -110}};
+    i.seed = 20261215;
+    lib_iq_waveform_t w;
+    ASSERT_TRUE(w.set_modulation_config(c));
+    w.generate();
+    char got[64];
+    std::snprintf(got, sizeof got, "%016llx %016llx", static_cast<unsigned long long>(fnv1a(w.get_iq_data())),
+                  static_cast<unsigned long long>(fnv1a(w.get_spectrum_data())));
+    EXPECT_STREQ(got, "da9accc267fe0c2d 159b0e695ca198ad");
+}
