@@ -31,6 +31,12 @@ struct lib_design_evm_t {
     // The same against the sent points themselves (for points that follow a phase history).
     static lib_design_evm_t measure_against(const lib_iq_data_arr_t& samples, const receiver_t& rx,
                                             const lib_constellation_map_t& map, const lib_iq_data_arr_t& ref);
+    // The reference receiver of a design: matched filter for Root Cosine, offset Q for
+    // OQPSK, alternate signs for PR-ASK.
+    static receiver_t receiver_of(const lib_modulation_base_t& m);
+    // The points `m` sent (the phase history for the differential types); false for
+    // families without fixed points or symbols that name no point.
+    static bool sent_points(const lib_modulation_base_t& m, lib_iq_data_arr_t& ref);
     // The EVM of what `m` generated last; invalid for families without fixed points (FSK,
     // MSK, multitone). The differential types are measured against their phase history.
     static lib_design_evm_t of_design(const lib_modulation_base_t& m);

@@ -3,11 +3,9 @@
 #include <array>
 #include <cmath>
 
-#include "lib_constellation_dpsk.h"
 #include "lib_design_evm.h"
 #include "lib_fft_any_length.h"
 #include "lib_modulation_base.h"
-#include "plib_types.h"
 
 namespace {
 
@@ -130,33 +128,10 @@ lib_impairment_fit_t lib_impairment_fit_t::fit(const lib_iq_data_arr_t& y, const
 
 lib_impairment_fit_t lib_impairment_fit_t::of_design(const lib_modulation_base_t& m)
 {
-    const int32_t family = m.get_modulator_type();
-    if (family != PLIB_MODULATOR_APSK_QAM && family != PLIB_MODULATOR_CUSTOM)
-        return {};
-    const int32_t type = static_cast<int32_t>(m.get_constellation_type());
-    const bool custom = family == PLIB_MODULATOR_CUSTOM;
-    lib_design_evm_t::receiver_t rx;
-    rx.ratio = m.get_oversampling_ratio();
-    const bool matched = m.get_filter_type() == PLIB_FILTER_ROOT_COSINE;
-    rx.matched = matched ? &m.get_filter_data() : nullptr;
-    rx.offset_q = !custom && type == PLIB_CONST_OQPSK;
-    rx.alternate_sign = !custom && type == PLIB_CONST_PR_ASK;
-    const lib_constellation_map_t& map = m.get_constellation_map();
     lib_iq_data_arr_t ref;
-    if (!custom && type >= PLIB_CONST_DBPSK && type <= PLIB_CONST_D16PSK) {
-        const bool shifted = type == PLIB_CONST_PI4_DQPSK || type == PLIB_CONST_PI8_D8PSK;
-        const uint32_t points = static_cast<uint32_t>(shifted ? map.size() / 2 : map.size());
-        if (points == 0 || m.get_symbol_arr().empty() || map.count(m.get_symbol_arr()[0]) == 0)
-            return {};
-        lib_constellation_dpsk_t::accumulate_phase(map, points, m.get_symbol_arr(), shifted, ref);
-    } else {
-        for (uint32_t s : m.get_symbol_arr()) {
-            const auto it = map.find(s);
-            if (it == map.end())
-                return {};
-            ref.push_back(it->second);
-        }
-    }
+    if (!lib_design_evm_t::sent_points(m, ref))
+        return {};
+    const lib_design_evm_t::receiver_t rx = lib_design_evm_t::receiver_of(m);
     const lib_iq_data_arr_t y = lib_design_evm_t::symbol_samples(m.get_iq_data(), rx);
-    return fit(y, ref, m.get_filter_data(), matched, rx.ratio, m.get_symbol_rate());
+    return fit(y, ref, m.get_filter_data(), rx.matched != nullptr, rx.ratio, m.get_symbol_rate());
 }

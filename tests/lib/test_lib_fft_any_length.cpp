@@ -2,24 +2,16 @@
 
 #include <cmath>
 #include <complex>
-#include <random>
 
 #include "lib_fft_any_length.h"
 #include "lib_fft_bluestein.h"
 #include "lib_fft_mixed_radix.h"
 #include "lib_fourier_transform.h"
+#include "test_signals.h"
 
 namespace {
 
-lib_iq_data_arr_t noise(size_t n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::normal_distribution<double> g;
-    lib_iq_data_arr_t x(n);
-    for (auto& z : x)
-        z = {g(rng), g(rng)};
-    return x;
-}
+using test_signals::random_signal;
 
 // The definition, summed in long double with exactly reduced angles.
 std::vector<std::complex<long double>> direct_dft(const lib_iq_data_arr_t& x)
@@ -58,7 +50,7 @@ TEST(lib_fft_any_length, matches_the_definition_at_awkward_lengths)
 {
     for (size_t n : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 12u, 15u, 49u, 121u, 11u * 13u * 4u, 59u * 3u, 210u,
                      1680u, 3u * 5u * 7u * 32u, 125u * 16u, 67u, 1009u, 257u * 16u, 1031u, 2u * 1031u, 1024u}) {
-        const auto x = noise(n, static_cast<unsigned>(n));
+        const auto x = random_signal(n, static_cast<unsigned>(n));
         lib_iq_data_arr_t out(n);
         lib_fft_any_length_t::forward(x.data(), n, 1.0, out.data());
         EXPECT_LT(relative_error(out, direct_dft(x)), 1e-13) << n;
@@ -67,7 +59,7 @@ TEST(lib_fft_any_length, matches_the_definition_at_awkward_lengths)
 
 TEST(lib_fft_any_length, power_of_two_is_the_kernel_bit_for_bit)
 {
-    const auto x = noise(4096, 7);
+    const auto x = random_signal(4096, 7);
     lib_iq_data_arr_t ours(4096), kernel;
     lib_fft_any_length_t::forward(x.data(), x.size(), 0.25, ours.data());
     lib_iq_data_arr_t scaled(x);
