@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "lib_fft_any_length.h"
+#include "lib_fft_roots.h"
 #include "lib_parallel.h"
 
 namespace {
@@ -95,19 +96,26 @@ std::vector<double> lib_phase_noise_t::realize(size_t n, double fs,
                                                const std::vector<lib_phase_noise_point_t>& profile,
                                                lib_random_t& random)
 {
-    std::vector<double> phase(n, 0.0);
     if (n < 2 || profile.empty())
-        return phase;
+        return std::vector<double>(n, 0.0);
     // theta[j] = (1/n) sum_k T_k exp(+2 pi i j k / n) with E|T_k|^2 = n fs S(f_k), so that
     // the variance of theta is sum_k S(f_k) fs / n, the integral of S over the lines.
-    // T_(n-k) = conj(T_k) keeps theta real. Built as the conjugate of a forward transform.
-    lib_iq_data_arr_t lines(n, lib_cplx_t(0.0, 0.0));
+    // T_(n-k) = conj(T_k) keeps theta real; T_0 = 0.
+    const size_t half = n / 2;
+    lib_iq_data_arr_t lines(half + 1);
+    _draw_lines(lines, n, fs, profile, random.next());
+    return n % 2 == 0 ? _even_phase(lines, n) : _odd_phase(lines, n);
+}
+
+void lib_phase_noise_t::_draw_lines(lib_iq_data_arr_t& t, size_t n, double fs,
+                                    const std::vector<lib_phase_noise_point_t>& profile, uint64_t seed)
+{
     const double df = fs / static_cast<double>(n);
-    const uint64_t seed = random.next();
     const double lowest = profile.front().offset_hz, highest = profile.back().offset_hz;
     const double below = line_amplitude(profile, lowest, n, fs), above = line_amplitude(profile, highest, n, fs);
-    // Lines in blocks, each from a stream of its own: the same whichever thread draws it.
     const size_t half = n / 2, blocks = half / BLOCK + 1;
+    t[0] = lib_cplx_t(0.0, 0.0);
+    // Lines in blocks, each from a stream of its own: the same whichever thread draws it.
     lib_parallel_t::in_two(blocks, n >= 4 * BLOCK, [&](size_t b0, size_t b1) {
         for (size_t b = b0; b < b1; ++b) {
             lib_random_t lines_random(lib_random_t::stream_seed(seed, b));
@@ -116,18 +124,58 @@ std::vector<double> lib_phase_noise_t::realize(size_t n, double fs,
                 // Outside the profile the level is flat: most lines of a fast waveform.
                 const double a = f <= lowest ? below : f >= highest ? above : line_amplitude(profile, f, n, fs);
                 if (2 * k == n) {
-                    lines[k] = lib_cplx_t(std::sqrt(2.0) * a * lines_random.gaussian(), 0.0);
+                    t[k] = lib_cplx_t(std::sqrt(2.0) * a * lines_random.gaussian(), 0.0);
                     continue;
                 }
                 const double re = a * lines_random.gaussian(), im = a * lines_random.gaussian();
-                lines[k] = lib_cplx_t(re, -im);  // conjugated for the forward transform
-                lines[n - k] = lib_cplx_t(re, im);
+                t[k] = lib_cplx_t(re, im);
             }
         }
     });
-    lib_iq_data_arr_t out(n);
+}
+
+std::vector<double> lib_phase_noise_t::_odd_phase(const lib_iq_data_arr_t& t, size_t n)
+{
+    // The conjugate of a forward transform of the conjugated lines.
+    lib_iq_data_arr_t lines(n), out(n);
+    lines[0] = t[0];
+    for (size_t k = 1; 2 * k < n + 1 && k < t.size(); ++k) {
+        lines[k] = std::conj(t[k]);
+        lines[n - k] = t[k];
+    }
     lib_fft_any_length_t::forward(lines.data(), n, 1.0 / static_cast<double>(n), out.data());
+    std::vector<double> phase(n);
     for (size_t j = 0; j < n; ++j)
         phase[j] = out[j].real();
+    return phase;
+}
+
+// A real sequence of even length n from a transform of n/2 points: z[m] = theta[2m] +
+// i theta[2m+1] has the lines Z_k = E_k + i O_k with E_k = (T_k + T_(k+n/2)) / 2 and
+// O_k = (T_k - T_(k+n/2)) exp(+2 pi i k/n) / 2; half the work and half the memory.
+std::vector<double> lib_phase_noise_t::_even_phase(lib_iq_data_arr_t& t, size_t n)
+{
+    const size_t m = n / 2;
+    const lib_fft_roots_t roots(n);
+    // T_(k+m) = conj(T_(m-k)) for k >= 1, T_m itself for k = 0.
+    auto z_of = [&](size_t k, lib_cplx_t tk, lib_cplx_t tkm) {
+        const lib_cplx_t e = (tk + tkm) * 0.5;
+        const lib_cplx_t o = (tk - tkm) * 0.5 * std::conj(roots.at(k));
+        return std::conj(e + lib_cplx_t(-o.imag(), o.real()));  // conjugated for the forward transform
+    };
+    const lib_cplx_t t0 = t[0], tm = t[m];
+    for (size_t k = 1; 2 * k <= m; ++k) {
+        const lib_cplx_t a = t[k], b = t[m - k];
+        t[k] = z_of(k, a, std::conj(b));
+        t[m - k] = z_of(m - k, b, std::conj(a));
+    }
+    t[0] = z_of(0, t0, tm);
+    lib_iq_data_arr_t out(m);
+    lib_fft_any_length_t::forward(t.data(), m, 1.0 / static_cast<double>(m), out.data());
+    std::vector<double> phase(n);
+    for (size_t j = 0; j < m; ++j) {
+        phase[2 * j] = out[j].real();
+        phase[2 * j + 1] = -out[j].imag();
+    }
     return phase;
 }

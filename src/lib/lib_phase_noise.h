@@ -12,6 +12,7 @@
 
 #include "lib_impairments_config.h"
 #include "lib_random.h"
+#include "lib_types.h"
 
 class lib_phase_noise_t {
 public:
@@ -28,4 +29,11 @@ public:
     // n samples of phase (radians) at sample rate fs.
     static std::vector<double> realize(size_t n, double fs, const std::vector<lib_phase_noise_point_t>& profile,
                                        lib_random_t& random);
+
+    // The lines T_0 .. T_(n/2) (t holds n/2 + 1 values).
+    static void _draw_lines(lib_iq_data_arr_t& t, size_t n, double fs,
+                            const std::vector<lib_phase_noise_point_t>& profile, uint64_t seed);
+    static std::vector<double> _odd_phase(const lib_iq_data_arr_t& t, size_t n);
+    // Overwrites t.
+    static std::vector<double> _even_phase(lib_iq_data_arr_t& t, size_t n);
 };

@@ -246,3 +246,22 @@ TEST(lib_random, a_seed_fixes_prbs_start_states_and_multitone_phases)
     EXPECT_EQ(tones(3), tones(3));
     EXPECT_NE(tones(3), tones(4));
 }
+
+TEST(lib_phase_noise, even_lengths_take_the_half_length_transform)
+{
+    // The half-length road gives the full transform's phase, to round-off.
+    const std::vector<lib_phase_noise_point_t> profile = {{1e3, -60}, {1e5, -100}};
+    for (size_t n : {30u, 1000u, 4096u, 3u * 5u * 7u * 64u}) {
+        lib_iq_data_arr_t t(n / 2 + 1);
+        lib_phase_noise_t::_draw_lines(t, n, 1e6, profile, 5);
+        const auto full = lib_phase_noise_t::_odd_phase(t, n);
+        const auto half = lib_phase_noise_t::_even_phase(t, n);
+        ASSERT_EQ(half.size(), n);
+        double worst = 0, rms = 0;
+        for (size_t j = 0; j < n; ++j) {
+            worst = std::max(worst, std::abs(half[j] - full[j]));
+            rms += full[j] * full[j] / static_cast<double>(n);
+        }
+        EXPECT_LT(worst, 1e-12 * std::sqrt(rms)) << n;
+    }
+}

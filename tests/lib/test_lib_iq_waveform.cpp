@@ -111,5 +111,5 @@ TEST(lib_iq_waveform, seeded_impairments_keep_their_bits)
     char got[64];
     std::snprintf(got, sizeof got, "%016llx %016llx", static_cast<unsigned long long>(fnv1a(w.get_iq_data())),
                   static_cast<unsigned long long>(fnv1a(w.get_spectrum_data())));
-    EXPECT_STREQ(got, "da9accc267fe0c2d 159b0e695ca198ad");
+    EXPECT_STREQ(got, "d37f38e79649c45d 7c9bd91432a3eff5");
 }
