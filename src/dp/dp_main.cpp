@@ -101,6 +101,7 @@ void dp_main_t::_set_modulation_config(const plib_modulation_config_t& config)
 void dp_main_t::_set_multitone_config(const plib_multitone_config_t& config)
 {
     m_multitone.set_config(_transfer_multitone_config(config));
+    m_multitone.set_phase_plan(config.phase_plan);
 }
 
 void dp_main_t::_report_exception(int line, const char* what)

@@ -9,6 +9,7 @@
 #include "lib_common.h"
 #include "lib_fourier_transform.h"
 #include "lib_impairments.h"
+#include "lib_multitone_phase.h"
 #include "lib_random.h"
 #include "lib_report.h"
 
@@ -168,6 +169,7 @@ void lib_multitone_t::generate()
         if (!m_singleSide)
             lines[(n - bin) % n] = line;
     }
+    lib_multitone_phase_t::apply(m_phasePlan, lines);
     lib_fourier_transform_t::ifft(lines, m_output, static_cast<unsigned>(n));
     lib_common_t::max_normalize(m_output);
 }

@@ -21,6 +21,8 @@ public:
     bool set_config(const lib_multitone_config_t& config);
     // 0: tone phases from the clock; otherwise drawn from this seed.
     void set_random_seed(uint64_t seed) { m_randomSeed = seed; }
+    // lib_multitone_phase_t::plan_t; RANDOM (the default) draws the phases as before.
+    void set_phase_plan(int plan) { m_phasePlan = plan; }
     void generate();
     const lib_iq_data_arr_t& get_iq_data() const { return m_output; }
     lib_iq_data_arr_t take_iq_data() { return std::move(m_output); }
@@ -42,6 +44,7 @@ private:
     void _clamp_params();
 
     uint64_t m_randomSeed = 0;
+    int m_phasePlan = 0;
     double m_sampleRate = 2000000.0;
     double m_startFreq = 0.0;
     double m_stopFreq = 1000000.0;

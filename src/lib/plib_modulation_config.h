@@ -23,6 +23,7 @@ struct plib_multitone_config_t {
     bool notch_enable = false;
     double notch_start_freq = 0.0;
     double notch_stop_freq = 0.0;
+    int phase_plan = 0;  // lib_multitone_phase_t::plan_t
 };
 
 struct plib_modulation_config_t {

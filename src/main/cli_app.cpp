@@ -306,6 +306,10 @@ bool cli_app_t::_write_sigmf(const vm_main_t& vm, const QString& path, QString& 
     };
     if (vm.m_modulationType == PLIB_MODULATOR_MFSK)
         global.insert("tarvex:fsk_deviation", vm.m_fskDeviation.value);
+    if (vm.m_modulationType == PLIB_MODULATOR_MULTITONE && vm.m_multitonePhase != 0) {
+        static const char* const plans[] = {"random", "zero", "newman", "low_crest"};
+        global.insert("tarvex:multitone_phase", plans[vm.m_multitonePhase]);
+    }
     // Only when set, like the waveform header's keys.
     if (vm.impairments_in_files()) {
         static const char* const references[] = {"snr", "es_n0", "eb_n0"};

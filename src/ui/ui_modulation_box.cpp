@@ -1,6 +1,7 @@
 #include "ui_modulation_box.h"
 
 #include <QButtonGroup>
+#include <QHBoxLayout>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -49,6 +50,7 @@ ui_modulation_box_t::ui_modulation_box_t(QWidget* parent)
       m_fskDeviation(new ui_double_spin_box_t),
       m_notch(new ui_check_box_t("Notch Enable")),
       m_singleSide(new ui_check_box_t("Single Side")),
+      m_phasePlan(new ui_combo_box_t),
       m_editConstellation(new ui_push_button_t("Edit Constellation...")),
       m_options(new QStackedLayout),
       m_infos(new QStackedLayout),
@@ -108,7 +110,17 @@ QWidget* ui_modulation_box_t::_build_options()
     auto* fsk = new QWidget;
     ui_panel_util_t::form(fsk)->addRow("FSK Dev:", m_fskDeviation);
     auto* multitone = new QWidget;
-    ui_panel_util_t::column(multitone, {m_notch, m_singleSide});
+    m_phasePlan->addItems({"Random Phase", "Zero Phase", "Newman Phase", "Low Crest Phase"});
+    m_phasePlan->setToolTip("Phases of the tones: random, all zero, Newman's quadratic, or a plan that "
+                            "lowers the crest factor");
+    // Beside Single Side, so that the multitone page is no taller than the others.
+    auto* side_and_phase = new QWidget;
+    auto* row = new QHBoxLayout(side_and_phase);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    row->addWidget(m_singleSide);
+    row->addWidget(m_phasePlan, 1);
+    ui_panel_util_t::column(multitone, {m_notch, side_and_phase});
     auto* custom = new QWidget;
     ui_panel_util_t::column(custom, {m_editConstellation});
     for (QWidget* page : {apsk, fsk, multitone, custom, new QWidget})
@@ -137,6 +149,7 @@ void ui_modulation_box_t::_connect_edits()
     connect(m_showSymbol, &QAbstractButton::clicked, vm, &vm_main_t::set_show_constellation_symbol);
     connect(m_notch, &QAbstractButton::clicked, vm, &vm_main_t::set_multitone_notch_enable);
     connect(m_singleSide, &QAbstractButton::clicked, vm, &vm_main_t::set_multitone_single_side);
+    connect(m_phasePlan, QOverload<int>::of(&QComboBox::activated), vm, &vm_main_t::set_multitone_phase);
     connect(m_customName, &QLineEdit::editingFinished, this,
             [this, vm] { vm->set_custom_constellation_name(m_customName->text()); });
     connect(m_editConstellation, &QAbstractButton::clicked, this,
@@ -178,6 +191,7 @@ void ui_modulation_box_t::update_ui()
     m_showSymbol->setChecked(vm->m_showConstellationSymbol);
     m_notch->setChecked(vm->m_multitoneNotchEnable);
     m_singleSide->setChecked(vm->m_multitoneSingleSide);
+    m_phasePlan->setCurrentIndex(vm->m_multitonePhase);
     const auto& dev = vm->m_fskDeviation;
     m_fskDeviation->setRange(dev.min, dev.max);
     m_fskDeviation->setValue(dev.value);

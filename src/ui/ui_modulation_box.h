@@ -8,6 +8,7 @@
 class QButtonGroup;
 class QStackedLayout;
 class ui_check_box_t;
+class ui_combo_box_t;
 class ui_combo_widget_t;
 class ui_constellation_info_view_t;
 class ui_double_spin_box_t;
@@ -31,6 +32,7 @@ public:
     ui_double_spin_box_t* fsk_deviation_box() const { return m_fskDeviation; }
     ui_check_box_t* notch_box() const { return m_notch; }
     ui_check_box_t* single_side_box() const { return m_singleSide; }
+    ui_combo_box_t* phase_plan_box() const { return m_phasePlan; }
     ui_push_button_t* edit_constellation_button() const { return m_editConstellation; }
     QStackedLayout* option_pages() const { return m_options; }
     QStackedLayout* info_views() const { return m_infos; }
@@ -57,6 +59,7 @@ private:
     ui_double_spin_box_t* m_fskDeviation;
     ui_check_box_t* m_notch;
     ui_check_box_t* m_singleSide;
+    ui_combo_box_t* m_phasePlan;
     ui_push_button_t* m_editConstellation;
     QStackedLayout* m_options;
     QStackedLayout* m_infos;

@@ -625,7 +625,8 @@ plib_modulation_config_t vm_main_t::build_config() const
                        m_multitoneStopFreq.value,
                        m_multitoneNotchEnable,
                        m_multitoneNotchStartFreq.value,
-                       m_multitoneNotchStopFreq.value};
+                       m_multitoneNotchStopFreq.value,
+                       m_multitonePhase};
     }
     c.fsk_deviation = static_cast<uint32_t>(m_fskDeviation.value);
     c.impairments = build_impairments();
@@ -715,6 +716,7 @@ void vm_main_t::preset()
     set_multitone_stop_freq(2000000);
     m_multitoneNumber.value = m_multitoneNumber.clamped(2);
     m_multitoneSingleSide = false;
+    set_multitone_phase(0);
     set_filter_type(PLIB_FILTER_ROOT_COSINE);
     m_filterAlpha.value = m_filterAlpha.clamped(0.5);
     m_filterLength.value = m_filterLength.clamped(32);

@@ -78,6 +78,8 @@ public:
     void set_multitone_notch_enable(bool enable);
     void set_multitone_notch_start_freq(double freq);
     void set_multitone_notch_stop_freq(double freq);
+    // 0 random, 1 zero, 2 Newman, 3 low crest; others refused.
+    void set_multitone_phase(int plan);
     void set_custom_constellation(const lib_constellation_map_t& map);
     void set_custom_constellation_name(const QString& name);
     void set_show_constellation_symbol(bool show);
@@ -139,6 +141,7 @@ public:
     bool m_multitoneNotchEnable = false;
     vm_range_t<double> m_multitoneNotchStartFreq{0, 1e200, 0, true};
     vm_range_t<double> m_multitoneNotchStopFreq{0, 1e200, 0, true};
+    int m_multitonePhase = 0;
     lib_constellation_map_t m_constellationMap;
     lib_constellation_map_t m_customConstellationData;
     QString m_customConstellationName = "NewCustom";

@@ -75,6 +75,13 @@ void vm_main_t::set_phase_noise_profile(const QString& profile)
     _store_plain(m_phaseNoiseProfile, QString::fromStdString(lib_phase_noise_t::profile_text(points)));
 }
 
+void vm_main_t::set_multitone_phase(int plan)
+{
+    if (plan < 0 || plan > 3)
+        return _refuse();
+    _store_plain(m_multitonePhase, plan);
+}
+
 void vm_main_t::set_random_seed(uint64_t seed)
 {
     _store_plain(m_randomSeed, seed);

@@ -118,6 +118,7 @@ const std::vector<state_key_t>& keys()
         plain(MOD, "m_multitoneNotchEnable", &vm::m_multitoneNotchEnable, &vm::set_multitone_notch_enable),
         ranged(MOD, "m_multitoneNotchStartFreq", &vm::m_multitoneNotchStartFreq, &vm::set_multitone_notch_start_freq),
         ranged(MOD, "m_multitoneNotchStopFreq", &vm::m_multitoneNotchStopFreq, &vm::set_multitone_notch_stop_freq),
+        plain(MOD, "m_multitonePhase", &vm::m_multitonePhase, &vm::set_multitone_phase),
         {MOD, "m_customConstellationData", [](const vm& m) { return QVariant(map_text(m.m_customConstellationData)); },
          [](vm& m, const QVariant& x) {
              m.set_custom_constellation(plib_func_t::string_to_constellation_map(text_of(x).toStdString()));
@@ -241,7 +242,7 @@ bool vm_state_file_t::is_key(const QString& key)
 
 bool vm_state_file_t::check_value(const QString& key, const QString& text, QString& error)
 {
-    enum kind_t { TEXT, BOOL, UNSIGNED, REAL, DATA_SOURCE, FAMILY, APSK_QAM, MFSK, FILTER, MAP, NOISE_REF, PROFILE };
+    enum kind_t { TEXT, BOOL, UNSIGNED, REAL, DATA_SOURCE, FAMILY, APSK_QAM, MFSK, FILTER, MAP, NOISE_REF, PROFILE, PHASE_PLAN };
     static const QMap<QString, kind_t> kinds = {
         {"m_selectedDataSourceType", DATA_SOURCE}, {"m_symbolLength", UNSIGNED}, {"m_symbolRate", UNSIGNED},
         {"m_customBits", TEXT}, {"m_bitsPerSymbol", UNSIGNED}, {"m_modulationType", FAMILY},
@@ -256,7 +257,7 @@ bool vm_state_file_t::check_value(const QString& key, const QString& text, QStri
         {"m_impairmentsEnable", BOOL}, {"m_noiseEnable", BOOL}, {"m_noiseReference", NOISE_REF},
         {"m_noiseLevel", REAL}, {"m_iqGainImbalance", REAL}, {"m_iqQuadratureSkew", REAL}, {"m_iOffset", REAL},
         {"m_qOffset", REAL}, {"m_frequencyOffset", REAL}, {"m_phaseNoiseEnable", BOOL},
-        {"m_phaseNoiseProfile", PROFILE},
+        {"m_phaseNoiseProfile", PROFILE}, {"m_multitonePhase", PHASE_PLAN},
     };
     const QString t = text.trimmed();
     bool ok = true;
@@ -271,6 +272,7 @@ bool vm_state_file_t::check_value(const QString& key, const QString& text, QStri
         break;
     }
     case NOISE_REF: ok = t == "0" || t == "1" || t == "2"; break;
+    case PHASE_PLAN: ok = t == "0" || t == "1" || t == "2" || t == "3"; break;
     case PROFILE: {
         std::vector<lib_phase_noise_point_t> points;
         std::string reason;
@@ -339,12 +341,15 @@ bool vm_state_file_t::load(vm_main_t& vm, const QString& path, QStringList* miss
     // Files from before the impairments hold neither them nor a seed: they mean a clean
     // design with clock-seeded randomness, whatever the window held before.
     const auto newer = [](const state_key_t& key) {
-        return QString(key.group) == "Impairments" || QString(key.name) == "m_randomSeed";
+        return QString(key.group) == "Impairments" || QString(key.name) == "m_randomSeed" ||
+               QString(key.name) == "m_multitonePhase";
     };
     if (!ini.childGroups().contains("Impairments"))
         vm.reset_impairments();
     if (!ini.contains("DataSource/m_randomSeed"))
         vm.set_random_seed(0);
+    if (!ini.contains("Modulation/m_multitonePhase"))
+        vm.set_multitone_phase(0);
     for (const state_key_t& key : keys())
         if (key.apply && !held(key) && !newer(key) && missing)
             missing->append(key.name);

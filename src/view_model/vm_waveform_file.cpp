@@ -35,6 +35,7 @@ int32_t name_value(bool (*find)(const std::string&, int32_t&), const QString& te
 }
 
 const QStringList NOISE_REFERENCES = {"SNR", "EsN0", "EbN0"};
+const QStringList PHASE_PLANS = {"Random", "Zero", "Newman", "LowCrest"};
 
 QString g10(double v)
 {
@@ -82,6 +83,9 @@ bool apply_impairment_key(vm_main_t& vm, const QString& key, const QString& valu
         vm.set_phase_noise_enable(value == "On");
     } else if (key == "PhaseNoiseProfile") {
         vm.set_phase_noise_profile(value);
+    } else if (key == "MultitonePhase") {
+        if (PHASE_PLANS.contains(value))
+            vm.set_multitone_phase(PHASE_PLANS.indexOf(value));
     } else if (key == "RandomSeed") {
         const qulonglong seed = value.toULongLong(&ok);
         if (ok)
@@ -119,6 +123,8 @@ QString vm_waveform_file_t::build_header(const vm_main_t& vm, const QString& fil
           << "SampleRate" << QString::number(sample_rate, 'f', 6)
           << "RMS" << QString::number(rms, 'f', 15);
     // Only when set, so that every file of a clean design keeps its bytes.
+    if (vm.m_modulationType == PLIB_MODULATOR_MULTITONE && vm.m_multitonePhase != 0)
+        items << "MultitonePhase" << PHASE_PLANS.value(vm.m_multitonePhase);
     if (vm.impairments_in_files())
         items << impairment_items(vm);
     items << "DataLength" << QString::number(vm.m_iqData.size())
@@ -196,6 +202,8 @@ void vm_waveform_file_t::import_header(vm_main_t& vm, const QByteArray& header)
         impaired = impaired || text(pieces[i]) == "Impairments";
     if (!impaired)
         vm.reset_impairments();
+    if (!header.contains(",MultitonePhase,") && !header.startsWith("MultitonePhase,"))
+        vm.set_multitone_phase(0);
     // Twice, as for state files: values clamped against the previous settings in the
     // first pass come back in the second.
     for (int pass = 0; pass < 2; ++pass)

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 
 #include "dp_main.h"
 #include "lib_multitone.h"
+#include "lib_multitone_phase.h"
 #include "lib_common.h"
 #include "lib_fourier_transform.h"
 #include "report_capture_qt.h"
@@ -300,4 +302,66 @@ TEST_F(dp_main_test, multitone_frequency_offset_moves_its_line)
     const double applied = figures.impairments.frequency_offset_hz;
     EXPECT_DOUBLE_EQ(applied, std::round(123.4e3 / df) * df);
     EXPECT_DOUBLE_EQ(static_cast<double>(peak - n / 2) * df, std::round(1e6 / df) * df + applied);
+}
+
+// Crest factors of the phase plans on the generator's own grids: zero phases add up to
+// 10 log10(L) for L lines; Newman stays near 2.6 dB on an evenly spaced one-sided comb; the
+// low-crest plan stays well below random phases in every mode.
+TEST(dp_transfer, multitone_phase_plans_and_their_crest_factors)
+{
+    struct row_t {
+        bool band, single, notch;
+        uint32_t tones;
+    };
+    std::vector<row_t> rows;
+    for (uint32_t tones : {8u, 64u, 256u, 1024u})
+        for (bool band : {false, true})
+            for (bool single : {true, false})
+                rows.push_back({band, single, tones == 64u && band, tones});
+    for (const row_t& r : rows) {
+        plib_multitone_config_t in;
+        in.mode = r.band;
+        in.sample_rate = 8.192e6;  // lines 125 Hz apart or a multiple of it
+        in.tone_number = r.tones;
+        in.single_side = r.single;
+        in.freq_spacing = 2.0 * r.tones * 3000;  // spacing mode: tones 3 kHz apart, whole lines
+        in.start_freq = 0.2e6;
+        in.stop_freq = 3.3e6;  // band mode: uneven steps, each tone on its nearest line
+        in.notch_enable = r.notch;
+        in.notch_start_freq = 1e6;
+        in.notch_stop_freq = 1.5e6;
+        double crest[4];
+        size_t lines = 0;
+        for (int plan = 0; plan < 4; ++plan) {
+            lib_multitone_t mt;
+            capture_stdout([&] {
+                mt.set_config(dp_main_t::_transfer_multitone_config(in));
+                mt.set_phase_plan(plan);
+                mt.set_random_seed(11);
+                mt.generate();
+            });
+            crest[plan] = lib_multitone_phase_t::crest_db(mt.get_iq_data());
+            if (plan == lib_multitone_phase_t::ZERO) {
+                lib_iq_data_arr_t s;
+                lib_fourier_transform_t::fft(mt.get_iq_data(), s);
+                double top = 0;
+                for (const auto& z : s)
+                    top = std::max(top, std::abs(z));
+                lines = static_cast<size_t>(
+                    std::count_if(s.begin(), s.end(), [top](const lib_cplx_t& z) { return std::abs(z) > 1e-6 * top; }));
+            }
+        }
+        const std::string what = std::string(r.band ? "band" : "spacing") + (r.single ? " single" : " double") +
+                                 (r.notch ? " notch " : " ") + std::to_string(r.tones);
+        EXPECT_NEAR(crest[lib_multitone_phase_t::ZERO], 10 * std::log10(static_cast<double>(lines)), 0.01) << what;
+        if (!r.band && r.single) {
+            EXPECT_LE(crest[lib_multitone_phase_t::NEWMAN], 3.5) << what;
+        }
+        // Double-sided grids with a gap at 0 Hz (and notches) are harder: the plan does not
+        // reach 4 dB on all of them yet.
+        EXPECT_LE(crest[lib_multitone_phase_t::LOW_CREST], r.single ? 4.0 : 5.0) << what;
+        if (r.tones >= 64) {
+            EXPECT_LE(crest[lib_multitone_phase_t::LOW_CREST], crest[lib_multitone_phase_t::RANDOM] - 2.0) << what;
+        }
+    }
 }

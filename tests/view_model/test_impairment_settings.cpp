@@ -143,3 +143,30 @@ TEST(impairment_settings, a_seed_gives_the_same_file)
     compute(b);
     EXPECT_NE(a.build_waveform_file("x.ARB"), b.build_waveform_file("x.ARB"));
 }
+
+TEST(impairment_settings, multitone_phase_plan_in_files)
+{
+    test_vm_t vm;
+    vm.preset();
+    vm.set_modulation_type(PLIB_MODULATOR_MULTITONE);
+    compute(vm);
+    const QByteArray clean = header_of(vm);
+    EXPECT_FALSE(clean.contains("MultitonePhase"));
+    vm.set_multitone_phase(4);  // no such plan: refused
+    EXPECT_EQ(vm.m_multitonePhase, 0);
+    vm.set_multitone_phase(2);
+    EXPECT_TRUE(vm.m_blinkState);
+    EXPECT_EQ(vm.build_config().multitone.phase_plan, 2);
+    EXPECT_TRUE(header_of(vm).contains(",MultitonePhase,Newman,"));
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(vm.save_app_state_to(dir.filePath("mt.ini")));
+    test_vm_t back;
+    back.preset();
+    ASSERT_TRUE(back.recall_app_state_from(dir.filePath("mt.ini")));
+    EXPECT_EQ(back.m_multitonePhase, 2);
+    vm_waveform_file_t::import_header(back, clean);  // a file without the key: random phases
+    EXPECT_EQ(back.m_multitonePhase, 0);
+    vm_waveform_file_t::import_header(back, header_of(vm));
+    EXPECT_EQ(back.m_multitonePhase, 2);
+}
