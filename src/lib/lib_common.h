@@ -19,6 +19,12 @@ public:
     static unsigned calc_fft_len(unsigned n);
 
     static double get_cplx_mag(const lib_cplx_t& z);
+    // a * b by the textbook formula: no library call for the infinite and NaN cases, which
+    // hot loops of finite values do not need.
+    static lib_cplx_t cplx_mul(lib_cplx_t a, lib_cplx_t b)
+    {
+        return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+    }
     static double get_cplx_phase(const lib_cplx_t& z);
     static double wrap_phase(double angle);
     static double to_db(double a, double b);

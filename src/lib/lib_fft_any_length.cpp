@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "lib_common.h"
 #include "lib_fft_kernel.h"
 #include "lib_parallel.h"
 
@@ -17,11 +18,6 @@ constexpr size_t PARALLEL_WORK = size_t(1) << 15;
 constexpr size_t BLOCK_VALUES = 16384;
 
 bool is_power_of_two(size_t n) { return n != 0 && (n & (n - 1)) == 0; }
-
-lib_cplx_t mul(lib_cplx_t a, lib_cplx_t b)
-{
-    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
-}
 
 }  // namespace
 
@@ -104,7 +100,7 @@ void lib_fft_any_length_t::_columns_first(const lib_cplx_t* in, double scale, li
                 e += j2;
                 if (e >= n)
                     e -= n;
-                row[k1] = mul(row[k1], roots.at(e));
+                row[k1] = lib_common_t::cplx_mul(row[k1], roots.at(e));
             }
         }
     });

@@ -5,16 +5,6 @@
 #include "lib_common.h"
 #include "lib_fft_kernel.h"
 #include "lib_fft_roots.h"
-#include "lib_fft_twiddle.h"
-
-namespace {
-
-lib_cplx_t mul(lib_cplx_t a, lib_cplx_t b)
-{
-    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
-}
-
-}  // namespace
 
 lib_fft_bluestein_t::lib_fft_bluestein_t(size_t n) : m_n(n == 0 ? 1 : n)
 {
@@ -43,13 +33,13 @@ void lib_fft_bluestein_t::run(lib_cplx_t* data, size_t stride, lib_cplx_t* scrat
     lib_cplx_t* a = scratch;
     lib_cplx_t* b = scratch + m_l;
     for (size_t k = 0; k < m_n; ++k)
-        a[k] = mul(data[k * stride], m_chirp[k]);
+        a[k] = lib_common_t::cplx_mul(data[k * stride], m_chirp[k]);
     lib_fft_kernel_t::gather_bit_reversed(a, m_n, b, m_l, nullptr);
     lib_fft_kernel_t::run(b, m_l, false);
     for (size_t k = 0; k < m_l; ++k)
-        b[k] = mul(b[k], m_response[k]);
+        b[k] = lib_common_t::cplx_mul(b[k], m_response[k]);
     lib_fft_kernel_t::gather_bit_reversed(b, m_l, a, m_l, nullptr);
     lib_fft_kernel_t::run(a, m_l, true);
     for (size_t k = 0; k < m_n; ++k)
-        data[k * stride] = mul(a[k], m_chirp[k]);
+        data[k * stride] = lib_common_t::cplx_mul(a[k], m_chirp[k]);
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "lib_common.h"
 #include "lib_types.h"
 
 class lib_fft_roots_t {
@@ -20,8 +21,7 @@ public:
     // The same for k < n.
     lib_cplx_t at(size_t k) const
     {
-        const lib_cplx_t a = m_high[k >> m_shift], b = m_low[k & (m_split - 1)];
-        return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+        return lib_common_t::cplx_mul(m_high[k >> m_shift], m_low[k & (m_split - 1)]);
     }
     // exp(-2*pi*i*k/n) computed directly.
     static lib_cplx_t root(size_t k, size_t n);

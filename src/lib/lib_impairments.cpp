@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "lib_common.h"
 #include "lib_fft_roots.h"
 #include "lib_parallel.h"
 #include "lib_phase_noise.h"
@@ -17,11 +18,6 @@ constexpr size_t BLOCK = size_t(1) << 16;
 // The noise and the phase noise draw from separate streams of one seed, so that turning
 // one on leaves the other's realisation as it was.
 constexpr uint64_t PHASE_STREAM = 0x9e3779b97f4a7c15ULL;
-
-lib_cplx_t mul(lib_cplx_t a, lib_cplx_t b)
-{
-    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
-}
 
 double mean_power(const lib_iq_data_arr_t& x)
 {
@@ -125,8 +121,8 @@ void lib_impairments_t::_rotate(lib_iq_data_arr_t& x, double cycles, const std::
         for (size_t j = first; j < last; ++j) {
             lib_cplx_t w = std::conj(roots.at(e));  // exp(+2 pi i e / n)
             if (!phase.empty())
-                w = mul(w, lib_cplx_t(std::cos(phase[j]), std::sin(phase[j])));
-            x[j] = mul(x[j], w);
+                w = lib_common_t::cplx_mul(w, lib_cplx_t(std::cos(phase[j]), std::sin(phase[j])));
+            x[j] = lib_common_t::cplx_mul(x[j], w);
             e += step;
             if (e >= n)
                 e -= n;
