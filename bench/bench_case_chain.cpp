@@ -8,6 +8,7 @@
 #include "bench_write.h"
 #include "lib_common.h"
 #include "lib_constellation_qam.h"
+#include "lib_crest_reduction.h"
 #include "lib_filter.h"
 #include "lib_impairments.h"
 #include "lib_fourier_transform.h"
@@ -51,6 +52,7 @@ bool bench_case_chain_t::run(const std::string& name, double& total)
         const double ms = bench_timer_t::once_ms(fn);
         bench_timer_t::print_stage(stage_name, ms);
         total += ms;
+        return ms;
     };
     stage("bits_symbols", [&] {
         data.set_data_source_type(1);
@@ -80,7 +82,7 @@ bool bench_case_chain_t::run(const std::string& name, double& total)
     stage("scale", [&] {
         lib_common_t::max_normalize(iq, LIB_FULL_SCALE);
     });
-    stage("spectrum", [&] { lib_fourier_transform_t::calc_spectrum(iq, spectrum, true, 0); });
+    const double spectrum_ms = stage("spectrum", [&] { lib_fourier_transform_t::calc_spectrum(iq, spectrum, true, 0); });
     // What the worker adds to every result, timed apart: `total` is the chain the reference
     // programs of the comparison run (bits to spectrum and the file), so their ratios
     // compare like with like. The worker runs these beside the spectrum.
@@ -120,9 +122,23 @@ bool bench_case_chain_t::run(const std::string& name, double& total)
         lib_impairments_t::apply(impaired, ic);
         lib_common_t::max_normalize(impaired, LIB_FULL_SCALE);
     });
-    char share[48];
+    char share[96];
     std::snprintf(share, sizeof share, "(%.0f %% of the chain)", chain > 0 ? 100.0 * impair_ms / chain : 0.0);
     bench_timer_t::print_stage("impairments", impair_ms, share);
+    // Crest-factor reduction to 4 dB in the Root Cosine's band, on a copy, with its rounds.
+    lib_iq_data_arr_t reduced = iq;
+    lib_crest_result_t crest;
+    const double crest_ms = bench_timer_t::once_ms([&] {
+        lib_crest_config_t cc;
+        cc.enable = true;
+        cc.target_db = 4.0;
+        cc.band_hz = 1.5 * 1e6;
+        crest = lib_crest_reduction_t::apply(reduced, cc, 1e6 * c->ratio);
+    });
+    std::snprintf(share, sizeof share, "(%.1f x the spectrum, %d rounds, %.2f -> %.2f dB)",
+                  spectrum_ms > 0 ? crest_ms / spectrum_ms : 0.0, crest.iterations, crest.unclipped_crest_db,
+                  crest.crest_db);
+    bench_timer_t::print_stage("crest", crest_ms, share);
     const std::string path = "/tmp/tarvex-bench-" + std::string(c->name) + ".ARB";
     bool written = false;
     const double write_ms = bench_timer_t::once_ms([&] { written = bench_write_t::write_waveform(iq, path); });

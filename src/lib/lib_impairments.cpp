@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "lib_common.h"
+#include "lib_crest_reduction.h"
 #include "lib_fft_roots.h"
 #include "lib_parallel.h"
 #include "lib_phase_noise.h"
@@ -61,11 +62,24 @@ lib_impairments_result_t lib_impairments_t::apply(lib_iq_data_arr_t& x, const li
 {
     lib_impairments_result_t r;
     r.carrier_leakage_dbc = -std::numeric_limits<double>::infinity();
-    if (!active(c) || x.empty())
+    const bool impair = active(c);
+    if ((!impair && !c.crest.enable) || x.empty())
         return r;
-    r.applied = true;
     const double power = mean_power(x);
-    const uint64_t seed = c.seed != 0 ? c.seed : lib_random_t::clock_seed();
+    if (impair) {
+        r.applied = true;
+        _transmitter(x, c, power, r);
+    }
+    if (c.crest.enable)
+        r.crest = lib_crest_reduction_t::apply(x, c.crest, c.sample_rate);
+    if (impair)
+        _channel(x, c, power, r);
+    return r;
+}
+
+void lib_impairments_t::_transmitter(lib_iq_data_arr_t& x, const lib_impairments_config_t& c, double power,
+                                     lib_impairments_result_t& r)
+{
     if (c.gain_imbalance_db != 0.0 || c.quadrature_skew_deg != 0.0)
         _imbalance(x, c.gain_imbalance_db, c.quadrature_skew_deg);
     if (c.i_offset_pct != 0.0 || c.q_offset_pct != 0.0) {
@@ -76,6 +90,12 @@ lib_impairments_result_t lib_impairments_t::apply(lib_iq_data_arr_t& x, const li
         const double share = (c.i_offset_pct * c.i_offset_pct + c.q_offset_pct * c.q_offset_pct) / 1e4;
         r.carrier_leakage_dbc = 10.0 * std::log10(share);
     }
+}
+
+void lib_impairments_t::_channel(lib_iq_data_arr_t& x, const lib_impairments_config_t& c, double power,
+                                 lib_impairments_result_t& r)
+{
+    const uint64_t seed = c.seed != 0 ? c.seed : lib_random_t::clock_seed();
     const size_t n = x.size();
     r.frequency_offset_hz = rounded_frequency_offset(c.frequency_offset_hz, c.sample_rate, n);
     std::vector<double> phase;
@@ -94,7 +114,6 @@ lib_impairments_result_t lib_impairments_t::apply(lib_iq_data_arr_t& x, const li
         r.snr_db = snr_db(c);
         _add_noise(x, power / std::pow(10.0, r.snr_db / 10.0), seed);
     }
-    return r;
 }
 
 void lib_impairments_t::_imbalance(lib_iq_data_arr_t& x, double gain_db, double skew_deg)

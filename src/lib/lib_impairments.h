@@ -20,15 +20,21 @@
 class lib_impairments_t {
 public:
     // Applies the enabled impairments to x in place; nothing at all when the stage is off.
+    // A crest-factor reduction that is on runs between the transmitter's impairments
+    // (imbalance, offsets) and the channel's (phase noise, frequency offset, noise).
     static lib_impairments_result_t apply(lib_iq_data_arr_t& x, const lib_impairments_config_t& c);
 
-    // Whether any impairment would change the samples.
+    // Whether any impairment would change the samples (the crest reduction aside).
     static bool active(const lib_impairments_config_t& c);
     // The SNR over the sample bandwidth that the noise setting asks for.
     static double snr_db(const lib_impairments_config_t& c);
     // The frequency offset on the waveform's grid of fs/n.
     static double rounded_frequency_offset(double hz, double fs, size_t n);
 
+    static void _transmitter(lib_iq_data_arr_t& x, const lib_impairments_config_t& c, double power,
+                             lib_impairments_result_t& r);
+    static void _channel(lib_iq_data_arr_t& x, const lib_impairments_config_t& c, double power,
+                         lib_impairments_result_t& r);
     static void _imbalance(lib_iq_data_arr_t& x, double gain_db, double skew_deg);
     static void _rotate(lib_iq_data_arr_t& x, double cycles, const std::vector<double>& phase);
     static void _add_noise(lib_iq_data_arr_t& x, double power, uint64_t seed);

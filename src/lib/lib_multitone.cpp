@@ -181,6 +181,7 @@ lib_impairments_result_t lib_multitone_t::apply_impairments(const lib_impairment
     design.oversampling = 1.0;
     design.bits_per_symbol = 0.0;
     design.noise_reference = lib_impairments_config_t::SNR;
+    design.crest.enable = false;  // for the families with symbols
     if (!lib_impairments_t::active(design) || m_output.empty())
         return lib_impairments_t::apply(m_output, lib_impairments_config_t());
     const lib_impairments_result_t r = lib_impairments_t::apply(m_output, design);

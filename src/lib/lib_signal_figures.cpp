@@ -67,6 +67,16 @@ double lib_signal_figures_t::occupied_bandwidth(const lib_iq_data_arr_t& spectru
     return hi >= lo ? static_cast<double>(hi - lo + 1) * sample_rate / static_cast<double>(n) : 0.0;
 }
 
+std::vector<double> lib_signal_figures_t::ccdf_curve(const lib_iq_data_arr_t& samples, double mean_power)
+{
+    if (samples.empty() || !(mean_power > 0))
+        return {};
+    std::vector<size_t> bins;
+    for (const auto& z : samples)
+        count_bin(bins, level_bin(std::norm(z) / mean_power));
+    return curve_of(bins, samples.size());
+}
+
 lib_signal_figures_t lib_signal_figures_t::compute(const lib_iq_data_arr_t& samples,
                                                    const lib_iq_data_arr_t& spectrum, double sample_rate)
 {

@@ -40,6 +40,8 @@ struct lib_signal_figures_t {
                                         double sample_rate);
     // Everything but the occupied bandwidth, which needs the spectrum (left at 0).
     static lib_signal_figures_t of_samples(const lib_iq_data_arr_t& samples);
+    // The CCDF curve alone (as ccdf_curve_pct) of samples of the given mean power.
+    static std::vector<double> ccdf_curve(const lib_iq_data_arr_t& samples, double mean_power);
     // The width of the smallest band centred on the power's middle that holds 99 % of it.
     static double occupied_bandwidth(const lib_iq_data_arr_t& spectrum, double sample_rate);
 };

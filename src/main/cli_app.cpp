@@ -326,6 +326,13 @@ bool cli_app_t::_write_sigmf(const vm_main_t& vm, const QString& path, QString& 
         global.insert("tarvex:phase_noise_profile", vm.m_phaseNoiseProfile);
         global.insert("tarvex:random_seed", QString::number(vm.m_randomSeed));  // 64 bits: as text
     }
+    if (vm.crest_in_files()) {
+        global.insert("tarvex:crest_reduction", true);
+        global.insert("tarvex:crest_target_db", vm.m_crestTarget.value);
+        const lib_crest_result_t& c = vm.m_signalFigures.impairments.crest;
+        if (vm.m_signalFigures.valid)
+            global.insert("tarvex:crest_achieved_db", c.applied ? c.crest_db : c.unclipped_crest_db);
+    }
     const QJsonObject meta{
         {"global", global},
         {"captures", QJsonArray{QJsonObject{{"core:sample_start", 0}}}},

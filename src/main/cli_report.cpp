@@ -85,6 +85,20 @@ QJsonObject impairments_of(const vm_main_t& vm)
     return out;
 }
 
+// The crest-factor reduction as set and what it reached.
+QJsonObject crest_of(const vm_main_t& vm)
+{
+    const lib_crest_result_t& c = vm.m_signalFigures.impairments.crest;
+    return QJsonObject{{"target_db", vm.m_crestTarget.value},
+                       {"applied", c.applied},
+                       {"unclipped_crest_db", number(c.unclipped_crest_db)},
+                       {"crest_db", number(c.crest_db)},
+                       {"iterations", c.iterations},
+                       {"band_hz", c.band_hz},
+                       {"unclipped_out_of_band_db", number(c.unclipped_out_of_band_db)},
+                       {"out_of_band_db", number(c.out_of_band_db)}};
+}
+
 }  // namespace
 
 QString cli_report_t::summary_fields(const vm_main_t& vm)
@@ -119,6 +133,8 @@ bool cli_report_t::write(const vm_main_t& vm, const QString& path, QString& erro
     QJsonObject full = report;
     if (f.impairments.applied)
         full.insert("impairments", impairments_of(vm));
+    if (vm.crest_in_files() && f.valid)
+        full.insert("crest_reduction", crest_of(vm));
     if (!vm_file_util_t::write_file(vm.host(), path, QJsonDocument(full).toJson(), &error)) {
         error = "cannot write " + path + ": " + error;
         return false;

@@ -15,6 +15,30 @@
 namespace {
 const QColor WAVEFORM_COLOR("#FFD700");
 const QColor REFERENCE_COLOR("#5FA8D3");
+const QColor UNCLIPPED_COLOR("#E0707A");
+
+QString legend(bool unclipped)
+{
+    QString text = QString("<span style='color:%1'>&#9472;&#9472;</span> Waveform &nbsp;&nbsp; ")
+                       .arg(WAVEFORM_COLOR.name());
+    if (unclipped)
+        text += QString("<span style='color:%1'>&#9472;&#9472;</span> Before crest reduction &nbsp;&nbsp; ")
+                    .arg(UNCLIPPED_COLOR.name());
+    return text + QString("<span style='color:%1'>&#9472;&#9472;</span> Complex Gaussian noise")
+                      .arg(REFERENCE_COLOR.name());
+}
+
+// A curve of lib_signal_figures_t::ccdf_curve_pct's kind as chart points.
+void curve_points(const std::vector<double>& pct, QVector<double>& x, QVector<double>& y)
+{
+    x.clear();
+    y.clear();
+    for (size_t k = 0; k < pct.size(); ++k) {
+        x.append(static_cast<double>(k) * lib_signal_figures_t::CCDF_CURVE_STEP_DB);
+        y.append(pct[k]);
+    }
+}
+
 }  // namespace
 
 ui_ccdf_view_t::ui_ccdf_view_t(QWidget* parent)
@@ -22,15 +46,14 @@ ui_ccdf_view_t::ui_ccdf_view_t(QWidget* parent)
       m_plot(new ui_vchart_plot_widget_t(this)),
       m_curve(new ui_vchart_curve_item_t),
       m_reference(new ui_vchart_curve_item_t),
+      m_unclipped(new ui_vchart_curve_item_t),
       m_legend(new QLabel(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     m_legend->setObjectName("ccdf_legend");
-    m_legend->setText(QString("<span style='color:%1'>&#9472;&#9472;</span> Waveform &nbsp;&nbsp; "
-                              "<span style='color:%2'>&#9472;&#9472;</span> Complex Gaussian noise")
-                          .arg(WAVEFORM_COLOR.name(), REFERENCE_COLOR.name()));
+    m_legend->setText(legend(false));
     layout->addWidget(m_legend);
     layout->addWidget(m_plot);
     ui_vchart_plot_item_t* item = m_plot->plot_item();
@@ -43,7 +66,9 @@ ui_ccdf_view_t::ui_ccdf_view_t(QWidget* parent)
     m_reference->set_attribute("pen_color", REFERENCE_COLOR);
     m_curve->set_attribute("pen_color", WAVEFORM_COLOR);
     m_curve->set_attribute("pen_width", 2);
+    m_unclipped->set_attribute("pen_color", UNCLIPPED_COLOR);
     item->add_item(m_reference);
+    item->add_item(m_unclipped);
     item->add_item(m_curve);
     connect(vm_main_t::instance(), &vm_main_t::sig_update_waveform_data, this, &ui_ccdf_view_t::refresh);
 }
@@ -70,14 +95,13 @@ void ui_ccdf_view_t::gaussian_reference(size_t sample_count, QVector<double>& x_
 void ui_ccdf_view_t::show_figures(const lib_signal_figures_t& figures, size_t sample_count)
 {
     QVector<double> x, y;
-    if (figures.valid) {
-        const double step = lib_signal_figures_t::CCDF_CURVE_STEP_DB;
-        for (size_t k = 0; k < figures.ccdf_curve_pct.size(); ++k) {
-            x.append(static_cast<double>(k) * step);
-            y.append(figures.ccdf_curve_pct[k]);
-        }
-    }
+    curve_points(figures.valid ? figures.ccdf_curve_pct : std::vector<double>(), x, y);
     m_curve->update_data(x, y);
+    const lib_crest_result_t& crest = figures.impairments.crest;
+    const bool unclipped = figures.valid && crest.applied;
+    curve_points(unclipped ? crest.unclipped_ccdf_pct : std::vector<double>(), x, y);
+    m_unclipped->update_data(x, y);
+    m_legend->setText(legend(unclipped));
     gaussian_reference(figures.valid ? sample_count : 0, x, y);
     m_reference->update_data(x, y);
     ui_vchart_view_box_t* vb = m_plot->plot_item()->get_view_box();

@@ -22,6 +22,7 @@ public:
     ui_vchart_plot_widget_t* plot() const { return m_plot; }
     ui_vchart_curve_item_t* curve() const { return m_curve; }
     ui_vchart_curve_item_t* reference() const { return m_reference; }
+    ui_vchart_curve_item_t* unclipped() const { return m_unclipped; }
 
 public slots:
     void refresh();
@@ -30,5 +31,6 @@ private:
     ui_vchart_plot_widget_t* m_plot;
     ui_vchart_curve_item_t* m_curve;
     ui_vchart_curve_item_t* m_reference;
+    ui_vchart_curve_item_t* m_unclipped;  // before the crest-factor reduction, when it ran
     QLabel* m_legend;
 };

@@ -28,7 +28,10 @@ ui_filter_box_t::ui_filter_box_t(QWidget* parent)
       m_oversampling(new ui_spin_box_t),
       m_pages(nullptr),
       m_impairments(new ui_check_box_t("Impairments")),
-      m_editImpairments(new ui_push_button_t("Edit..."))
+      m_editImpairments(new ui_push_button_t("Edit...")),
+      m_crest(new ui_check_box_t("Crest")),
+      m_crestTarget(new ui_double_spin_box_t),
+      m_crestAchieved(new ui_label_t(""))
 {
     for (const plib_filter_row_t* row : plib_type_table_t::filter_selector())
         m_type->addItem(row->name, row->code);
@@ -54,11 +57,28 @@ ui_filter_box_t::ui_filter_box_t(QWidget* parent)
     impairments->addWidget(m_impairments);
     impairments->addStretch(1);
     impairments->addWidget(m_editImpairments);
+    // Crest-factor reduction, for the families with symbols: the target and what it reached.
+    m_crestTarget->setRange(0, 20);
+    m_crestTarget->setDecimals(2);
+    m_crestTarget->setSingleStep(0.5);
+    m_crestTarget->setSuffix(" dB");
+    m_crestTarget->setToolTip("Peak power over mean power, 0 ~ 20 dB");
+    m_crestAchieved->setObjectName("crest_achieved");
+    m_crest->setToolTip("Crest-factor reduction: clip the peaks to the target (peak over mean power) and "
+                        "filter the clipping back into the design's band");
+    auto* crest = new QHBoxLayout;
+    crest->setContentsMargins(0, 0, 0, 0);
+    crest->setSpacing(4);
+    crest->addWidget(m_crest);
+    crest->addStretch(1);
+    crest->addWidget(m_crestAchieved);
+    crest->addWidget(m_crestTarget);
     auto* column = new QVBoxLayout(body());
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     column->addLayout(m_pages);
     column->addLayout(impairments);
+    column->addLayout(crest);
     column->addStretch(1);
     m_impairments->setToolTip("Noise, I/Q imbalance and offsets, frequency offset and phase noise");
 
@@ -74,6 +94,9 @@ ui_filter_box_t::ui_filter_box_t(QWidget* parent)
     });
     connect(m_impairments, &QCheckBox::clicked, this, [vm](bool on) { vm->set_impairments_enable(on); });
     connect(m_editImpairments, &QPushButton::clicked, this, &ui_filter_box_t::show_impairments);
+    connect(m_crest, &QCheckBox::clicked, this, [vm](bool on) { vm->set_crest_reduction_enable(on); });
+    ui_panel_util_t::commit_on_edit(this, m_crestTarget, [this, vm] { vm->set_crest_target(m_crestTarget->value()); });
+    connect(vm, &vm_main_t::sig_update_waveform_data, this, &ui_filter_box_t::_show_achieved);
     connect(vm, &vm_main_t::sig_update_ui, this, &ui_filter_box_t::update_ui);
     update_ui();
 }
@@ -105,6 +128,28 @@ void ui_filter_box_t::update_ui()
 
     m_pages->setCurrentIndex(vm->m_modulationType == PLIB_MODULATOR_MULTITONE ? 1 : 0);
     m_impairments->setChecked(vm->m_impairmentsEnable);
+    const bool symbols = vm->m_modulationType != PLIB_MODULATOR_MULTITONE;
+    m_crest->setEnabled(symbols);
+    m_crest->setChecked(vm->m_crestReductionEnable);
+    m_crestTarget->setEnabled(symbols && vm->m_crestReductionEnable);
+    m_crestTarget->setValue(vm->m_crestTarget.value);
+    _show_achieved();
+}
+
+QString ui_filter_box_t::achieved_text(const vm_main_t& vm)
+{
+    const lib_crest_result_t& c = vm.m_signalFigures.impairments.crest;
+    if (!vm.crest_in_files() || !vm.m_signalFigures.valid)
+        return "";
+    // The figures belong to the last Update: an arrow to what it reached.
+    const QString from = QString::number(c.unclipped_crest_db, 'f', 2);
+    return c.applied ? from + QString::fromUtf8(" \u2192 ") + QString::number(c.crest_db, 'f', 2) + " dB"
+                     : from + " dB, met";
+}
+
+void ui_filter_box_t::_show_achieved()
+{
+    m_crestAchieved->set_text(achieved_text(*vm_main_t::instance()));
 }
 
 void ui_filter_box_t::show_impairments()

@@ -12,6 +12,7 @@ class ui_push_button_t;
 class ui_double_spin_box_t;
 class ui_label_t;
 class ui_spin_box_t;
+class vm_main_t;
 
 class ui_filter_box_t : public ui_group_box_t {
 public:
@@ -30,6 +31,11 @@ public:
     void show_impairments();
     ui_check_box_t* impairments_switch() const { return m_impairments; }
     ui_dialog_impairments_t* impairments_dialog() const { return m_impairmentsDialog; }
+    ui_check_box_t* crest_switch() const { return m_crest; }
+    ui_double_spin_box_t* crest_target_box() const { return m_crestTarget; }
+    ui_label_t* crest_achieved() const { return m_crestAchieved; }
+    // What the last Update's crest-factor reduction reached, for the label beside the target.
+    static QString achieved_text(const vm_main_t& vm);
 
 private:
     ui_combo_box_t* m_type;
@@ -42,4 +48,9 @@ private:
     ui_check_box_t* m_impairments;
     ui_push_button_t* m_editImpairments;
     ui_dialog_impairments_t* m_impairmentsDialog = nullptr;
+    ui_check_box_t* m_crest;
+    ui_double_spin_box_t* m_crestTarget;
+    ui_label_t* m_crestAchieved;
+
+    void _show_achieved();
 };

@@ -722,6 +722,7 @@ void vm_main_t::preset()
     m_filterLength.value = m_filterLength.clamped(32);
     set_oversampling(2);
     reset_impairments();
+    reset_crest();
     emit sig_update_ui();  // the values stored directly above reach the panels too
     update();
 }

@@ -100,6 +100,13 @@ public:
     // Refused (the panel shows the old text again) unless it parses as a profile.
     void set_phase_noise_profile(const QString& profile);
     void set_random_seed(uint64_t seed);
+    void set_crest_reduction_enable(bool enable);
+    // Refused outside 0 to 20 dB (peak power over mean power).
+    void set_crest_target(double db);
+    // No crest-factor reduction, target 6 dB, as before it existed.
+    void reset_crest();
+    // Whether the files must carry the crest keys: the reduction on for a family with symbols.
+    bool crest_in_files() const;
     // Impairments off and the seed from the clock, as before they existed.
     void reset_impairments();
     // What the design's impairments are: the record the engine gets (design fields unset).
@@ -162,6 +169,8 @@ public:
     bool m_phaseNoiseEnable = false;
     QString m_phaseNoiseProfile = "1000:-80;10000:-90;100000:-110;1000000:-130";
     uint64_t m_randomSeed = 0;  // 0: from the clock
+    bool m_crestReductionEnable = false;
+    vm_range_t<double> m_crestTarget{0, 20, 6, true};
 
 signals:
     void sig_update_ui();

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr double DEFAULT_NOISE_LEVEL = 30.0;
+constexpr double DEFAULT_CREST_TARGET = 6.0;
 const char* const DEFAULT_PHASE_NOISE_PROFILE = "1000:-80;10000:-90;100000:-110;1000000:-130";
 
 }  // namespace
@@ -87,6 +88,29 @@ void vm_main_t::set_random_seed(uint64_t seed)
     _store_plain(m_randomSeed, seed);
 }
 
+void vm_main_t::set_crest_reduction_enable(bool enable)
+{
+    _store_plain(m_crestReductionEnable, enable);
+}
+
+void vm_main_t::set_crest_target(double db)
+{
+    if (!(db >= m_crestTarget.min && db <= m_crestTarget.max))
+        return _refuse();
+    _store(m_crestTarget, db);
+}
+
+void vm_main_t::reset_crest()
+{
+    set_crest_reduction_enable(false);
+    set_crest_target(DEFAULT_CREST_TARGET);
+}
+
+bool vm_main_t::crest_in_files() const
+{
+    return m_crestReductionEnable && m_modulationType != PLIB_MODULATOR_MULTITONE;
+}
+
 void vm_main_t::reset_impairments()
 {
     set_impairments_enable(false);
@@ -119,6 +143,8 @@ lib_impairments_config_t vm_main_t::build_impairments() const
     std::string error;
     lib_phase_noise_t::parse_profile(m_phaseNoiseProfile.toStdString(), c.phase_noise_profile, error);
     c.seed = m_randomSeed;
+    c.crest.enable = crest_in_files();
+    c.crest.target_db = m_crestTarget.value;
     return c;
 }
 

@@ -140,6 +140,8 @@ const std::vector<state_key_t>& keys()
         ranged(IMP, "m_frequencyOffset", &vm::m_frequencyOffset, &vm::set_frequency_offset),
         plain(IMP, "m_phaseNoiseEnable", &vm::m_phaseNoiseEnable, &vm::set_phase_noise_enable),
         plain(IMP, "m_phaseNoiseProfile", &vm::m_phaseNoiseProfile, &vm::set_phase_noise_profile),
+        plain("Crest", "m_crestReductionEnable", &vm::m_crestReductionEnable, &vm::set_crest_reduction_enable),
+        ranged("Crest", "m_crestTarget", &vm::m_crestTarget, &vm::set_crest_target),
     };
     return table;
 }
@@ -242,7 +244,7 @@ bool vm_state_file_t::is_key(const QString& key)
 
 bool vm_state_file_t::check_value(const QString& key, const QString& text, QString& error)
 {
-    enum kind_t { TEXT, BOOL, UNSIGNED, REAL, DATA_SOURCE, FAMILY, APSK_QAM, MFSK, FILTER, MAP, NOISE_REF, PROFILE, PHASE_PLAN };
+    enum kind_t { TEXT, BOOL, UNSIGNED, REAL, DATA_SOURCE, FAMILY, APSK_QAM, MFSK, FILTER, MAP, NOISE_REF, PROFILE, PHASE_PLAN, CREST_TARGET };
     static const QMap<QString, kind_t> kinds = {
         {"m_selectedDataSourceType", DATA_SOURCE}, {"m_symbolLength", UNSIGNED}, {"m_symbolRate", UNSIGNED},
         {"m_customBits", TEXT}, {"m_bitsPerSymbol", UNSIGNED}, {"m_modulationType", FAMILY},
@@ -258,6 +260,7 @@ bool vm_state_file_t::check_value(const QString& key, const QString& text, QStri
         {"m_noiseLevel", REAL}, {"m_iqGainImbalance", REAL}, {"m_iqQuadratureSkew", REAL}, {"m_iOffset", REAL},
         {"m_qOffset", REAL}, {"m_frequencyOffset", REAL}, {"m_phaseNoiseEnable", BOOL},
         {"m_phaseNoiseProfile", PROFILE}, {"m_multitonePhase", PHASE_PLAN},
+        {"m_crestReductionEnable", BOOL}, {"m_crestTarget", CREST_TARGET},
     };
     const QString t = text.trimmed();
     bool ok = true;
@@ -286,6 +289,15 @@ bool vm_state_file_t::check_value(const QString& key, const QString& text, QStri
     case REAL: {
         const double v = t.toDouble(&ok);
         ok = ok && std::isfinite(v);
+        break;
+    }
+    case CREST_TARGET: {
+        const double v = t.toDouble(&ok);
+        ok = ok && v >= 0.0 && v <= 20.0;  // NaN fails both
+        if (!ok) {
+            error = QString("%1=%2 is not a valid value for %1: a crest factor from 0 to 20 dB").arg(key, text);
+            return false;
+        }
         break;
     }
     default: {
@@ -318,10 +330,10 @@ bool vm_state_file_t::load(vm_main_t& vm, const QString& path, QStringList* miss
 {
     QSettings ini(path, QSettings::IniFormat);
     ini.setIniCodec("utf-8");  // the files are written in UTF-8
-    // A code that names no table entry would leave the panels showing one thing and the
-    // engine computing another: such a file changes nothing.
+    // A code that names no table entry (or a crest target outside its range) would leave the
+    // panels showing one thing and the engine computing another: such a file changes nothing.
     for (const char* code : {"m_selectedDataSourceType", "m_modulationType", "m_selectedApskQamModulation",
-                             "m_selectedMfskModulation", "m_filterType"}) {
+                             "m_selectedMfskModulation", "m_filterType", "m_multitonePhase", "m_crestTarget"}) {
         const state_key_t* key = find_key(code);
         const QString stored = QString(key->group) + '/' + key->name;
         QString reason;
@@ -341,9 +353,11 @@ bool vm_state_file_t::load(vm_main_t& vm, const QString& path, QStringList* miss
     // Files from before the impairments hold neither them nor a seed: they mean a clean
     // design with clock-seeded randomness, whatever the window held before.
     const auto newer = [](const state_key_t& key) {
-        return QString(key.group) == "Impairments" || QString(key.name) == "m_randomSeed" ||
-               QString(key.name) == "m_multitonePhase";
+        return QString(key.group) == "Impairments" || QString(key.group) == "Crest" ||
+               QString(key.name) == "m_randomSeed" || QString(key.name) == "m_multitonePhase";
     };
+    if (!ini.childGroups().contains("Crest"))
+        vm.reset_crest();
     if (!ini.childGroups().contains("Impairments"))
         vm.reset_impairments();
     if (!ini.contains("DataSource/m_randomSeed"))

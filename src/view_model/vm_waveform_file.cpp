@@ -86,6 +86,12 @@ bool apply_impairment_key(vm_main_t& vm, const QString& key, const QString& valu
     } else if (key == "MultitonePhase") {
         if (PHASE_PLANS.contains(value))
             vm.set_multitone_phase(PHASE_PLANS.indexOf(value));
+    } else if (key == "CrestReduction") {
+        vm.set_crest_reduction_enable(value == "On");
+    } else if (key == "CrestTarget") {
+        const double v = value.toDouble(&ok);
+        if (ok)
+            vm.set_crest_target(v);
     } else if (key == "RandomSeed") {
         const qulonglong seed = value.toULongLong(&ok);
         if (ok)
@@ -127,6 +133,8 @@ QString vm_waveform_file_t::build_header(const vm_main_t& vm, const QString& fil
         items << "MultitonePhase" << PHASE_PLANS.value(vm.m_multitonePhase);
     if (vm.impairments_in_files())
         items << impairment_items(vm);
+    if (vm.crest_in_files())
+        items << "CrestReduction" << "On" << "CrestTarget" << g10(vm.m_crestTarget.value);
     items << "DataLength" << QString::number(vm.m_iqData.size())
           << "IQData";
     return items.join(',') + ',';
@@ -204,6 +212,8 @@ void vm_waveform_file_t::import_header(vm_main_t& vm, const QByteArray& header)
         vm.reset_impairments();
     if (!header.contains(",MultitonePhase,") && !header.startsWith("MultitonePhase,"))
         vm.set_multitone_phase(0);
+    if (!header.contains(",CrestReduction,"))
+        vm.reset_crest();
     // Twice, as for state files: values clamped against the previous settings in the
     // first pass come back in the second.
     for (int pass = 0; pass < 2; ++pass)

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QImage>
 #include <QMainWindow>
 #include <QScreen>
@@ -23,6 +24,7 @@
 #include "ui_tab_widget.h"
 #include <QPushButton>
 #include "ui_check_box.h"
+#include "ui_double_spin_box.h"
 #include "ui_combo_box.h"
 #include "ui_combo_widget.h"
 #include "ui_central_widget.h"
@@ -198,6 +200,8 @@ bool eye_colour(const QColor& c)
     return c.green() > 90 && std::abs(c.red() - c.blue()) > 30;  // the palette, not grey text
 }
 
+void crest_picture(ui_main_window_t* window);
+
 void quality_pictures(ui_main_window_t* window)
 {
     ui_central_widget_t* c = window->central();
@@ -215,6 +219,36 @@ void quality_pictures(ui_main_window_t* window)
     const long eye_q = count(image, on_screen(c->eye_view()->q_plot()), eye_colour);
     check(c->eye_view()->isVisible() && eye_i > 2000 && eye_q > 2000,
           QString("Eye: I and Q densities drawn (%1 and %2 pixels)").arg(eye_i).arg(eye_q));
+    // Crest reduction on through its switch, Update: the CCDF tab draws the curve before it.
+    ui_filter_box_t* filter = c->filter_box();
+    QCheckBox* crest = filter->crest_switch();
+    QTest::mouseClick(crest, Qt::LeftButton, Qt::NoModifier, QPoint(8, crest->height() / 2));
+    // 8PSK's own crest factor is under 3 dB: a target below it.
+    QDoubleSpinBox* target = filter->crest_target_box();
+    target->setFocus();
+    target->selectAll();
+    QTest::keyClicks(target, "2");
+    QTest::keyClick(target, Qt::Key_Enter);
+    after_next_result([window] { crest_picture(window); });
+    QTest::mouseClick(window->tool_bar()->widgetForAction(window->tool_update_action()), Qt::LeftButton);
+}
+
+bool unclipped_red(const QColor& c)
+{
+    return c.red() > 190 && c.green() > 80 && c.green() < 150 && c.blue() > 90 && c.blue() < 160;
+}
+
+void crest_picture(ui_main_window_t* window)
+{
+    ui_central_widget_t* c = window->central();
+    press_tab(window, "CCDF", c->ccdf_view());
+    const QImage image = grab_screen("tarvex-window-crest.png");
+    const long before = count(image, on_screen(c->ccdf_view()), unclipped_red);
+    check(before > 200, QString("CCDF: the curve before crest reduction drawn (%1 pixels)").arg(before));
+    const QString achieved = c->filter_box()->crest_achieved()->full_text();
+    check(achieved.endsWith(" dB") && c->filter_box()->crest_achieved()->isVisible(),
+          "crest reduction: what it reached beside the target (" + achieved + ")");
+    vm_main_t::instance()->set_crest_reduction_enable(false);
     press_tab(window, "FFT Spectrum", window->spectrum_view());
     QTimer::singleShot(0, [window] { dialog_pictures(window); });
 }

@@ -2,6 +2,8 @@
 
 #include <QStackedLayout>
 
+#include "ui_ccdf_view.h"
+#include "ui_vchart_curve_item.h"
 #include "ui_check_box.h"
 #include "ui_combo_box.h"
 #include "ui_dialog_impairments.h"
@@ -130,4 +132,40 @@ TEST(filter_box, impairments_switch_and_window)
     fx.vm->preset();
     EXPECT_FALSE(box.impairments_switch()->isChecked());
     EXPECT_FALSE(d->master()->isChecked());
+}
+
+TEST(filter_box, crest_reduction_row_and_both_ccdf_curves)
+{
+    vm_fixture_t fx;
+    ui_filter_box_t box;
+    ui_ccdf_view_t ccdf;
+    box.show();
+    fx.vm->set_apsk_qam_modulation(PLIB_CONST_64QAM);
+    EXPECT_FALSE(box.crest_target_box()->isEnabled());
+    click_check(box.crest_switch());
+    EXPECT_TRUE(fx.vm->m_crestReductionEnable);
+    EXPECT_TRUE(box.crest_target_box()->isEnabled());
+    type_into(box.crest_target_box(), "25");  // beyond the box: its limit
+    EXPECT_EQ(fx.vm->m_crestTarget.value, 20.0);
+    type_into(box.crest_target_box(), "5");
+    EXPECT_EQ(fx.vm->m_crestTarget.value, 5.0);
+    EXPECT_TRUE(box.crest_achieved()->full_text().isEmpty());  // nothing computed yet
+
+    fx.vm->compute_now();
+    const lib_crest_result_t& c = fx.vm->m_signalFigures.impairments.crest;
+    ASSERT_TRUE(c.applied);
+    const QString shown = box.crest_achieved()->full_text();
+    EXPECT_TRUE(shown.startsWith(QString::number(c.unclipped_crest_db, 'f', 2) + " ")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QString::number(c.crest_db, 'f', 2) + " dB")) << shown.toStdString();
+    EXPECT_EQ(size_t(ccdf.unclipped()->y_data().size()), c.unclipped_ccdf_pct.size());
+    EXPECT_GT(ccdf.unclipped()->x_data().back(), ccdf.curve()->x_data().back());  // the peaks came down
+
+    fx.vm->set_crest_target(19);  // already met: the arrow says so, one curve only
+    fx.vm->compute_now();
+    EXPECT_TRUE(box.crest_achieved()->full_text().endsWith("met"));
+    EXPECT_TRUE(ccdf.unclipped()->y_data().isEmpty());
+    fx.vm->set_modulation_type(PLIB_MODULATOR_MULTITONE);
+    EXPECT_FALSE(box.crest_switch()->isEnabled());
+    fx.vm->preset();
+    EXPECT_FALSE(box.crest_switch()->isChecked());
 }

@@ -170,3 +170,71 @@ TEST(impairment_settings, multitone_phase_plan_in_files)
     vm_waveform_file_t::import_header(back, header_of(vm));
     EXPECT_EQ(back.m_multitonePhase, 2);
 }
+
+TEST(impairment_settings, crest_reduction_settings_files_and_figures)
+{
+    test_vm_t vm;
+    vm.preset();
+    vm.set_apsk_qam_modulation(PLIB_CONST_64QAM);
+    compute(vm);
+    const QByteArray clean = header_of(vm);
+    EXPECT_FALSE(clean.contains("Crest"));
+    for (double bad : {-0.5, 20.5, std::nan(""), double(INFINITY)}) {
+        vm.set_crest_target(bad);
+        EXPECT_EQ(vm.m_crestTarget.value, 6.0) << bad;
+    }
+    QString error;
+    for (const char* bad : {"-1", "21", "nan", "inf", "x"})
+        EXPECT_FALSE(vm_state_file_t::check_value("m_crestTarget", bad, error)) << bad;
+    EXPECT_TRUE(error.contains("m_crestTarget"));
+    EXPECT_TRUE(vm_state_file_t::check_value("m_crestTarget", "4.5", error));
+
+    vm.set_crest_reduction_enable(true);
+    vm.set_crest_target(5);
+    EXPECT_TRUE(vm.m_blinkState);
+    EXPECT_TRUE(vm.build_config().impairments.crest.enable);
+    compute(vm);
+    const lib_crest_result_t& c = vm.m_signalFigures.impairments.crest;
+    ASSERT_TRUE(c.applied);
+    EXPECT_NEAR(vm.m_signalFigures.crest_db, 5.0, 0.1);
+    EXPECT_NEAR(c.crest_db, vm.m_signalFigures.crest_db, 1e-9);
+    EXPECT_GT(c.unclipped_crest_db, 5.5);
+    EXPECT_FALSE(c.unclipped_ccdf_pct.empty());
+    EXPECT_TRUE(header_of(vm).contains(",CrestReduction,On,CrestTarget,5,DataLength,"));
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(vm.save_app_state_to(dir.filePath("crest.ini")));
+    test_vm_t back;
+    back.preset();
+    ASSERT_TRUE(back.recall_app_state_from(dir.filePath("crest.ini")));
+    EXPECT_TRUE(back.m_crestReductionEnable);
+    EXPECT_EQ(back.m_crestTarget.value, 5.0);
+    vm_waveform_file_t::import_header(back, clean);  // a file without the keys: no reduction
+    EXPECT_FALSE(back.m_crestReductionEnable);
+    EXPECT_EQ(back.m_crestTarget.value, 6.0);
+    vm_waveform_file_t::import_header(back, header_of(vm));
+    EXPECT_TRUE(back.m_crestReductionEnable);
+    EXPECT_EQ(back.m_crestTarget.value, 5.0);
+
+    // A state file with a target out of range changes nothing and says why.
+    QFile file(dir.filePath("crest.ini"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    text.replace("m_crestTarget=5", "m_crestTarget=25");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+    file.close();
+    test_vm_t refused;
+    refused.preset();
+    QString message;
+    EXPECT_FALSE(refused.recall_app_state_from(dir.filePath("crest.ini"), &message));
+    EXPECT_TRUE(message.contains("m_crestTarget")) << message.toStdString();
+    EXPECT_FALSE(refused.m_crestReductionEnable);
+
+    // Multitone has no symbols: the setting stays but nothing is reduced or written.
+    vm.set_modulation_type(PLIB_MODULATOR_MULTITONE);
+    EXPECT_FALSE(vm.build_config().impairments.crest.enable);
+    compute(vm);
+    EXPECT_FALSE(header_of(vm).contains("Crest"));
+}

@@ -171,11 +171,22 @@ lib_impairments_result_t lib_modulation_base_t::apply_impairments(const lib_impa
     design.sample_rate = static_cast<double>(m_symbolRate) * m_oversamplingRatio;
     design.oversampling = m_oversamplingRatio;
     design.bits_per_symbol = get_bits_per_symbol();
-    if (!lib_impairments_t::active(design) || m_iqData.empty())
+    design.crest.band_hz = _nominal_band_hz();
+    const bool changes = lib_impairments_t::active(design) || design.crest.enable;
+    if (!changes || m_iqData.empty())
         return lib_impairments_t::apply(m_iqData, lib_impairments_config_t());
     const lib_impairments_result_t r = lib_impairments_t::apply(m_iqData, design);
-    _scale_iq_data();
+    if (r.applied || r.crest.applied)
+        _scale_iq_data();
     return r;
+}
+
+double lib_modulation_base_t::_nominal_band_hz() const
+{
+    const int type = m_filter.get_filter_type();
+    if (type != PLIB_FILTER_RAISED_COSINE && type != PLIB_FILTER_ROOT_COSINE)
+        return 0.0;  // none: where the design holds its power
+    return (1.0 + m_filter.get_filter_alpha()) * static_cast<double>(m_symbolRate);
 }
 
 void lib_modulation_base_t::generate()

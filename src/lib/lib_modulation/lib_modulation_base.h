@@ -58,8 +58,9 @@ public:
     lib_iq_data_arr_t take_iq_data() { return std::move(m_iqData); }
     // An array whose memory the next generate() fills (kept when it holds more).
     void give_iq_buffer(lib_iq_data_arr_t buffer) { lib_memory_t::keep_larger(m_iqData, std::move(buffer)); }
-    // Impairs the generated samples and scales them to full scale again. Every impairment
-    // is relative to the samples' own power, so this equals impairing before the scaling.
+    // Impairs the generated samples (and reduces their crest factor when asked) and scales
+    // them to full scale again. Every impairment is relative to the samples' own power, so
+    // this equals impairing before the scaling.
     lib_impairments_result_t apply_impairments(const lib_impairments_config_t& c);
     const lib_real_arr_t& get_filter_data() const { return m_filter.get_filter_data(); }
 
@@ -72,6 +73,8 @@ protected:
     // Symbols, points, oversampling and cyclic filtering into `filtered`.
     void _generate_filtered(lib_iq_data_arr_t& filtered);
     void _scale_iq_data();
+    // (1 + alpha) times the symbol rate for the cosine filters; 0 for the others.
+    double _nominal_band_hz() const;
 
     int32_t m_modulatorType;
     uint32_t m_oversamplingRatio = 2;

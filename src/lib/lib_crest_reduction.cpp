@@ -1,0 +1,132 @@
+#include "lib_crest_reduction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "lib_fft_any_length.h"
+#include "lib_signal_figures.h"
+
+namespace {
+
+// Met when within this of the target: well inside a tenth of a decibel, and rounds beyond
+// it buy little (a few hundredths of a percent of EVM).
+constexpr double MET_DB = 0.02;
+// The share of the unclipped power that marks the band of filters without a nominal one.
+constexpr double BAND_SHARE = 0.9999;
+
+double ratio_db(double part, double whole)
+{
+    return part > 0 ? 10.0 * std::log10(part / whole) : -std::numeric_limits<double>::infinity();
+}
+
+// Line k's distance from 0 Hz in lines, in an unshifted spectrum of n lines.
+size_t distance(size_t k, size_t n)
+{
+    return std::min(k, n - k);
+}
+
+}  // namespace
+
+double lib_crest_reduction_t::_crest_db(const lib_iq_data_arr_t& x, double* mean_power)
+{
+    double sum = 0.0, peak = 0.0;
+    for (const auto& z : x) {
+        const double p = z.real() * z.real() + z.imag() * z.imag();
+        sum += p;
+        peak = std::max(peak, p);
+    }
+    const double mean = x.empty() ? 0.0 : sum / static_cast<double>(x.size());
+    if (mean_power)
+        *mean_power = mean;
+    return mean > 0 ? 10.0 * std::log10(peak / mean) : 0.0;
+}
+
+size_t lib_crest_reduction_t::band_holding(const lib_iq_data_arr_t& spectrum, double share)
+{
+    const size_t n = spectrum.size();
+    std::vector<double> by_distance(n / 2 + 1, 0.0);
+    double total = 0.0;
+    for (size_t k = 0; k < n; ++k) {
+        const double p = std::norm(spectrum[k]);
+        by_distance[distance(k, n)] += p;
+        total += p;
+    }
+    double held = 0.0;
+    for (size_t d = 0; d < by_distance.size(); ++d) {
+        held += by_distance[d];
+        if (held >= share * total)
+            return d;
+    }
+    return n / 2;
+}
+
+bool lib_crest_reduction_t::_round(lib_iq_data_arr_t& x, double level, size_t half_band, lib_iq_data_arr_t& change,
+                                   lib_iq_data_arr_t& lines)
+{
+    const size_t n = x.size();
+    const double level2 = level * level;
+    bool clipped = false;
+    for (size_t j = 0; j < n; ++j) {
+        const double p = std::norm(x[j]);
+        if (p > level2) {
+            change[j] = x[j] * (level / std::sqrt(p) - 1.0);
+            clipped = true;
+        } else {
+            change[j] = lib_cplx_t(0.0, 0.0);
+        }
+    }
+    if (!clipped)
+        return false;
+    lib_fft_any_length_t::forward(change.data(), n, 1.0, lines.data());
+    // The inverse as the conjugate of the forward transform of the conjugate.
+    for (size_t k = 0; k < n; ++k)
+        lines[k] = distance(k, n) <= half_band ? std::conj(lines[k]) : lib_cplx_t(0.0, 0.0);
+    lib_fft_any_length_t::forward(lines.data(), n, 1.0 / static_cast<double>(n), change.data());
+    for (size_t j = 0; j < n; ++j)
+        x[j] += std::conj(change[j]);
+    return true;
+}
+
+lib_crest_result_t lib_crest_reduction_t::apply(lib_iq_data_arr_t& x, const lib_crest_config_t& c,
+                                                double sample_rate)
+{
+    lib_crest_result_t r;
+    r.target_db = c.target_db;
+    const size_t n = x.size();
+    double mean = 0.0;
+    r.unclipped_crest_db = r.crest_db = _crest_db(x, &mean);
+    if (!c.enable || n == 0 || !(mean > 0) || !std::isfinite(mean) || !(sample_rate > 0))
+        return r;
+    r.unclipped_ccdf_pct = lib_signal_figures_t::ccdf_curve(x, mean);
+    lib_iq_data_arr_t lines(n), change(n);
+    lib_fft_any_length_t::forward(x.data(), n, 1.0, lines.data());
+    const double line_hz = sample_rate / static_cast<double>(n);
+    const size_t half_band = c.band_hz > 0 ? static_cast<size_t>(std::floor(c.band_hz / 2.0 / line_hz + 1e-9))
+                                           : band_holding(lines, BAND_SHARE);
+    r.band_hz = 2.0 * static_cast<double>(half_band) * line_hz;
+    double outside = 0.0, total = 0.0;
+    for (size_t k = 0; k < n; ++k) {
+        const double p = std::norm(lines[k]);
+        total += p;
+        if (distance(k, n) > half_band)
+            outside += p;
+    }
+    r.unclipped_out_of_band_db = r.out_of_band_db = ratio_db(outside, total);
+    if (r.crest_db <= c.target_db)
+        return r;  // already met: untouched
+    r.applied = true;
+    while (r.iterations < MAX_ROUNDS) {
+        const double level = std::sqrt(mean * std::pow(10.0, c.target_db / 10.0));
+        if (!_round(x, level, half_band, change, lines))
+            break;
+        ++r.iterations;
+        r.crest_db = _crest_db(x, &mean);
+        if (r.crest_db <= c.target_db + MET_DB)
+            break;
+    }
+    // The lines outside the band are the unclipped design's: the same power, over the new
+    // total (Parseval: the lines' power is n times the samples').
+    r.out_of_band_db = ratio_db(outside, mean * static_cast<double>(n) * static_cast<double>(n));
+    return r;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Crest-factor reduction by iterative clipping and filtering. The waveform is one period of
+// a periodic signal: each round limits the magnitude to the target (relative to the present
+// mean power) and keeps, of what the clipping changed, only the part inside the band
+// |f| <= band / 2 (the rest of the spectrum is the design's own, untouched). Rounds stop
+// when the target is met within 0.02 dB, after at most MAX_ROUNDS.
+
+#include <vector>
+
+#include "lib_impairments_config.h"
+#include "lib_types.h"
+
+class lib_crest_reduction_t {
+public:
+    static constexpr int MAX_ROUNDS = 16;
+
+    // Reduces x in place; leaves it untouched when it already meets the target.
+    static lib_crest_result_t apply(lib_iq_data_arr_t& x, const lib_crest_config_t& c, double sample_rate);
+    // The narrowest band centred on 0 Hz holding `share` of the power of an unshifted
+    // spectrum, as a half width in lines.
+    static size_t band_holding(const lib_iq_data_arr_t& spectrum, double share);
+
+    // Peak power over mean power in dB (0 for silence).
+    static double _crest_db(const lib_iq_data_arr_t& x, double* mean_power = nullptr);
+    // One round: clip at the level and add back the in-band part of the change. False when
+    // no sample stood above the level.
+    static bool _round(lib_iq_data_arr_t& x, double level, size_t half_band, lib_iq_data_arr_t& change,
+                       lib_iq_data_arr_t& lines);
+};
