@@ -19,9 +19,9 @@ struct outcome_t {
 };
 
 outcome_t generate(int32_t type, plib_filter_type_t filter, double alpha, bool reduce, double target,
-                   uint32_t symbols = 4000)
+                   uint32_t symbols = 4000, uint32_t ratio = 4)
 {
-    lib_modulation_config_t c = test_signals::design(type, filter, alpha, 4, symbols);
+    lib_modulation_config_t c = test_signals::design(type, filter, alpha, ratio, symbols);
     c.data_source_type = 2;  // PN15: enough symbols for every point of 1024QAM
     c.impairments.crest.enable = reduce;
     c.impairments.crest.target_db = target;
@@ -57,20 +57,26 @@ std::vector<double> outside_lines(const lib_iq_data_arr_t& x, size_t half_band)
 
 TEST(lib_crest_reduction, reaches_each_target_at_a_growing_cost)
 {
-    // Root Cosine 0.22 at four samples a symbol, as engineers play QAM near full power.
-    for (int32_t type : {PLIB_CONST_QPSK, PLIB_CONST_16QAM, PLIB_CONST_64QAM, PLIB_CONST_256QAM, PLIB_CONST_1024QAM}) {
-        const outcome_t clean = generate(type, PLIB_FILTER_ROOT_COSINE, 0.22, false, 0);
+    // Root Cosine 0.22 at four samples a symbol, as engineers play QAM near full power; at
+    // 32 the rounds start at a few times the band's rate.
+    struct row_t { int32_t type; uint32_t ratio; };
+    for (const row_t row : {row_t{PLIB_CONST_QPSK, 4}, row_t{PLIB_CONST_16QAM, 4}, row_t{PLIB_CONST_64QAM, 4},
+                            row_t{PLIB_CONST_256QAM, 4}, row_t{PLIB_CONST_1024QAM, 4}, row_t{PLIB_CONST_64QAM, 32}}) {
+        const int32_t type = row.type;
+        const outcome_t clean = generate(type, PLIB_FILTER_ROOT_COSINE, 0.22, false, 0, 4000, row.ratio);
         double last_evm = clean.evm_pct;
         for (double target : {5.0, 4.5, 4.0}) {
-            const outcome_t r = generate(type, PLIB_FILTER_ROOT_COSINE, 0.22, true, target);
+            const outcome_t r = generate(type, PLIB_FILTER_ROOT_COSINE, 0.22, true, target, 4000, row.ratio);
+            EXPECT_EQ(r.crest.low_rate_rounds > 0, row.ratio == 32);
             ASSERT_TRUE(r.crest.applied) << type << " " << target;
             EXPECT_NEAR(r.crest.unclipped_crest_db, crest_db(clean.samples), 1e-9);
             EXPECT_LE(std::abs(crest_db(r.samples) - target), 0.1) << type << " " << target;
             EXPECT_NEAR(r.crest.crest_db, crest_db(r.samples), 1e-9);  // the figure is the file's
             EXPECT_GT(r.evm_pct, last_evm) << type << " " << target;
             last_evm = r.evm_pct;
-            std::cout << type << " target " << target << ": " << crest_db(r.samples) << " dB after "
-                      << r.crest.iterations << " rounds, EVM " << r.evm_pct << " %\n";
+            std::cout << type << " x" << row.ratio << " target " << target << ": " << crest_db(r.samples)
+                      << " dB after " << r.crest.low_rate_rounds << " + " << r.crest.iterations << " rounds, EVM "
+                      << r.evm_pct << " %\n";
         }
     }
 }
