@@ -9,6 +9,8 @@
 #include "lib_common.h"
 #include "lib_constellation_qam.h"
 #include "lib_crest_reduction.h"
+#include "lib_multitone.h"
+#include "lib_multitone_phase.h"
 #include "lib_filter.h"
 #include "lib_impairments.h"
 #include "lib_fourier_transform.h"
@@ -139,6 +141,19 @@ bool bench_case_chain_t::run(const std::string& name, double& total)
                   spectrum_ms > 0 ? crest_ms / spectrum_ms : 0.0, crest.low_rate_rounds, crest.iterations,
                   crest.unclipped_crest_db, crest.crest_db);
     bench_timer_t::print_stage("crest", crest_ms, share);
+    // The low-crest phase plan of 1 024 tones on uneven lines (band mode, both sides).
+    lib_multitone_t tones;
+    lib_multitone_config_t mc;
+    mc.sample_rate = 8.192e6;
+    mc.start_freq = 0.2e6;
+    mc.stop_freq = 3.3e6;
+    mc.tone_number = 1024;
+    tones.set_config(mc);
+    tones.set_phase_plan(lib_multitone_phase_t::LOW_CREST);
+    const double plan_ms = bench_timer_t::once_ms([&] { tones.generate(); });
+    std::snprintf(share, sizeof share, "(1024 tones, %zu lines a period, %.2f dB)", tones.get_iq_data().size(),
+                  lib_multitone_phase_t::crest_db(tones.get_iq_data()));
+    bench_timer_t::print_stage("low_crest_plan", plan_ms, share);
     const std::string path = "/tmp/tarvex-bench-" + std::string(c->name) + ".ARB";
     bool written = false;
     const double write_ms = bench_timer_t::once_ms([&] { written = bench_write_t::write_waveform(iq, path); });

@@ -15,10 +15,11 @@ class lib_multitone_phase_t {
 public:
     enum plan_t { RANDOM = 0, ZERO = 1, NEWMAN = 2, LOW_CREST = 3 };
     // The low-crest plan: Newman's phases and then seeded random ones as starts, each
-    // refined by rounds of clipping; the best period seen wins.
-    static constexpr int STARTS = 6;
-    static constexpr int ROUNDS = 60;
-    static constexpr size_t SHORT_PERIOD = 16384;
+    // refined by ROUNDS rounds of clipping; the best period seen wins. Starts are as many
+    // as ROUND_BUDGET samples of rounds allow (one at the longest period), MAX_STARTS at most.
+    static constexpr int ROUNDS = 100;
+    static constexpr int MAX_STARTS = 12;
+    static constexpr size_t ROUND_BUDGET = size_t(ROUNDS) * 65536;
     static constexpr uint64_t STARTS_SEED = 0x7a17;
 
     // Sets the phases of the non-zero lines of a power-of-two spectrum (zero frequency at
