@@ -23,6 +23,9 @@ class dp_main_t : public QObject {
     Q_OBJECT
 public:
     static dp_main_t* instance();
+    // An engine of its own, for a caller that computes in its own thread beside others
+    // (the Python module's designs); the program uses instance().
+    dp_main_t() = default;
     static QThread* thread_instance();
     static void start_thread();
     // Asks the worker thread to finish and waits for it (shutdown).
@@ -85,7 +88,6 @@ private:
         dp_display_data_t display;  // when display preparation is on
     };
 
-    dp_main_t() = default;
     side_work_t _start_sample_work(const lib_iq_data_arr_t& iq, const plib_modulation_config_t& config);
     template <class T>
     static T _side_result(std::future<T>& task);

@@ -1,6 +1,4 @@
 #include "cli_app.h"
-#include "cli_instruments.h"
-#include "cli_report.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -19,8 +17,8 @@
 #include "lib_report.h"
 #include "plib.h"
 #include "plib_func.h"
-#include "vm_console_host.h"
-#include "vm_file_util.h"
+#include "vm_design.h"
+#include "vm_instruments.h"
 #include "vm_main.h"
 #include "vm_state_file.h"
 
@@ -29,17 +27,6 @@ namespace {
 void progress(const QString& text)
 {
     std::cerr << "tarvex-cli: " << text.toStdString() << std::endl;
-}
-
-QString suffix_of(const QString& path)
-{
-    return path.endsWith(".sigmf-data", Qt::CaseInsensitive) ? "sigmf" : QFileInfo(path).suffix().toLower();
-}
-
-// The metadata file beside a SigMF data file: always the lower-case ".sigmf-meta".
-QString sigmf_meta_path(const QString& data_path)
-{
-    return data_path.left(data_path.size() - QString(".sigmf-data").size()) + ".sigmf-meta";
 }
 
 // One file by one name, whatever the spelling: links and "./" forms resolve alike.
@@ -138,7 +125,7 @@ int cli_app_t::_parse(const QStringList& args, options_t& options, QString& erro
         error = "nothing to do: give --output, --spectrum, --report, --download or --list";
         return BAD_USAGE;
     }
-    const QString suffix = suffix_of(options.output);
+    const QString suffix = vm_design_t::suffix_of(options.output);
     if (!options.output.isEmpty() && suffix != "sigmf" && !vm_main_t::is_waveform_suffix(options.output)) {
         error = "--output must end in .ARB, .wav, .bin or .sigmf-data";
         return BAD_USAGE;
@@ -167,8 +154,8 @@ bool cli_app_t::_distinct_paths(const options_t& options, QString& error)
         files << options.state;
     if (!options.output.isEmpty()) {
         files << options.output;
-        if (suffix_of(options.output) == "sigmf")
-            files << sigmf_meta_path(options.output);
+        if (vm_design_t::suffix_of(options.output) == "sigmf")
+            files << vm_design_t::sigmf_meta_path(options.output);
     }
     if (!options.spectrum.isEmpty())
         files << options.spectrum;
@@ -182,16 +169,6 @@ bool cli_app_t::_distinct_paths(const options_t& options, QString& error)
             return false;
         }
         seen << c;
-    }
-    return true;
-}
-
-bool cli_app_t::_compute(vm_main_t& vm, QString& error)
-{
-    vm.compute_now();
-    if (vm.m_iqData.empty()) {
-        error = "the engine produced no samples (see the report lines above)";
-        return false;
     }
     return true;
 }
@@ -212,177 +189,83 @@ int cli_app_t::run(const QStringList& args)
     }
     QElapsedTimer timer;
     timer.start();
-    // A view model of its own, no worker thread; the console host keeps quiet because
-    // every failure is reported here with its reason.
-    vm_console_host_t host(false);
-    vm_main_t vm;
-    vm.set_host(&host);
-    vm.preset();
+    // A design of its own, computed in this thread; its host keeps quiet because every
+    // failure is reported here with its reason.
+    vm_design_t design;
     if (!options.state.isEmpty()) {
-        if (!QFileInfo(options.state).isFile()) {
-            progress("cannot read state file " + options.state + ": no such file");
+        if (QFileInfo(options.state).isFile())
+            progress("recalling " + options.state);
+        QString warning;
+        if (!design.recall(options.state, error, &warning)) {
+            progress(error);
             return FAILED;
         }
-        progress("recalling " + options.state);
-        QString message;
-        if (!vm.recall_app_state_from(options.state, &message)) {
-            progress("cannot recall " + options.state + ": " + message.replace('\n', ' '));
-            return FAILED;
-        }
-        if (!message.isEmpty())
-            progress("warning: " + message.replace('\n', ' '));
+        if (!warning.isEmpty())
+            progress("warning: " + warning);
     }
     for (const auto& [key, value] : options.sets) {
-        if (!vm_state_file_t::apply_key(vm, key, value)) {
-            std::cerr << "tarvex-cli: unknown key '" << key.toStdString() << "'\n\n" << usage().toStdString();
+        bool unknown = false;
+        if (!design.set(key, value, error, &unknown)) {
+            std::cerr << "tarvex-cli: " << error.toStdString() << "\n\n" << usage().toStdString();
             return BAD_USAGE;
         }
     }
-    if (options.list)
-        for (const QString& name : cli_instruments_t::list(options.discover))
+    if (options.list) {
+        QString summary;
+        const QStringList names = vm_instruments_t::list(options.discover, &summary);
+        if (options.discover)
+            progress(summary);
+        for (const QString& name : names)
             std::cout << "resource " << name.toStdString() << std::endl;
+    }
     if (options.output.isEmpty() && options.spectrum.isEmpty() && options.report.isEmpty() &&
         options.downloads.isEmpty())
         return OK;
+    const vm_main_t& vm = design.model();
     progress("computing " + vm.get_modulation_name() + ", " + QString::number(vm.m_symbolLength.value) + " symbols");
-    if (!_compute(vm, error) || (!options.output.isEmpty() && !_write_output(vm, options.output, error)) ||
-        (!options.spectrum.isEmpty() && !_write_spectrum(vm, options.spectrum, error)) ||
-        (!options.report.isEmpty() && !cli_report_t::write(vm, options.report, error))) {
+    if (!design.compute(error) || !_write_outputs(design, options, error)) {
         progress(error);
         return FAILED;
     }
-    std::cout << _summary(vm, timer.nsecsElapsed() / 1e9).toStdString() << std::endl;
+    std::cout << design.summary(timer.nsecsElapsed() / 1e9).toStdString() << std::endl;
     const bool meaningless = !vm.has_signal();
     if (meaningless)
         progress("warning: the waveform is silent or not finite (all samples zero, NaN or infinite)");
-    if (!options.downloads.isEmpty() &&
-        !cli_instruments_t::download(vm.build_waveform_file("CurrentSettings"), options.downloads, options.timeout_ms))
+    if (!options.downloads.isEmpty() && !_download(design, options))
         return FAILED;
     return meaningless ? FAILED : OK;
 }
 
-bool cli_app_t::_write_output(const vm_main_t& vm, const QString& path, QString& error)
+bool cli_app_t::_write_outputs(vm_design_t& design, const options_t& options, QString& error)
 {
-    if (suffix_of(path) == "sigmf")
-        return _write_sigmf(vm, path, error);
-    progress("writing " + path);
-    if (!vm_file_util_t::write_file(vm.host(), path, vm.build_waveform_file(QFileInfo(path).fileName()), &error)) {
-        error = "cannot write " + path + ": " + error;
-        return false;
+    if (!options.output.isEmpty()) {
+        const QString& path = options.output;
+        progress(vm_design_t::suffix_of(path) == "sigmf"
+                     ? "writing " + path + " and " + vm_design_t::sigmf_meta_path(path)
+                     : "writing " + path);
+        if (!design.write(path, error))
+            return false;
     }
-    return true;
+    if (!options.spectrum.isEmpty()) {
+        progress("writing " + options.spectrum);
+        if (!design.write_spectrum(options.spectrum, error))
+            return false;
+    }
+    return options.report.isEmpty() || design.write_report(options.report, error);
 }
 
-bool cli_app_t::_write_sigmf(const vm_main_t& vm, const QString& path, QString& error)
+bool cli_app_t::_download(const vm_design_t& design, const options_t& options)
 {
-    QByteArray data(static_cast<int>(vm.m_iqData.size() * 8), '\0');
-    char* p = data.data();
-    for (const auto& z : vm.m_iqData) {
-        for (double part : {z.real(), z.imag()}) {
-            const float f = static_cast<float>(part);
-            uint32_t bits = 0;
-            std::memcpy(&bits, &f, 4);
-            for (int b = 0; b < 4; ++b)
-                *p++ = static_cast<char>((bits >> (8 * b)) & 0xFF);  // little-endian
-        }
+    bool all = true;
+    for (const QString& given : options.downloads) {
+        const vm_download_result_t r = design.download(given, options.timeout_ms);
+        std::cout << "instrument " << r.resource.toStdString() << " idn '" << r.idn.toStdString() << "' "
+                  << (!r.connected ? "connect failed" : r.ok ? "download ok" : "download failed") << std::endl;
+        if (!r.ok)
+            std::cerr << "tarvex-cli: " << r.resource.toStdString() << ": "
+                      << (r.connected ? "download failed: " : "cannot connect: ") << r.reason.toStdString()
+                      << std::endl;
+        all = all && r.ok;
     }
-    QJsonObject global{
-        {"core:datatype", "cf32_le"},
-        {"core:sample_rate", vm.get_sample_rate()},
-        {"core:version", "1.0.0"},
-        {"core:description", "Tarvex " + vm.get_modulation_name() + " waveform"},
-        {"core:recorder", "tarvex-cli"},
-        {"core:extensions", QJsonArray{QJsonObject{{"name", "tarvex"}, {"version", "1.0.0"}, {"optional", true}}}},
-        {"tarvex:modulation", vm.get_modulation_name()},
-        {"tarvex:data_source", QString::fromStdString(plib_func_t::get_data_source_name(vm.m_selectedDataSourceType))},
-        {"tarvex:symbol_rate", static_cast<double>(vm.m_symbolRate.value)},
-        {"tarvex:symbol_length", static_cast<double>(vm.m_symbolLength.value)},
-        {"tarvex:oversampling", static_cast<double>(vm.m_oversampling.value)},
-        {"tarvex:gray", vm.m_grayEnable},
-        {"tarvex:filter", QString::fromStdString(plib_func_t::get_filter_name(vm.m_filterType))},
-        {"tarvex:filter_alpha", vm.m_filterAlpha.value},
-        {"tarvex:filter_length", static_cast<double>(vm.m_filterLength.value)},
-        {"tarvex:header", vm.build_waveform_header(QFileInfo(path).fileName())},
-    };
-    if (vm.m_modulationType == PLIB_MODULATOR_MFSK)
-        global.insert("tarvex:fsk_deviation", vm.m_fskDeviation.value);
-    if (vm.m_modulationType == PLIB_MODULATOR_MULTITONE && vm.m_multitonePhase != 0) {
-        static const char* const plans[] = {"random", "zero", "newman", "low_crest"};
-        global.insert("tarvex:multitone_phase", plans[vm.m_multitonePhase]);
-    }
-    // Only when set, like the waveform header's keys.
-    if (vm.impairments_in_files()) {
-        static const char* const references[] = {"snr", "es_n0", "eb_n0"};
-        global.insert("tarvex:impairments", vm.m_impairmentsEnable);
-        global.insert("tarvex:noise", vm.m_noiseEnable);
-        global.insert("tarvex:noise_reference", references[vm.m_noiseReference]);
-        global.insert("tarvex:noise_level_db", vm.m_noiseLevel.value);
-        global.insert("tarvex:iq_gain_imbalance_db", vm.m_iqGainImbalance.value);
-        global.insert("tarvex:iq_quadrature_skew_deg", vm.m_iqQuadratureSkew.value);
-        global.insert("tarvex:i_offset_pct", vm.m_iOffset.value);
-        global.insert("tarvex:q_offset_pct", vm.m_qOffset.value);
-        global.insert("tarvex:frequency_offset_hz", vm.applied_frequency_offset());
-        global.insert("tarvex:phase_noise", vm.m_phaseNoiseEnable);
-        global.insert("tarvex:phase_noise_profile", vm.m_phaseNoiseProfile);
-        global.insert("tarvex:random_seed", QString::number(vm.m_randomSeed));  // 64 bits: as text
-    }
-    if (vm.crest_in_files()) {
-        global.insert("tarvex:crest_reduction", true);
-        global.insert("tarvex:crest_target_db", vm.m_crestTarget.value);
-        const lib_crest_result_t& c = vm.m_signalFigures.impairments.crest;
-        if (vm.m_signalFigures.valid)
-            global.insert("tarvex:crest_achieved_db", c.applied ? c.crest_db : c.unclipped_crest_db);
-    }
-    const QJsonObject meta{
-        {"global", global},
-        {"captures", QJsonArray{QJsonObject{{"core:sample_start", 0}}}},
-        {"annotations", QJsonArray{}},
-    };
-    const QString meta_path = sigmf_meta_path(path);
-    progress("writing " + path + " and " + meta_path);
-    // Both files are written in full before either replaces what was there.
-    QSaveFile data_file(path), meta_file(meta_path);
-    const QByteArray meta_bytes = QJsonDocument(meta).toJson();
-    const bool written = data_file.open(QIODevice::WriteOnly) && meta_file.open(QIODevice::WriteOnly) &&
-                         data_file.write(data) == data.size() && meta_file.write(meta_bytes) == meta_bytes.size();
-    if (!written || !data_file.commit() || !meta_file.commit()) {
-        const QString reason = !data_file.errorString().isEmpty() && data_file.error() != QFileDevice::NoError
-                                   ? data_file.errorString()
-                                   : meta_file.errorString();
-        error = "cannot write the SigMF recording " + path + ": " + reason;
-        return false;
-    }
-    return true;
-}
-
-bool cli_app_t::_write_spectrum(const vm_main_t& vm, const QString& path, QString& error)
-{
-    QByteArray text = "frequency_hz,level_db\n";
-    const size_t n = vm.m_spectrumData.size();
-    const double fs = vm.get_sample_rate();
-    for (size_t k = 0; k < n; ++k) {
-        const double f = lib_fourier_transform_t::shifted_bin_frequency(k, n, fs);
-        text += QByteArray::number(f, 'f', 3) + ',' +
-                QByteArray::number(lib_common_t::get_cplx_db(vm.m_spectrumData[k]), 'f', 3) + '\n';
-    }
-    progress("writing " + path);
-    if (!vm_file_util_t::write_file(vm.host(), path, text, &error)) {
-        error = "cannot write " + path + ": " + error;
-        return false;
-    }
-    return true;
-}
-
-QString cli_app_t::_summary(const vm_main_t& vm, double seconds)
-{
-    const double rms = plib_t::get_cplx_arr_rms(vm.m_iqData);
-    const double peak = lib_common_t::get_cplx_arr_max_mag(vm.m_iqData);
-    const double crest = rms > 0 ? 20.0 * std::log10(peak / rms) : 0.0;
-    return QString("samples %1 sample_rate %2 rms %3 peak %4 crest_db %5 time_s %6")
-        .arg(vm.m_iqData.size())
-        .arg(vm.get_sample_rate(), 0, 'f', 3)
-        .arg(rms, 0, 'f', 6)
-        .arg(peak, 0, 'f', 6)
-        .arg(crest, 0, 'f', 3)
-        .arg(seconds, 0, 'f', 3) + cli_report_t::summary_fields(vm);
+    return all;
 }

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-class vm_main_t;
+class vm_design_t;
 
 class cli_app_t {
 public:
@@ -36,9 +36,7 @@ private:
     static int _parse(const QStringList& args, options_t& options, QString& error);
     // False when a file is named twice (an output over an input or another output).
     static bool _distinct_paths(const options_t& options, QString& error);
-    static bool _compute(vm_main_t& vm, QString& error);
-    static bool _write_output(const vm_main_t& vm, const QString& path, QString& error);
-    static bool _write_sigmf(const vm_main_t& vm, const QString& path, QString& error);
-    static bool _write_spectrum(const vm_main_t& vm, const QString& path, QString& error);
-    static QString _summary(const vm_main_t& vm, double seconds);
+    static bool _write_outputs(vm_design_t& design, const options_t& options, QString& error);
+    // Prints one "instrument" line per resource, and each failure's reason; false when any failed.
+    static bool _download(const vm_design_t& design, const options_t& options);
 };

@@ -652,7 +652,8 @@ void vm_main_t::compute_now()
 {
     m_blinkState = false;
     emit sig_blink(false);
-    dp_main_t::instance()->compute_into(build_config(), m_iqData, m_spectrumData, m_signalFigures);
+    dp_main_t* engine = m_engine != nullptr ? m_engine : dp_main_t::instance();
+    engine->compute_into(build_config(), m_iqData, m_spectrumData, m_signalFigures);
     m_display = {};
     emit sig_update_waveform_data();
 }

@@ -15,6 +15,7 @@
 #include "vm_range.h"
 
 class vm_host_t;
+class dp_main_t;
 
 class vm_main_t : public QObject {
     Q_OBJECT
@@ -33,6 +34,8 @@ public:
     // Runs the engine in this thread and stores the result (no waiting box). For use where
     // the worker has no thread of its own: the command line and tests.
     void compute_now();
+    // The engine compute_now runs (the shared worker unless set); it must outlive its use.
+    void set_engine(dp_main_t* engine) { m_engine = engine; }
     // Computes the design first when a setting changed since the last Update, so that a
     // file or an instrument never gets a header of the new settings over the old samples.
     void make_current();
@@ -187,6 +190,7 @@ public slots:
     void _update_display_data(const dp_display_data_t& display);
 
 private:
+    dp_main_t* m_engine = nullptr;
     vm_host_t* m_host;
     // Once connected to the worker, the charts' arrays follow each result's samples and
     // spectrum; the result is shown when they have come. The sizes are those of the arrays

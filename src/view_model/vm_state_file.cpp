@@ -237,6 +237,20 @@ bool vm_state_file_t::apply_key(vm_main_t& vm, const QString& name, const QVaria
     return true;
 }
 
+QStringList vm_state_file_t::key_names()
+{
+    QStringList names;
+    for (const state_key_t& key : keys())
+        names << key.name;
+    return names;
+}
+
+QVariant vm_state_file_t::value_of(const vm_main_t& vm, const QString& name)
+{
+    const state_key_t* key = find_key(name);
+    return key != nullptr ? key->value(vm) : QVariant();
+}
+
 bool vm_state_file_t::is_key(const QString& key)
 {
     return find_key(key) != nullptr;

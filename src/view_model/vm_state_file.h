@@ -31,6 +31,9 @@ public:
     // number, true/false) and name an entry of its table; false with the reason otherwise.
     static bool check_value(const QString& key, const QString& text, QString& error);
     static bool is_key(const QString& key);
+    // Every key in file order, and a key's present value (invalid for an unknown key).
+    static QStringList key_names();
+    static QVariant value_of(const vm_main_t& vm, const QString& key);
     // True when the INI file holds at least one of the three groups.
     static bool is_state_file(const QString& path);
     // Applies one key (a member name of the file) with a value; false for an unknown key.

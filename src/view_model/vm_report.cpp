@@ -1,4 +1,4 @@
-#include "cli_report.h"
+#include "vm_report.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -101,7 +101,7 @@ QJsonObject crest_of(const vm_main_t& vm)
 
 }  // namespace
 
-QString cli_report_t::summary_fields(const vm_main_t& vm)
+QString vm_report_t::summary_fields(const vm_main_t& vm)
 {
     // Computed by the worker with the samples.
     const lib_signal_figures_t& f = vm.m_signalFigures;
@@ -110,7 +110,7 @@ QString cli_report_t::summary_fields(const vm_main_t& vm)
     return fields;
 }
 
-bool cli_report_t::write(const vm_main_t& vm, const QString& path, QString& error)
+QJsonObject vm_report_t::build(const vm_main_t& vm)
 {
     // Computed by the worker with the samples.
     const lib_signal_figures_t& f = vm.m_signalFigures;
@@ -135,7 +135,12 @@ bool cli_report_t::write(const vm_main_t& vm, const QString& path, QString& erro
         full.insert("impairments", impairments_of(vm));
     if (vm.crest_in_files() && f.valid)
         full.insert("crest_reduction", crest_of(vm));
-    if (!vm_file_util_t::write_file(vm.host(), path, QJsonDocument(full).toJson(), &error)) {
+    return full;
+}
+
+bool vm_report_t::write(const vm_main_t& vm, const QString& path, QString& error)
+{
+    if (!vm_file_util_t::write_file(vm.host(), path, QJsonDocument(build(vm)).toJson(), &error)) {
         error = "cannot write " + path + ": " + error;
         return false;
     }

@@ -1,0 +1,368 @@
+#include "vm_design.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <cmath>
+#include <cstring>
+
+#include "dp_main.h"
+#include "lib_common.h"
+#include "lib_fourier_transform.h"
+#include "plib.h"
+#include "plib_func.h"
+#include "plib_type_table.h"
+#include "vm_file_util.h"
+#include "vm_report.h"
+#include "vm_state_file.h"
+
+namespace {
+
+struct alias_t {
+    const char* name;
+    const char* key;  // empty: the modulation, which names a family and a type
+};
+
+const alias_t ALIASES[] = {
+    {"modulation", ""},
+    {"data_source", "m_selectedDataSourceType"},
+    {"symbols", "m_symbolLength"},
+    {"symbol_rate", "m_symbolRate"},
+    {"gray", "m_grayEnable"},
+    {"fsk_deviation", "m_fskDeviation"},
+    {"tones", "m_multitoneNumber"},
+    {"multitone_phase", "m_multitonePhase"},
+    {"filter", "m_filterType"},
+    {"alpha", "m_filterAlpha"},
+    {"filter_length", "m_filterLength"},
+    {"oversampling", "m_oversampling"},
+    {"seed", "m_randomSeed"},
+    {"impairments", "m_impairmentsEnable"},
+    {"noise", "m_noiseEnable"},
+    {"noise_reference", "m_noiseReference"},
+    {"noise_level", "m_noiseLevel"},
+    {"gain_imbalance", "m_iqGainImbalance"},
+    {"quadrature_skew", "m_iqQuadratureSkew"},
+    {"i_offset", "m_iOffset"},
+    {"q_offset", "m_qOffset"},
+    {"frequency_offset", "m_frequencyOffset"},
+    {"phase_noise", "m_phaseNoiseEnable"},
+    {"phase_noise_profile", "m_phaseNoiseProfile"},
+    {"crest_reduction", "m_crestReductionEnable"},
+    {"crest_target", "m_crestTarget"},
+};
+
+QString invalid(const QString& name, const QString& text)
+{
+    return QString("%1=%2 is not a valid value for %1").arg(name, text);
+}
+
+// A table entry's code by its name (any case), or the text itself when it is a number.
+template <class Rows, class Name>
+QString code_by_name(const Rows& rows, const QString& text, Name name_of)
+{
+    for (const auto& row : rows)
+        if (name_of(row) != nullptr && text.compare(QString::fromUtf8(name_of(row)), Qt::CaseInsensitive) == 0)
+            return QString::number(row.code);
+    return text;
+}
+
+}  // namespace
+
+vm_design_t::vm_design_t() : m_engine(std::make_unique<dp_main_t>())
+{
+    m_vm.set_host(&m_host);
+    m_vm.set_engine(m_engine.get());
+    m_vm.preset();
+}
+
+vm_design_t::~vm_design_t() = default;
+
+bool vm_design_t::set(const QString& key, const QString& text, QString& error, bool* unknown_key)
+{
+    if (unknown_key)
+        *unknown_key = !vm_state_file_t::is_key(key);
+    if (!vm_state_file_t::is_key(key)) {
+        error = "unknown key '" + key + "'";
+        return false;
+    }
+    if (!vm_state_file_t::check_value(key, text, error))
+        return false;
+    vm_state_file_t::apply_key(m_vm, key, text);
+    return true;
+}
+
+QStringList vm_design_t::aliases()
+{
+    QStringList names;
+    for (const alias_t& a : ALIASES)
+        names << a.name;
+    return names;
+}
+
+QString vm_design_t::alias_key(const QString& alias)
+{
+    for (const alias_t& a : ALIASES)
+        if (alias == a.name)
+            return a.key;
+    return QString();
+}
+
+bool vm_design_t::set_named(const QString& name, const QString& text, QString& error, bool* unknown_key)
+{
+    if (!aliases().contains(name))
+        return set(name, text, error, unknown_key);
+    if (unknown_key)
+        *unknown_key = false;
+    const QString key = alias_key(name);
+    if (key.isEmpty()) {  // the modulation: a type of a family, or a family without types
+        for (const auto& row : plib_type_table_t::constellations())
+            if (row.name != nullptr && row.selector_order >= 0 &&
+                text.compare(QString::fromUtf8(row.name), Qt::CaseInsensitive) == 0) {
+                const char* type_key = row.family == PLIB_MODULATOR_MFSK ? "m_selectedMfskModulation"
+                                                                         : "m_selectedApskQamModulation";
+                return set("m_modulationType", QString::number(row.family), error) &&
+                       set(type_key, QString::number(row.code), error);
+            }
+        for (int family : {PLIB_MODULATOR_MULTITONE, PLIB_MODULATOR_CUSTOM})
+            if (text.compare(family == PLIB_MODULATOR_MULTITONE ? "Multitone" : "Custom", Qt::CaseInsensitive) == 0)
+                return set("m_modulationType", QString::number(family), error);
+        error = invalid(name, text);
+        return false;
+    }
+    QString value = text;
+    if (name == "filter")
+        value = code_by_name(plib_type_table_t::filters(), text, [](const auto& r) { return r.name; });
+    if (name == "data_source")
+        value = code_by_name(plib_type_table_t::data_sources(), text, [](const auto& r) { return r.name; });
+    if (!set(key, value, error)) {
+        error = invalid(name, text);
+        return false;
+    }
+    return true;
+}
+
+QStringList vm_design_t::keys()
+{
+    return vm_state_file_t::key_names();
+}
+
+QVariant vm_design_t::value(const QString& key) const
+{
+    return vm_state_file_t::value_of(m_vm, key);
+}
+
+bool vm_design_t::recall(const QString& path, QString& error, QString* warning)
+{
+    if (!QFileInfo(path).isFile()) {
+        error = "cannot read state file " + path + ": no such file";
+        return false;
+    }
+    QString message;
+    if (!m_vm.recall_app_state_from(path, &message)) {
+        error = "cannot recall " + path + ": " + message.replace('\n', ' ');
+        return false;
+    }
+    if (warning)
+        *warning = message.replace('\n', ' ');
+    return true;
+}
+
+bool vm_design_t::save(const QString& path, QString& error)
+{
+    if (!vm_state_file_t::save(m_vm, path, &error)) {
+        error = "cannot write " + path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+bool vm_design_t::compute(QString& error)
+{
+    m_vm.compute_now();
+    if (m_vm.m_iqData.empty()) {
+        error = "the engine produced no samples (see the report lines above)";
+        return false;
+    }
+    return true;
+}
+
+QString vm_design_t::suffix_of(const QString& path)
+{
+    return path.endsWith(".sigmf-data", Qt::CaseInsensitive) ? "sigmf" : QFileInfo(path).suffix().toLower();
+}
+
+QString vm_design_t::sigmf_meta_path(const QString& data_path)
+{
+    // Always the lower-case ".sigmf-meta" beside the data file.
+    return data_path.left(data_path.size() - QString(".sigmf-data").size()) + ".sigmf-meta";
+}
+
+bool vm_design_t::is_output_path(const QString& path)
+{
+    const QString suffix = suffix_of(path);
+    return suffix == "sigmf" || suffix == "csv" || suffix == "json" || vm_main_t::is_waveform_suffix(path);
+}
+
+bool vm_design_t::write(const QString& path, QString& error)
+{
+    const QString suffix = suffix_of(path);
+    if (suffix == "sigmf")
+        return write_sigmf(path, error);
+    if (suffix == "csv")
+        return write_spectrum(path, error);
+    if (suffix == "json")
+        return write_report(path, error);
+    if (vm_main_t::is_waveform_suffix(path))
+        return write_waveform(path, error);
+    error = "cannot write " + path + ": the name must end in .ARB, .wav, .bin, .sigmf-data, .csv or .json";
+    return false;
+}
+
+bool vm_design_t::write_waveform(const QString& path, QString& error)
+{
+    if (!vm_file_util_t::write_file(m_vm.host(), path, m_vm.build_waveform_file(QFileInfo(path).fileName()),
+                                    &error)) {
+        error = "cannot write " + path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+QJsonObject vm_design_t::_sigmf_meta(const QString& path) const
+{
+    const vm_main_t& vm = m_vm;
+    QJsonObject global{
+        {"core:datatype", "cf32_le"},
+        {"core:sample_rate", vm.get_sample_rate()},
+        {"core:version", "1.0.0"},
+        {"core:description", "Tarvex " + vm.get_modulation_name() + " waveform"},
+        {"core:recorder", "tarvex-cli"},
+        {"core:extensions", QJsonArray{QJsonObject{{"name", "tarvex"}, {"version", "1.0.0"}, {"optional", true}}}},
+        {"tarvex:modulation", vm.get_modulation_name()},
+        {"tarvex:data_source", QString::fromStdString(plib_func_t::get_data_source_name(vm.m_selectedDataSourceType))},
+        {"tarvex:symbol_rate", static_cast<double>(vm.m_symbolRate.value)},
+        {"tarvex:symbol_length", static_cast<double>(vm.m_symbolLength.value)},
+        {"tarvex:oversampling", static_cast<double>(vm.m_oversampling.value)},
+        {"tarvex:gray", vm.m_grayEnable},
+        {"tarvex:filter", QString::fromStdString(plib_func_t::get_filter_name(vm.m_filterType))},
+        {"tarvex:filter_alpha", vm.m_filterAlpha.value},
+        {"tarvex:filter_length", static_cast<double>(vm.m_filterLength.value)},
+        {"tarvex:header", vm.build_waveform_header(QFileInfo(path).fileName())},
+    };
+    if (vm.m_modulationType == PLIB_MODULATOR_MFSK)
+        global.insert("tarvex:fsk_deviation", vm.m_fskDeviation.value);
+    if (vm.m_modulationType == PLIB_MODULATOR_MULTITONE && vm.m_multitonePhase != 0) {
+        static const char* const plans[] = {"random", "zero", "newman", "low_crest"};
+        global.insert("tarvex:multitone_phase", plans[vm.m_multitonePhase]);
+    }
+    // Only when set, like the waveform header's keys.
+    if (vm.impairments_in_files()) {
+        static const char* const references[] = {"snr", "es_n0", "eb_n0"};
+        global.insert("tarvex:impairments", vm.m_impairmentsEnable);
+        global.insert("tarvex:noise", vm.m_noiseEnable);
+        global.insert("tarvex:noise_reference", references[vm.m_noiseReference]);
+        global.insert("tarvex:noise_level_db", vm.m_noiseLevel.value);
+        global.insert("tarvex:iq_gain_imbalance_db", vm.m_iqGainImbalance.value);
+        global.insert("tarvex:iq_quadrature_skew_deg", vm.m_iqQuadratureSkew.value);
+        global.insert("tarvex:i_offset_pct", vm.m_iOffset.value);
+        global.insert("tarvex:q_offset_pct", vm.m_qOffset.value);
+        global.insert("tarvex:frequency_offset_hz", vm.applied_frequency_offset());
+        global.insert("tarvex:phase_noise", vm.m_phaseNoiseEnable);
+        global.insert("tarvex:phase_noise_profile", vm.m_phaseNoiseProfile);
+        global.insert("tarvex:random_seed", QString::number(vm.m_randomSeed));  // 64 bits: as text
+    }
+    if (vm.crest_in_files()) {
+        global.insert("tarvex:crest_reduction", true);
+        global.insert("tarvex:crest_target_db", vm.m_crestTarget.value);
+        const lib_crest_result_t& c = vm.m_signalFigures.impairments.crest;
+        if (vm.m_signalFigures.valid)
+            global.insert("tarvex:crest_achieved_db", c.applied ? c.crest_db : c.unclipped_crest_db);
+    }
+    return QJsonObject{
+        {"global", global},
+        {"captures", QJsonArray{QJsonObject{{"core:sample_start", 0}}}},
+        {"annotations", QJsonArray{}},
+    };
+}
+
+bool vm_design_t::write_sigmf(const QString& path, QString& error)
+{
+    QByteArray data(static_cast<int>(m_vm.m_iqData.size() * 8), '\0');
+    char* p = data.data();
+    for (const auto& z : m_vm.m_iqData) {
+        for (double part : {z.real(), z.imag()}) {
+            const float f = static_cast<float>(part);
+            uint32_t bits = 0;
+            std::memcpy(&bits, &f, 4);
+            for (int b = 0; b < 4; ++b)
+                *p++ = static_cast<char>((bits >> (8 * b)) & 0xFF);  // little-endian
+        }
+    }
+    // Both files are written in full before either replaces what was there.
+    QSaveFile data_file(path), meta_file(sigmf_meta_path(path));
+    const QByteArray meta_bytes = QJsonDocument(_sigmf_meta(path)).toJson();
+    const bool written = data_file.open(QIODevice::WriteOnly) && meta_file.open(QIODevice::WriteOnly) &&
+                         data_file.write(data) == data.size() && meta_file.write(meta_bytes) == meta_bytes.size();
+    if (!written || !data_file.commit() || !meta_file.commit()) {
+        const QString reason = !data_file.errorString().isEmpty() && data_file.error() != QFileDevice::NoError
+                                   ? data_file.errorString()
+                                   : meta_file.errorString();
+        error = "cannot write the SigMF recording " + path + ": " + reason;
+        return false;
+    }
+    return true;
+}
+
+bool vm_design_t::write_spectrum(const QString& path, QString& error)
+{
+    QByteArray text = "frequency_hz,level_db\n";
+    const size_t n = m_vm.m_spectrumData.size();
+    const double fs = m_vm.get_sample_rate();
+    for (size_t k = 0; k < n; ++k) {
+        const double f = lib_fourier_transform_t::shifted_bin_frequency(k, n, fs);
+        text += QByteArray::number(f, 'f', 3) + ',' +
+                QByteArray::number(lib_common_t::get_cplx_db(m_vm.m_spectrumData[k]), 'f', 3) + '\n';
+    }
+    if (!vm_file_util_t::write_file(m_vm.host(), path, text, &error)) {
+        error = "cannot write " + path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+bool vm_design_t::write_report(const QString& path, QString& error)
+{
+    return vm_report_t::write(m_vm, path, error);
+}
+
+QJsonObject vm_design_t::report() const
+{
+    return vm_report_t::build(m_vm);
+}
+
+QString vm_design_t::header(const QString& file_name) const
+{
+    return m_vm.build_waveform_header(file_name);
+}
+
+QString vm_design_t::summary(double seconds) const
+{
+    const double rms = plib_t::get_cplx_arr_rms(m_vm.m_iqData);
+    const double peak = lib_common_t::get_cplx_arr_max_mag(m_vm.m_iqData);
+    const double crest = rms > 0 ? 20.0 * std::log10(peak / rms) : 0.0;
+    return QString("samples %1 sample_rate %2 rms %3 peak %4 crest_db %5 time_s %6")
+               .arg(m_vm.m_iqData.size())
+               .arg(m_vm.get_sample_rate(), 0, 'f', 3)
+               .arg(rms, 0, 'f', 6)
+               .arg(peak, 0, 'f', 6)
+               .arg(crest, 0, 'f', 3)
+               .arg(seconds, 0, 'f', 3) +
+           vm_report_t::summary_fields(m_vm);
+}
+
+vm_download_result_t vm_design_t::download(const QString& resource, uint32_t base_timeout_ms) const
+{
+    return vm_instruments_t::download(m_vm.build_waveform_file("CurrentSettings"), resource, base_timeout_ms);
+}

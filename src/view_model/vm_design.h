@@ -1,0 +1,75 @@
+#pragma once
+// One design for every headless caller (the command line, the Python module): settings by
+// their state-file key (or a readable alias) through the view model's own rules, the
+// computation in the caller's thread on an engine of its own, every output format the
+// command line writes, the figures, and downloads. Designs are independent of each other:
+// several may compute at once on different threads.
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <cstdint>
+#include <memory>
+
+#include "vm_console_host.h"
+#include "vm_instruments.h"
+#include "vm_main.h"
+
+class dp_main_t;
+
+class vm_design_t {
+public:
+    vm_design_t();  // the preset
+    ~vm_design_t();
+    vm_design_t(const vm_design_t&) = delete;
+    vm_design_t& operator=(const vm_design_t&) = delete;
+
+    vm_main_t& model() { return m_vm; }
+    const vm_main_t& model() const { return m_vm; }
+
+    // One setting by its state-file key, exactly as --set KEY=VALUE: the text must read as
+    // the key's type and name an entry of its table, then the setters clamp as the window
+    // does. False with the command line's message: unknown_key tells which kind of error.
+    bool set(const QString& key, const QString& text, QString& error, bool* unknown_key = nullptr);
+    // The same for a readable alias (modulation="64QAM", filter="Root Cosine", alpha=0.22,
+    // symbols, symbol_rate, oversampling, data_source="PN15", gray, ...) or a state-file key.
+    bool set_named(const QString& name, const QString& text, QString& error, bool* unknown_key = nullptr);
+    // The aliases and the state-file keys they stand for.
+    static QStringList aliases();
+    static QString alias_key(const QString& alias);
+    // Every state-file key in file order, and a key's effective value after the rules.
+    static QStringList keys();
+    QVariant value(const QString& key) const;
+
+    bool recall(const QString& path, QString& error, QString* warning = nullptr);
+    bool save(const QString& path, QString& error);
+    // Computes the design now; false (with the reason) when the engine made no samples.
+    bool compute(QString& error);
+
+    // Writes by the file's ending: .ARB, .wav, .bin (waveform file), .sigmf-data (with its
+    // .sigmf-meta), .csv (spectrum), .json (report). Each file is whole or not written.
+    bool write(const QString& path, QString& error);
+    bool write_waveform(const QString& path, QString& error);
+    bool write_sigmf(const QString& path, QString& error);
+    bool write_spectrum(const QString& path, QString& error);
+    bool write_report(const QString& path, QString& error);
+    static bool is_output_path(const QString& path);
+    static QString suffix_of(const QString& path);
+    static QString sigmf_meta_path(const QString& data_path);
+
+    QJsonObject report() const;
+    QString header(const QString& file_name = "CurrentSettings") const;
+    // samples, sample rate, RMS, peak, crest factor, time, occupied bandwidth, EVM.
+    QString summary(double seconds) const;
+    // The waveform file (named CurrentSettings) to one instrument.
+    vm_download_result_t download(const QString& resource, uint32_t base_timeout_ms = 0) const;
+
+private:
+    QJsonObject _sigmf_meta(const QString& path) const;
+
+    vm_console_host_t m_host{false};
+    std::unique_ptr<dp_main_t> m_engine;
+    vm_main_t m_vm;
+};
