@@ -6,13 +6,9 @@
 #include <QAbstractTableModel>
 #include <QVector>
 
-struct ui_constellation_row_t {
-    double i;
-    double q;
-    double magnitude;
-    double phase;  // radians
-    uint32_t symbol;
-};
+#include "vm_constellation_file.h"
+
+using ui_constellation_row_t = vm_constellation_row_t;
 
 class ui_constellation_table_model_t : public QAbstractTableModel {
     Q_OBJECT

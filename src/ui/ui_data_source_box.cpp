@@ -20,6 +20,7 @@
 #include "vm_file_util.h"
 #include "vm_state_file.h"
 #include "vm_host.h"
+#include "vm_bit_pattern.h"
 #include "vm_main.h"
 
 namespace {
@@ -72,48 +73,12 @@ void ui_data_source_box_t::_select(int index)
         vm_main_t::instance()->set_data_source_type(type);
 }
 
-bool ui_data_source_box_t::read_bit_file(const QString& path, QString& bits, QString& reason)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {  // no text mode: line endings stay as they are
-        reason = file.errorString();
-        return false;
-    }
-    // Bytes, not decoded text: a ten-million-bit file is checked and converted in one pass each.
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        reason = file.errorString();
-        return false;
-    }
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);  // a UTF-8 byte order mark is no character
-    if (bytes.endsWith('\n'))
-        bytes.chop(1);
-    bool only_bits = true;
-    for (const char c : bytes)
-        only_bits &= (c | 1) == '1';
-    if (!only_bits) {
-        reason = "it holds characters other than 0 and 1 (a Windows line ending counts)";
-        return false;
-    }
-    if (bytes.isEmpty()) {
-        reason = "it holds no bits";
-        return false;
-    }
-    if (bytes.size() > vm_state_file_t::MAX_PATTERN_BITS) {
-        reason = QString("it holds more than %1 bits").arg(vm_state_file_t::MAX_PATTERN_BITS);
-        return false;
-    }
-    bits = QString::fromLatin1(bytes);
-    return true;
-}
-
 bool ui_data_source_box_t::read_bit_file_in_background(const QString& path, QString& bits, QString& reason)
 {
     vm_host_t& host = vm_main_t::instance()->host();
     bool ok = false;
     host.busy_on(QString());
-    ui_background_task_t::run([&] { ok = read_bit_file(path, bits, reason); });
+    ui_background_task_t::run([&] { ok = vm_bit_pattern_t::read_file(path, bits, reason); });
     host.busy_off();
     return ok;
 }

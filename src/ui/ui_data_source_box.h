@@ -24,7 +24,6 @@ public:
     void update_ui();
     // What a user bit file must hold: only 0 and 1, one final line feed allowed. The bits
     // without that line feed, or a reason why the file cannot be used.
-    static bool read_bit_file(const QString& path, QString& bits, QString& reason);
     // The same on another thread, the window painting meanwhile (a file may hold ten million bits).
     static bool read_bit_file_in_background(const QString& path, QString& bits, QString& reason);
 

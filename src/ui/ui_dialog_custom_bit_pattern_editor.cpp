@@ -11,6 +11,7 @@
 #include "ui_data_source_box.h"
 #include "ui_push_button.h"
 #include "ui_user_pattern_text_edit.h"
+#include "vm_bit_pattern.h"
 #include "vm_file_util.h"
 #include "vm_host.h"
 #include "vm_main.h"
@@ -65,7 +66,7 @@ QAction* ui_dialog_custom_bit_pattern_editor_t::action(const QString& text) cons
 
 void ui_dialog_custom_bit_pattern_editor_t::set_pattern(const QString& text)
 {
-    if (ui_user_pattern_text_edit_t::is_pattern(text))
+    if (vm_bit_pattern_t::is_pattern(text))
         m_editor->setPlainText(text);
 }
 

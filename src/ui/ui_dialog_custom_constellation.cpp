@@ -24,6 +24,7 @@
 #include "ui_table_view.h"
 #include "ui_vchart_plot_item.h"
 #include "ui_vchart_view_box.h"
+#include "vm_constellation_file.h"
 #include "vm_file_util.h"
 #include "vm_host.h"
 #include "vm_main.h"
@@ -87,7 +88,7 @@ ui_dialog_custom_constellation_t::ui_dialog_custom_constellation_t(QWidget* pare
     } else {
         // The box and the chart's labels agree from the start; no preset names a table it
         // did not fill.
-        _load(map_to_rows(vm->m_customConstellationData), vm->m_customConstellationName, true);
+        _load(vm_constellation_file_t::map_to_rows(vm->m_customConstellationData), vm->m_customConstellationName, true);
         m_presets->setCurrentIndex(-1);
     }
     m_table->setFocus();
@@ -194,27 +195,8 @@ QAction* ui_dialog_custom_constellation_t::action(const QString& text) const
     return nullptr;
 }
 
-ui_dialog_custom_constellation_t::row_t ui_dialog_custom_constellation_t::make_row(double i, double q, uint32_t symbol)
-{
-    return {i, q, std::hypot(i, q), std::atan2(q, i), symbol};
-}
 
-lib_constellation_map_t ui_dialog_custom_constellation_t::rows_to_map(const QVector<row_t>& rows)
-{
-    lib_constellation_map_t map;
-    for (const row_t& r : rows)
-        map[r.symbol] = lib_cplx_t(r.i, r.q);  // a later row with the same symbol wins
-    return map;
-}
 
-QVector<ui_dialog_custom_constellation_t::row_t> ui_dialog_custom_constellation_t::map_to_rows(
-    const lib_constellation_map_t& map)
-{
-    QVector<row_t> rows;
-    for (const auto& [symbol, point] : map)
-        rows.append(make_row(point.real(), point.imag(), symbol));
-    return rows;
-}
 
 void ui_dialog_custom_constellation_t::_load(const QVector<row_t>& rows, const QString& name, bool set_labels)
 {
@@ -233,7 +215,7 @@ void ui_dialog_custom_constellation_t::load_preset(int type)
 {
     const lib_constellation_map_t map = lib_modulation_apsk_qam_t::generate_default_constellation_map(
         plib_func_t::transfer_constellation_type(type), false);
-    _load(map_to_rows(map), QString::fromStdString(plib_func_t::get_constellation_name(type)), true);
+    _load(vm_constellation_file_t::map_to_rows(map), QString::fromStdString(plib_func_t::get_constellation_name(type)), true);
     m_presets->setCurrentIndex(m_presets->findData(type));
 }
 
@@ -271,8 +253,8 @@ void ui_dialog_custom_constellation_t::_on_table_item_modified(uint32_t row, uin
     row_t& r = m_rows[static_cast<int>(row)];
     const double v = data.toDouble();
     switch (column) {
-    case ui_table_item_delegate_t::COLUMN_I: r = make_row(v, r.q, r.symbol); break;
-    case ui_table_item_delegate_t::COLUMN_Q: r = make_row(r.i, v, r.symbol); break;
+    case ui_table_item_delegate_t::COLUMN_I: r = vm_constellation_file_t::make_row(v, r.q, r.symbol); break;
+    case ui_table_item_delegate_t::COLUMN_Q: r = vm_constellation_file_t::make_row(r.i, v, r.symbol); break;
     case ui_table_item_delegate_t::COLUMN_MAG:
         r.magnitude = v;
         r.i = v * std::cos(r.phase);
@@ -295,7 +277,7 @@ void ui_dialog_custom_constellation_t::insert_row()
 {
     const int current = _current_row();
     const int at = current >= 0 ? current : 0;
-    const lib_constellation_map_t map = rows_to_map(m_rows);
+    const lib_constellation_map_t map = vm_constellation_file_t::rows_to_map(m_rows);
     uint32_t symbol = 0;
     while (map.count(symbol) != 0)
         ++symbol;
@@ -318,90 +300,27 @@ void ui_dialog_custom_constellation_t::delete_row()
 
 void ui_dialog_custom_constellation_t::normalize_rows()
 {
-    lib_constellation_map_t map = rows_to_map(m_rows);
+    lib_constellation_map_t map = vm_constellation_file_t::rows_to_map(m_rows);
     lib_constellation_base_t::normalize(map);
-    _load(map_to_rows(map), m_name->text(), false);
+    _load(vm_constellation_file_t::map_to_rows(map), m_name->text(), false);
     m_presets->setCurrentIndex(-1);
 }
 
-QString ui_dialog_custom_constellation_t::check_rows(const QVector<row_t>& rows)
-{
-    const int n = rows.size();
-    if (!lib_common_t::is_power_of_two(static_cast<unsigned>(n)))
-        return QString("The number of constellation symbols must be the power of 2.\nCurrent symbol number is %1.")
-            .arg(n);
-    for (int k = 0; k < n; ++k) {
-        const uint32_t s = rows[k].symbol;
-        for (int j = 0; j < k; ++j)
-            if (rows[j].symbol == s)
-                return QString("Duplicate symbol definition of <%1> exists.").arg(s);
-        if (s >= static_cast<uint32_t>(n))
-            return QString("The definition of symbol <%1> is out of range.\nValid range: (0 ~ %2)").arg(s).arg(n - 1);
-    }
-    if (lib_constellation_base_t::check_constellation_map_validity(rows_to_map(rows)) == -4)
-        return "Duplicate IQ definition exists.";
-    return QString();
-}
 
 void ui_dialog_custom_constellation_t::_on_ok_clicked()
 {
     vm_main_t* vm = vm_main_t::instance();
-    const QString problem = check_rows(m_rows);
+    const QString problem = vm_constellation_file_t::check_rows(m_rows);
     if (!problem.isEmpty()) {
         vm->host().show_message(vm_host_t::message_t::WARNING, problem);
         return;
     }
-    vm->set_custom_constellation(rows_to_map(m_rows));
+    vm->set_custom_constellation(vm_constellation_file_t::rows_to_map(m_rows));
     vm->set_custom_constellation_name(m_name->text());
     accept();
 }
 
-QString ui_dialog_custom_constellation_t::file_text(const QVector<row_t>& rows)
-{
-    QString text;
-    for (const row_t& r : rows)
-        text += QString("%1,%2,%3\n").arg(r.i).arg(r.q).arg(QString::number(r.symbol, 16));
-    return text;
-}
 
-bool ui_dialog_custom_constellation_t::parse_file_text(const QString& text, QVector<row_t>& rows, int& bad_line,
-                                                       QString& error)
-{
-    rows.clear();
-    const QStringList lines = text.split('\n');
-    for (int k = 0; k < lines.size(); ++k) {
-        QString line = lines[k];
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (line.isEmpty())
-            continue;
-        const QStringList fields = line.split(',');
-        bad_line = k;
-        if (fields.size() != 3) {
-            error = "Incomplete data";
-            return false;
-        }
-        bool ok_i = false, ok_q = false, ok_s = false;
-        // Not-a-number and infinite values parse but make no point.
-        const double i = fields[0].trimmed().toDouble(&ok_i);
-        if (!ok_i || !std::isfinite(i)) {
-            error = "Value 'I' parse error";
-            return false;
-        }
-        const double q = fields[1].trimmed().toDouble(&ok_q);
-        if (!ok_q || !std::isfinite(q)) {
-            error = "Value 'Q' parse error";
-            return false;
-        }
-        const uint32_t symbol = fields[2].trimmed().toUInt(&ok_s, 16);
-        if (!ok_s) {
-            error = "Value 'Symbol' parse error";
-            return false;
-        }
-        rows.append(make_row(i, q, symbol));
-    }
-    return true;
-}
 
 void ui_dialog_custom_constellation_t::_save_to_file()
 {
@@ -409,7 +328,7 @@ void ui_dialog_custom_constellation_t::_save_to_file()
     const QString path = vm_file_util_t::get_save_file_name(host, "Save Custom Constellation", QString(), FILE_FILTER);
     if (path.isEmpty())
         return;
-    vm_file_util_t::write_file(host, path, file_text(m_rows).toUtf8());
+    vm_file_util_t::write_file(host, path, vm_constellation_file_t::file_text(m_rows).toUtf8());
 }
 
 void ui_dialog_custom_constellation_t::_recall_from_file()
@@ -425,7 +344,7 @@ void ui_dialog_custom_constellation_t::_recall_from_file()
     QVector<row_t> rows;
     int line = 0;
     QString error;
-    if (!parse_file_text(text, rows, line, error)) {
+    if (!vm_constellation_file_t::parse_file_text(text, rows, line, error)) {
         _show_recall_error(QFileInfo(path).fileName(), line, error);
         return;
     }

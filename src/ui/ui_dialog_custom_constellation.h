@@ -27,14 +27,6 @@ public:
     explicit ui_dialog_custom_constellation_t(QWidget* parent = nullptr);
 
     const QVector<row_t>& rows() const { return m_rows; }
-    static lib_constellation_map_t rows_to_map(const QVector<row_t>& rows);
-    static QVector<row_t> map_to_rows(const lib_constellation_map_t& map);
-    static row_t make_row(double i, double q, uint32_t symbol);
-    // The OK check: the empty text when the rows form a valid constellation.
-    static QString check_rows(const QVector<row_t>& rows);
-    // The rows of a constellation text file, or the error of its first bad line.
-    static bool parse_file_text(const QString& text, QVector<row_t>& rows, int& bad_line, QString& error);
-    static QString file_text(const QVector<row_t>& rows);
 
     ui_combo_box_t* preset_selector() const { return m_presets; }
     ui_table_view_t* table() const { return m_table; }

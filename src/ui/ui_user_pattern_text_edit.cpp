@@ -1,5 +1,7 @@
 #include "ui_user_pattern_text_edit.h"
 
+#include "vm_bit_pattern.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetricsF>
@@ -67,26 +69,15 @@ ui_user_pattern_text_edit_t::ui_user_pattern_text_edit_t(QWidget* parent) : QAbs
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
-bool ui_user_pattern_text_edit_t::is_pattern(const QString& text)
-{
-    // One pass without branches: ten million characters take a few milliseconds.
-    const ushort* p = text.utf16();
-    const int n = text.size();
-    bool ok = true;
-    for (int i = 0; i < n; ++i)
-        ok &= (p[i] | 1) == '1';
-    return ok;
-}
-
 bool ui_user_pattern_text_edit_t::is_clipboard_pattern()
 {
     const QString text = QApplication::clipboard()->text();
-    return text.isEmpty() || is_pattern(text);  // a line break is no bit: several lines are refused
+    return text.isEmpty() || vm_bit_pattern_t::is_pattern(text);  // a line break is no bit: several lines are refused
 }
 
 void ui_user_pattern_text_edit_t::setPlainText(const QString& text)
 {
-    if (!is_pattern(text))
+    if (!vm_bit_pattern_t::is_pattern(text))
         return;
     m_bits = text;
     ++m_generation;
@@ -258,7 +249,7 @@ void ui_user_pattern_text_edit_t::_replace_selection(const QString& with)
 
 void ui_user_pattern_text_edit_t::_insert_text(const QString& text)
 {
-    if (is_pattern(text))
+    if (vm_bit_pattern_t::is_pattern(text))
         _replace_selection(text);
 }
 
@@ -399,7 +390,7 @@ void ui_user_pattern_text_edit_t::mouseReleaseEvent(QMouseEvent* event)
         return;
     // The middle button pastes the selection only when it is a pattern.
     const QString text = clipboard_text(QClipboard::Selection);
-    if (text.isEmpty() || !is_pattern(text)) {
+    if (text.isEmpty() || !vm_bit_pattern_t::is_pattern(text)) {
         qDebug() << "Shield Mouse MidButton";
         return;
     }
@@ -417,7 +408,7 @@ void ui_user_pattern_text_edit_t::contextMenuEvent(QContextMenuEvent* event)
     menu.addAction("Cut", this, &ui_user_pattern_text_edit_t::cut)->setEnabled(selected);
     menu.addAction("Copy", this, &ui_user_pattern_text_edit_t::copy)->setEnabled(selected);
     const QString clip = QApplication::clipboard()->text();
-    menu.addAction("Paste", this, &ui_user_pattern_text_edit_t::paste)->setEnabled(!clip.isEmpty() && is_pattern(clip));
+    menu.addAction("Paste", this, &ui_user_pattern_text_edit_t::paste)->setEnabled(!clip.isEmpty() && vm_bit_pattern_t::is_pattern(clip));
     menu.addAction("Delete", this, [this] { _replace_selection(QString()); })->setEnabled(selected);
     menu.addSeparator();
     menu.addAction("Select All", this, &ui_user_pattern_text_edit_t::select_all)->setEnabled(!m_bits.isEmpty());

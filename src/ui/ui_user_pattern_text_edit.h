@@ -16,8 +16,6 @@ class ui_user_pattern_text_edit_t : public QAbstractScrollArea {
 public:
     explicit ui_user_pattern_text_edit_t(QWidget* parent = nullptr);
 
-    // True for the empty text and for text of only 0 and 1.
-    static bool is_pattern(const QString& text);
     static bool is_clipboard_pattern();
     // x positions of the guide lines for a viewport of this width.
     QVector<int> guide_positions(int viewport_width) const;

@@ -3,18 +3,17 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ui_data_source_box.h"
-#include "ui_user_pattern_text_edit.h"
+#include "vm_bit_pattern.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    ui_user_pattern_text_edit_t::is_pattern(QString::fromUtf8(reinterpret_cast<const char*>(data), int(size)));
+    vm_bit_pattern_t::is_pattern(QString::fromUtf8(reinterpret_cast<const char*>(data), int(size)));
     QTemporaryFile file;
     if (!file.open())
         return 0;
     file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
     file.close();
     QString bits, reason;
-    ui_data_source_box_t::read_bit_file(file.fileName(), bits, reason);
+    vm_bit_pattern_t::read_file(file.fileName(), bits, reason);
     return 0;
 }

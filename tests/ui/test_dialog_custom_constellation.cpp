@@ -11,6 +11,7 @@
 #include "ui_constellation_chart.h"
 #include "ui_constellation_scatter.h"
 #include "ui_dialog_custom_constellation.h"
+#include "vm_constellation_file.h"
 #include "ui_line_edit.h"
 #include "ui_push_button.h"
 #include "ui_table_item_delegate.h"
@@ -27,7 +28,7 @@ QVector<dialog_t::row_t> rows_of(std::initializer_list<std::tuple<double, double
 {
     QVector<dialog_t::row_t> rows;
     for (const auto& [i, q, s] : points)
-        rows.append(dialog_t::make_row(i, q, s));
+        rows.append(vm_constellation_file_t::make_row(i, q, s));
     return rows;
 }
 
@@ -135,7 +136,7 @@ TEST(custom_constellation, ok_check_texts)
         {"valid", rows_of({{1, 0, 0}, {-1, 0, 1}}), ""},
     };
     for (const row& r : rows)
-        EXPECT_EQ(dialog_t::check_rows(r.rows), r.text) << r.name;
+        EXPECT_EQ(vm_constellation_file_t::check_rows(r.rows), r.text) << r.name;
 }
 
 TEST(custom_constellation, ok_stores_and_cancel_keeps)

@@ -21,6 +21,7 @@
 #include "ui_central_widget.h"
 #include "ui_push_button.h"
 #include "ui_test_util.h"
+#include "vm_constellation_file.h"
 #include "vm_waveform_file.h"
 
 TEST(end_to_end, custom_constellation_and_pattern_come_back_from_the_exported_file)
@@ -43,7 +44,7 @@ TEST(end_to_end, custom_constellation_and_pattern_come_back_from_the_exported_fi
     };
     QFile points(dir.filePath("user.txt"));
     ASSERT_TRUE(points.open(QIODevice::WriteOnly));
-    points.write(ui_dialog_custom_constellation_t::file_text(ui_dialog_custom_constellation_t::map_to_rows(user))
+    points.write(vm_constellation_file_t::file_text(vm_constellation_file_t::map_to_rows(user))
                      .toUtf8());
     points.close();
     ui_editor_hooks_t::constellation_editor() = [&](QWidget* parent) {
