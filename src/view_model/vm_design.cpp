@@ -77,6 +77,12 @@ vm_design_t::vm_design_t() : m_engine(std::make_unique<dp_main_t>())
     m_vm.preset();
 }
 
+vm_design_t::vm_design_t(const vm_design_t& other, bool copy_settings) : vm_design_t()
+{
+    if (copy_settings)
+        vm_state_file_t::copy(other.m_vm, m_vm);
+}
+
 vm_design_t::~vm_design_t() = default;
 
 bool vm_design_t::set(const QString& key, const QString& text, QString& error, bool* unknown_key)

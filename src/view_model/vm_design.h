@@ -22,6 +22,8 @@ class dp_main_t;
 class vm_design_t {
 public:
     vm_design_t();  // the preset
+    // A design with the settings of `other` (no result yet).
+    explicit vm_design_t(const vm_design_t& other, bool copy_settings);
     ~vm_design_t();
     vm_design_t(const vm_design_t&) = delete;
     vm_design_t& operator=(const vm_design_t&) = delete;

@@ -237,6 +237,14 @@ bool vm_state_file_t::apply_key(vm_main_t& vm, const QString& name, const QVaria
     return true;
 }
 
+void vm_state_file_t::copy(const vm_main_t& from, vm_main_t& to)
+{
+    // Twice, as for a file: values clamped against the previous settings come back.
+    for (int pass = 0; pass < 2; ++pass)
+        for (const state_key_t* key : recall_order())
+            key->apply(to, key->value(from));
+}
+
 QStringList vm_state_file_t::key_names()
 {
     QStringList names;

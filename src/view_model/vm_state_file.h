@@ -31,6 +31,8 @@ public:
     // number, true/false) and name an entry of its table; false with the reason otherwise.
     static bool check_value(const QString& key, const QString& text, QString& error);
     static bool is_key(const QString& key);
+    // Gives `to` every setting of `from` through its setters, as a recall would.
+    static void copy(const vm_main_t& from, vm_main_t& to);
     // Every key in file order, and a key's present value (invalid for an unknown key).
     static QStringList key_names();
     static QVariant value_of(const vm_main_t& vm, const QString& key);

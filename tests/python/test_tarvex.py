@@ -1,0 +1,206 @@
+"""import tarvex against tarvex-cli and the project's fake instrument."""
+import concurrent.futures
+import json
+import os
+import re
+import subprocess
+import sys
+
+import numpy as np
+import pytest
+
+import tarvex
+
+CLI = os.environ.get("TARVEX_CLI", "tarvex-cli")
+FAKE = os.environ.get("TARVEX_FAKE", "tarvex-fake-instrument")
+
+# Designs by state-file key, as --set takes them; every random part seeded.
+DESIGNS = {
+    "preset": {},
+    "qam64_rrc": {"m_selectedApskQamModulation": "19", "m_symbolLength": "1000", "m_oversampling": "8",
+                  "m_filterAlpha": "0.22"},
+    "msk": {"m_modulationType": "1", "m_selectedMfskModulation": "25", "m_symbolLength": "700"},
+    "multitone_newman": {"m_modulationType": "2", "m_multitoneNumber": "64", "m_multitonePhase": "2"},
+    "impaired": {"m_randomSeed": "7", "m_impairmentsEnable": "true", "m_noiseEnable": "true",
+                 "m_noiseLevel": "25", "m_iqGainImbalance": "0.5", "m_frequencyOffset": "1000"},
+    "crest": {"m_selectedApskQamModulation": "21", "m_symbolLength": "2000", "m_oversampling": "4",
+              "m_crestReductionEnable": "true", "m_crestTarget": "5"},
+}
+
+
+def cli(*args, check=True):
+    run = subprocess.run([CLI, *args], capture_output=True, text=True)
+    if check:
+        assert run.returncode == 0, run.stderr
+    return run
+
+
+def cli_sets(settings):
+    out = []
+    for key, value in settings.items():
+        out += ["--set", f"{key}={value}"]
+    return out
+
+
+def design_of(settings):
+    d = tarvex.Design()
+    d.set(**settings)
+    return d
+
+
+@pytest.mark.parametrize("name", sorted(DESIGNS))
+def test_samples_files_and_figures_equal_the_command_lines(name, tmp_path):
+    settings = DESIGNS[name]
+    cli(*cli_sets(settings), "--output", str(tmp_path / "cli.sigmf-data"), "--report", str(tmp_path / "cli.json"),
+        "--spectrum", str(tmp_path / "cli.csv"))
+    r = design_of(settings).compute()
+    cli_samples = np.fromfile(tmp_path / "cli.sigmf-data", dtype="<c8")
+    assert r.samples.dtype == np.complex128
+    np.testing.assert_array_equal(r.samples.astype(np.complex64), cli_samples)
+    assert r.figures == json.loads((tmp_path / "cli.json").read_text())
+    assert r.sample_rate == pytest.approx(r.figures["sample_rate_hz"], rel=0, abs=0)
+    for out in ("py.sigmf-data", "py.csv", "py.json", "py.ARB"):
+        r.write(tmp_path / out)
+    assert (tmp_path / "py.sigmf-data").read_bytes() == (tmp_path / "cli.sigmf-data").read_bytes()
+    assert (tmp_path / "py.csv").read_bytes() == (tmp_path / "cli.csv").read_bytes()
+    spectrum = np.loadtxt(tmp_path / "cli.csv", delimiter=",", skiprows=1)
+    np.testing.assert_allclose(r.spectrum_hz, spectrum[:, 0], atol=5e-4)
+    np.testing.assert_allclose(r.spectrum_db, spectrum[:, 1], atol=5e-4)
+    assert (tmp_path / "py.ARB").read_bytes().startswith(r.header.replace("CurrentSettings", "py.ARB").encode())
+
+
+def test_settings_clamp_and_refuse_as_set_does():
+    d = tarvex.Design()
+    d.set(m_symbolLength=5)  # below the range: the lowest value, as the window clamps
+    assert d.settings["m_symbolLength"] == 100
+    for key, value in (("m_symbolLength", "x"), ("m_filterType", 9), ("m_crestTarget", 25),
+                       ("m_noiseLevel", float("nan")), ("m_multitonePhase", 7)):
+        with pytest.raises(ValueError) as caught:
+            d.set(**{key: value})
+        text = value if isinstance(value, str) else repr(value)
+        run = cli("--set", f"{key}={text}", "--output", "/tmp/never.ARB", check=False)
+        assert run.returncode == 2
+        assert run.stderr.splitlines()[0] == "tarvex-cli: " + str(caught.value)
+    with pytest.raises(KeyError) as caught:
+        d.set(m_noSuchKey=1)
+    assert "unknown key 'm_noSuchKey'" in str(caught.value)
+    with pytest.raises(TypeError):
+        d.set(m_symbolLength=[1, 2])
+    assert d.settings["m_symbolLength"] == 100  # refusals changed nothing
+
+
+def test_aliases_name_what_the_window_shows():
+    d = tarvex.Design(modulation="64QAM", filter="Root Cosine", alpha=0.22, symbols=10000, symbol_rate=1e6,
+                      oversampling=8, data_source="PN15", gray=True)
+    s = d.settings
+    assert (s["m_modulationType"], s["m_selectedApskQamModulation"]) == (0, 19)
+    assert (s["m_filterType"], s["m_filterAlpha"], s["m_symbolLength"]) == (2, 0.22, 10000)
+    assert (s["m_symbolRate"], s["m_oversampling"], s["m_grayEnable"]) == (1000000, 8, True)
+    assert s["m_selectedDataSourceType"] == 2
+    d.set(modulation="MSK")
+    assert (d.settings["m_modulationType"], d.settings["m_selectedMfskModulation"]) == (1, 25)
+    with pytest.raises(ValueError, match="modulation=99QAM is not a valid value for modulation"):
+        d.set(modulation="99QAM")
+    assert set(tarvex.aliases()) >= {"modulation", "filter", "alpha", "symbols", "crest_target", "noise_level"}
+
+
+def test_state_file_round_trip(tmp_path):
+    d = design_of(DESIGNS["impaired"])
+    d.save_state(tmp_path / "s.ini")
+    back = tarvex.Design.from_state_file(tmp_path / "s.ini")
+    assert back.settings == d.settings
+    np.testing.assert_array_equal(back.compute().samples, d.compute().samples)
+    with pytest.raises(FileNotFoundError):
+        tarvex.Design.from_state_file(tmp_path / "none.ini")
+    (tmp_path / "bad.ini").write_text("[Modulation]\nm_modulationType=9\n")
+    with pytest.raises(ValueError, match="m_modulationType"):
+        tarvex.Design.from_state_file(tmp_path / "bad.ini")
+    with pytest.raises(OSError):
+        d.save_state(tmp_path / "missing" / "s.ini")
+
+
+def test_a_result_stays_as_computed():
+    d = tarvex.Design(symbols=200)
+    r = d.compute()
+    before = r.samples.copy()
+    d.set(symbols=400)
+    d.compute()
+    np.testing.assert_array_equal(r.samples, before)
+    assert not r.samples.flags.writeable
+    assert r.samples.size == 400  # 200 symbols, 2 samples each
+
+
+def test_threads_compute_as_one_by_one():
+    names = sorted(DESIGNS)
+    alone = {n: design_of(DESIGNS[n]).compute().samples for n in names}
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        together = dict(zip(names * 2, pool.map(lambda n: design_of(DESIGNS[n]).compute().samples, names * 2)))
+    for n in names:
+        np.testing.assert_array_equal(together[n], alone[n])
+
+
+def test_bad_paths_raise_and_leave_no_file(tmp_path):
+    r = tarvex.Design().compute()
+    with pytest.raises(ValueError, match="must end in"):
+        r.write(tmp_path / "w.txt")
+    with pytest.raises(OSError):
+        r.write(tmp_path / "no" / "w.ARB")
+    (tmp_path / "ro").mkdir()
+    os.chmod(tmp_path / "ro", 0o500)
+    try:
+        if os.geteuid() != 0:  # root writes anyway
+            with pytest.raises(OSError):
+                r.write(tmp_path / "ro" / "w.sigmf-data")
+            assert list((tmp_path / "ro").iterdir()) == []
+    finally:
+        os.chmod(tmp_path / "ro", 0o700)
+
+
+class fake_instrument:
+    def __init__(self, *options):
+        private = "TARVEX_NETNS" in os.environ
+        self.process = subprocess.Popen([FAKE, *options, "--portmap-port", "111" if private else "0"],
+                                        stdout=subprocess.PIPE, text=True)
+        m = re.match(r"ready portmap=(\d+) core=(\d+) socket=(\d+)", self.process.stdout.readline())
+        assert m, "the fake instrument did not start"
+        self.socket = int(m.group(3))
+        if not private:
+            os.environ["TARVEX_VXI11_PORTMAP_PORT"] = m.group(1)
+
+    def next_download(self):
+        for line in self.process.stdout:
+            m = re.match(r"download link=(\w+) bytes=(\d+)", line)
+            if m:
+                return m.group(1), int(m.group(2))
+        return None
+
+    def close(self):
+        self.process.kill()
+        self.process.wait()
+
+
+def test_download_to_the_fake_instrument(tmp_path):
+    fake = fake_instrument("--idn", "Fake,Model,1,1.0")
+    try:
+        r = tarvex.Design(symbols=300).compute()
+        resource = f"TCPIP0::127.0.0.1::{fake.socket}::SOCKET"
+        assert tarvex.download(resource, r) == "Fake,Model,1,1.0"
+        assert fake.next_download() == ("socket", len(r.header) + 4 * r.samples.size)
+        r.write(tmp_path / "w.ARB")
+        assert tarvex.download(resource, tmp_path / "w.ARB", timeout_ms=2000) == "Fake,Model,1,1.0"
+    finally:
+        fake.close()
+    with pytest.raises(tarvex.InstrumentError, match="cannot connect"):
+        tarvex.download(resource, r, timeout_ms=500)
+    assert issubclass(tarvex.InstrumentError, RuntimeError)
+
+
+def test_imports_in_a_fresh_interpreter_without_a_display():
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY")}
+    env["PYTHONPATH"] = os.environ.get("TARVEX_PYTHON_PATH", "")
+    code = "import tarvex; r = tarvex.Design().compute(); print(r.samples.size, 'keys' in dir(tarvex))"
+    run = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True, timeout=60)
+    assert run.returncode == 0, run.stderr
+    assert run.stdout.split() == ["1024", "True"]
+    assert "help" not in run.stderr and "platform" not in run.stderr.lower()
+    assert "Design" in tarvex.__doc__ and tarvex.Design.compute.__doc__
