@@ -29,6 +29,13 @@ check_install() {  # PREFIX
   appstreamcli validate --no-net "$prefix/share/metainfo/org.tarvex.Tarvex.metainfo.xml" > /dev/null
   test -s "$prefix/share/icons/hicolor/48x48/apps/tarvex.png"
   zcat "$prefix/share/man/man1/tarvex-cli.1.gz" | grep "tarvex-cli" > /dev/null
+  # The Python module, where it was built: importable from where it was installed.
+  local module
+  module="$(find "$prefix/lib" -name 'tarvex.cpython-*.so' 2>/dev/null | head -1)"
+  if [ -n "$module" ]; then
+    PYTHONPATH="$(dirname "$module")" /usr/bin/python3 -c \
+      "import tarvex; assert tarvex.Design(symbols=300).compute().samples.size == 600" > /dev/null
+  fi
   echo "install ok: $prefix"
 }
 
@@ -42,6 +49,10 @@ if [ "$(id -u)" = "0" ] && command -v dpkg >/dev/null && command -v cpack >/dev/
   fi
   deb="$(ls "$TMP"/deb-out/tarvex_*.deb | head -1)"
   dpkg-deb --info "$deb" | grep "Depends:.*libqt5core5a" > /dev/null
+  if [ -f "$BUILD/src/python/cmake_install.cmake" ]; then
+    dpkg-deb --info "$deb" | grep "Depends:.*python3-numpy" > /dev/null
+    dpkg-deb --contents "$deb" | grep "usr/lib/python3/dist-packages/tarvex" > /dev/null
+  fi
   dpkg -x "$deb" "$TMP/deb-root"
   check_install "$TMP/deb-root/usr"
 fi
