@@ -170,12 +170,13 @@ std::vector<double> lib_phase_noise_t::_even_phase(lib_iq_data_arr_t& t, size_t 
         t[m - k] = z_of(m - k, b, std::conj(a));
     }
     t[0] = z_of(0, t0, tm);
-    lib_iq_data_arr_t out(m);
-    lib_fft_any_length_t::forward(t.data(), m, 1.0 / static_cast<double>(m), out.data());
+    // The transform writes straight into the phase array read as m complex values (an
+    // array of std::complex<double> is one of pairs of doubles): theta[2j] is the real part
+    // of its conjugate, theta[2j+1] the imaginary part; no second array, no copying pass.
     std::vector<double> phase(n);
-    for (size_t j = 0; j < m; ++j) {
-        phase[2 * j] = out[j].real();
-        phase[2 * j + 1] = -out[j].imag();
-    }
+    lib_fft_any_length_t::forward(t.data(), m, 1.0 / static_cast<double>(m),
+                                  reinterpret_cast<lib_cplx_t*>(phase.data()));
+    for (size_t j = 1; j < n; j += 2)
+        phase[j] = -phase[j];
     return phase;
 }
