@@ -171,6 +171,12 @@ PYBIND11_MODULE(tarvex, m)
             [](const py_result_t& r) { return py::module_::import("json").attr("loads")(r.figures_json()); },
             "The quality figures as tarvex-cli --report writes them (dict).")
         .def_property_readonly("header", &py_result_t::header, "The waveform file header (text).")
+        .def("__repr__",
+             [](const py_result_t& r) {
+                 return "<tarvex.Result " + r.design().model().get_modulation_name().toStdString() + ", " +
+                        std::to_string(r.samples().size()) + " samples at " +
+                        py::repr(py::float_(r.sample_rate())).cast<std::string>() + " Hz>";
+             })
         .def(
             "write",
             [](const py_result_t& r, const py::object& path) {
@@ -203,6 +209,12 @@ PYBIND11_MODULE(tarvex, m)
             "set(key=value, ...): applies settings in order through the view model's rules (as\n"
             "tarvex-cli --set). KeyError for an unknown key, ValueError for a value the key refuses.")
         .def_property_readonly("settings", &settings_of, "The effective settings after the rules, by state-file key.")
+        .def("__repr__",
+             [](const py_design_t& d) {
+                 const vm_main_t& vm = d.design().model();
+                 return "<tarvex.Design " + vm.get_modulation_name().toStdString() + ", " +
+                        std::to_string(vm.m_symbolLength.value) + " symbols>";
+             })
         .def_static(
             "from_state_file",
             [](const py::object& path) {

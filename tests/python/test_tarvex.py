@@ -128,6 +128,8 @@ def test_a_result_stays_as_computed():
     np.testing.assert_array_equal(r.samples, before)
     assert not r.samples.flags.writeable
     assert r.samples.size == 400  # 200 symbols, 2 samples each
+    assert repr(r) == "<tarvex.Result 16QAM, 400 samples at 2000000.0 Hz>"
+    assert repr(d) == "<tarvex.Design 16QAM, 400 symbols>"
 
 
 def test_threads_compute_as_one_by_one():
