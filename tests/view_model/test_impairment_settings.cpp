@@ -169,6 +169,22 @@ TEST(impairment_settings, multitone_phase_plan_in_files)
     EXPECT_EQ(back.m_multitonePhase, 0);
     vm_waveform_file_t::import_header(back, header_of(vm));
     EXPECT_EQ(back.m_multitonePhase, 2);
+
+    // A plan code that names no plan: the file changes nothing and says which setting.
+    QFile file(dir.filePath("mt.ini"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    text.replace("m_multitonePhase=2", "m_multitonePhase=7");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+    file.close();
+    test_vm_t refused;
+    refused.preset();
+    QString message;
+    EXPECT_FALSE(refused.recall_app_state_from(dir.filePath("mt.ini"), &message));
+    EXPECT_TRUE(message.contains("m_multitonePhase=7")) << message.toStdString();
+    EXPECT_EQ(refused.m_modulationType, PLIB_MODULATOR_APSK_QAM);
 }
 
 TEST(impairment_settings, crest_reduction_settings_files_and_figures)
