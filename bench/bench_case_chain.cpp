@@ -137,9 +137,9 @@ bool bench_case_chain_t::run(const std::string& name, double& total)
         cc.band_hz = 1.5 * 1e6;
         crest = lib_crest_reduction_t::apply(reduced, cc, 1e6 * c->ratio);
     });
-    std::snprintf(share, sizeof share, "(%.1f x the spectrum, %d + %d rounds, %.2f -> %.2f dB)",
-                  spectrum_ms > 0 ? crest_ms / spectrum_ms : 0.0, crest.low_rate_rounds, crest.iterations,
-                  crest.unclipped_crest_db, crest.crest_db);
+    std::snprintf(share, sizeof share, "(%.1f x the spectrum, %d rounds, %.2f -> %.2f dB)",
+                  spectrum_ms > 0 ? crest_ms / spectrum_ms : 0.0, crest.iterations, crest.unclipped_crest_db,
+                  crest.crest_db);
     bench_timer_t::print_stage("crest", crest_ms, share);
     // The low-crest phase plan of 1 024 tones on uneven lines (band mode, both sides).
     lib_multitone_t tones;

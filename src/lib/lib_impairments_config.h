@@ -23,8 +23,7 @@ struct lib_crest_result_t {
     double target_db = 0.0;
     double unclipped_crest_db = 0.0;
     double crest_db = 0.0;  // achieved
-    int iterations = 0;       // rounds at the full rate
-    int low_rate_rounds = 0;  // rounds before them at a few times the band (high oversampling)
+    int iterations = 0;
     double band_hz = 0.0;   // the band kept, centred on 0 Hz
     // Power outside the band over the total power, dB, before and after (-inf for none).
     double unclipped_out_of_band_db = 0.0;

@@ -57,8 +57,8 @@ std::vector<double> outside_lines(const lib_iq_data_arr_t& x, size_t half_band)
 
 TEST(lib_crest_reduction, reaches_each_target_at_a_growing_cost)
 {
-    // Root Cosine 0.22 at four samples a symbol, as engineers play QAM near full power; at
-    // 32 the rounds start at a few times the band's rate.
+    // Root Cosine 0.22 at four samples a symbol, as engineers play QAM near full power, and
+    // at 32, where the band is a small part of the sample rate.
     struct row_t { int32_t type; uint32_t ratio; };
     for (const row_t row : {row_t{PLIB_CONST_QPSK, 4}, row_t{PLIB_CONST_16QAM, 4}, row_t{PLIB_CONST_64QAM, 4},
                             row_t{PLIB_CONST_256QAM, 4}, row_t{PLIB_CONST_1024QAM, 4}, row_t{PLIB_CONST_64QAM, 32}}) {
@@ -67,7 +67,7 @@ TEST(lib_crest_reduction, reaches_each_target_at_a_growing_cost)
         double last_evm = clean.evm_pct;
         for (double target : {5.0, 4.5, 4.0}) {
             const outcome_t r = generate(type, PLIB_FILTER_ROOT_COSINE, 0.22, true, target, 4000, row.ratio);
-            EXPECT_EQ(r.crest.low_rate_rounds > 0, row.ratio == 32);
+            EXPECT_LE(r.crest.iterations, 6) << type << " " << target;  // a pulse a peak: few rounds
             ASSERT_TRUE(r.crest.applied) << type << " " << target;
             EXPECT_NEAR(r.crest.unclipped_crest_db, crest_db(clean.samples), 1e-9);
             EXPECT_LE(std::abs(crest_db(r.samples) - target), 0.1) << type << " " << target;
@@ -75,7 +75,7 @@ TEST(lib_crest_reduction, reaches_each_target_at_a_growing_cost)
             EXPECT_GT(r.evm_pct, last_evm) << type << " " << target;
             last_evm = r.evm_pct;
             std::cout << type << " x" << row.ratio << " target " << target << ": " << crest_db(r.samples)
-                      << " dB after " << r.crest.low_rate_rounds << " + " << r.crest.iterations << " rounds, EVM "
+                      << " dB after " << r.crest.iterations << " rounds, EVM "
                       << r.evm_pct << " %\n";
         }
     }
