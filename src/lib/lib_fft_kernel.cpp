@@ -146,10 +146,14 @@ bool all_plus_zero(const lib_cplx_t* a, size_t count)
     return any == 0;
 }
 
-// Transforms up to this many points gather through a table of reversed indices: the
-// sources then sit in the caches, and one load per point beats the tiles' index arithmetic
-// (a 4 096-point gather, the filter's block, took 5.4 us by tiles and 2 by the table).
+// Tables of reversed indices exist up to 2^TABLE_BITS points (reverse_bits reads 16 bits at
+// a time from the largest).
 constexpr size_t TABLE_BITS = 16;
+// Transforms up to 2^GATHER_TABLE_BITS points gather through such a table: the sources then
+// sit in the first caches, and one load per point beats the tiles' index arithmetic (a
+// 4 096-point gather, the filter's block, took 5.4 us by tiles and 2 by the table). Beyond,
+// the table's scattered reads miss: the tiles took 65 536 points 12 % faster.
+constexpr size_t GATHER_TABLE_BITS = 12;
 
 // i reversed in `bits` bits, for every i < 2^bits <= 2^TABLE_BITS. Each length's table is
 // built on its first use (a cold process with short transforms pays only for theirs).
@@ -197,7 +201,7 @@ void lib_fft_kernel_t::gather_bit_reversed(const lib_cplx_t* in, size_t len, lib
         const double v = *scale, re = in[j].real(), im = in[j].imag();
         return lib_cplx_t(re * v - im * 0.0, re * 0.0 + im * v);
     };
-    if (bits <= TABLE_BITS) {
+    if (bits <= GATHER_TABLE_BITS) {
         const uint32_t* reversed = reversed_index_table(bits);
         if (scale || len < n) {
             for (size_t i = 0; i < n; ++i)
