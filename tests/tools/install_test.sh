@@ -30,8 +30,10 @@ check_install() {  # PREFIX
   test -s "$prefix/share/icons/hicolor/48x48/apps/tarvex.png"
   zcat "$prefix/share/man/man1/tarvex-cli.1.gz" | grep "tarvex-cli" > /dev/null
   # The Python module, where it was built: importable from where it was installed.
-  local module
-  module="$(find "$prefix/lib" -name 'tarvex.cpython-*.so' 2>/dev/null | head -1)"
+  local module=""
+  if [ -d "$prefix/lib" ]; then
+    module="$(find "$prefix/lib" -name 'tarvex.cpython-*.so' | head -1)"
+  fi
   if [ -n "$module" ]; then
     PYTHONPATH="$(dirname "$module")" /usr/bin/python3 -c \
       "import tarvex; assert tarvex.Design(symbols=300).compute().samples.size == 600" > /dev/null
