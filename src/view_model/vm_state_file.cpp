@@ -1,7 +1,9 @@
 #include "vm_state_file.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <functional>
 #include <type_traits>
 #include <cmath>
@@ -337,10 +339,25 @@ bool vm_state_file_t::check_value(const QString& key, const QString& text, QStri
     return ok;
 }
 
+namespace {
+
+// The settings store keeps what it parsed per path and parses a file again only when its
+// size or time stamp changed: a file rewritten with a value of the same length within the
+// time stamps' granularity would be read as it was. A private copy is parsed instead (the
+// original where none can be made).
+QString private_copy(const QString& path, const QTemporaryDir& dir)
+{
+    const QString copy = dir.filePath("state.ini");
+    return dir.isValid() && QFile::copy(path, copy) ? copy : path;
+}
+
+}  // namespace
+
 bool vm_state_file_t::is_state_file(const QString& path)
 {
-    QSettings ini(path, QSettings::IniFormat);
-    ini.setIniCodec("utf-8");  // the store caches what it parsed: read it as load() will
+    const QTemporaryDir dir;
+    QSettings ini(private_copy(path, dir), QSettings::IniFormat);
+    ini.setIniCodec("utf-8");  // as load() reads it
     const QStringList groups = ini.childGroups();
     for (const char* group : {"DataSource", "Modulation", "Filter"})
         if (groups.contains(group))
@@ -350,7 +367,8 @@ bool vm_state_file_t::is_state_file(const QString& path)
 
 bool vm_state_file_t::load(vm_main_t& vm, const QString& path, QStringList* missing, QString* error)
 {
-    QSettings ini(path, QSettings::IniFormat);
+    const QTemporaryDir dir;
+    QSettings ini(private_copy(path, dir), QSettings::IniFormat);
     ini.setIniCodec("utf-8");  // the files are written in UTF-8
     // A code that names no table entry (or a crest target outside its range) would leave the
     // panels showing one thing and the engine computing another: such a file changes nothing.

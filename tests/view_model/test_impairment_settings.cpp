@@ -170,14 +170,12 @@ TEST(impairment_settings, multitone_phase_plan_in_files)
     vm_waveform_file_t::import_header(back, header_of(vm));
     EXPECT_EQ(back.m_multitonePhase, 2);
 
-    // A plan code that names no plan: the file changes nothing and says which setting. (The
-    // text's length changes too: the settings store would take a file of the same size and
-    // time for the one it read before.)
+    // A plan code that names no plan: the file changes nothing and says which setting.
     QFile file(dir.filePath("mt.ini"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QByteArray text = file.readAll();
     file.close();
-    text.replace("m_multitonePhase=2", "m_multitonePhase=17");
+    text.replace("m_multitonePhase=2", "m_multitonePhase=7");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(text);
     file.close();
@@ -185,7 +183,7 @@ TEST(impairment_settings, multitone_phase_plan_in_files)
     refused.preset();
     QString message;
     EXPECT_FALSE(refused.recall_app_state_from(dir.filePath("mt.ini"), &message));
-    EXPECT_TRUE(message.contains("m_multitonePhase=17")) << message.toStdString();
+    EXPECT_TRUE(message.contains("m_multitonePhase=7")) << message.toStdString();
     EXPECT_EQ(refused.m_modulationType, PLIB_MODULATOR_APSK_QAM);
 }
 

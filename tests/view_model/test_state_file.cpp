@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -261,4 +262,32 @@ TEST(state_file, a_ten_million_bit_pattern_comes_back)
     EXPECT_TRUE(host.messages.isEmpty());
     EXPECT_EQ(back.m_customBits, bits);
     EXPECT_EQ(back.m_selectedDataSourceType, PLIB_DATA_SOURCE_CUSTOM);
+}
+
+TEST(state_file, a_file_rewritten_at_once_is_read_as_it_now_is)
+{
+    // Same length, same time stamp (as within a file system's granularity): a parse cached by
+    // path would give the earlier values.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("quick.ini");
+    test_vm_t vm;
+    vm.preset();
+    ASSERT_TRUE(vm.save_app_state_to(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    file.close();
+    ASSERT_TRUE(saved.contains("m_symbolLength=512"));
+    const QDateTime stamp = QFileInfo(path).lastModified();
+    for (const char* length : {"612", "712", "812", "512"}) {
+        QByteArray text = saved;
+        write_text(path, text.replace("m_symbolLength=512", QByteArray("m_symbolLength=") + length));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+        file.close();
+        test_vm_t back;
+        back.preset();
+        ASSERT_TRUE(back.recall_app_state_from(path));
+        EXPECT_EQ(back.m_symbolLength.value, QByteArray(length).toUInt()) << length;
+    }
 }
