@@ -204,8 +204,7 @@ int cli_app_t::run(const QStringList& args)
             progress("warning: " + warning);
     }
     for (const auto& [key, value] : options.sets) {
-        bool unknown = false;
-        if (!design.set(key, value, error, &unknown)) {
+        if (!design.set(key, value, error)) {
             std::cerr << "tarvex-cli: " << error.toStdString() << "\n\n" << usage().toStdString();
             return BAD_USAGE;
         }
@@ -236,7 +235,7 @@ int cli_app_t::run(const QStringList& args)
     return meaningless ? FAILED : OK;
 }
 
-bool cli_app_t::_write_outputs(vm_design_t& design, const options_t& options, QString& error)
+bool cli_app_t::_write_outputs(const vm_design_t& design, const options_t& options, QString& error)
 {
     if (!options.output.isEmpty()) {
         const QString& path = options.output;

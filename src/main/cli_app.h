@@ -36,7 +36,7 @@ private:
     static int _parse(const QStringList& args, options_t& options, QString& error);
     // False when a file is named twice (an output over an input or another output).
     static bool _distinct_paths(const options_t& options, QString& error);
-    static bool _write_outputs(vm_design_t& design, const options_t& options, QString& error);
+    static bool _write_outputs(const vm_design_t& design, const options_t& options, QString& error);
     // Prints one "instrument" line per resource, and each failure's reason; false when any failed.
     static bool _download(const vm_design_t& design, const options_t& options);
 };

@@ -24,7 +24,7 @@ bool py_design_t::recall(const std::string& path, std::string& error)
 bool py_design_t::save(const std::string& path, std::string& error) const
 {
     QString reason;
-    if (const_cast<vm_design_t&>(*m_design).save(QString::fromStdString(path), reason))
+    if (m_design->save(QString::fromStdString(path), reason))
         return true;
     error = reason.toStdString();
     return false;
@@ -38,7 +38,7 @@ std::unique_ptr<py_result_t> py_design_t::compute(std::string& error)
         return nullptr;
     }
     // The computed design goes with its result; this one goes on with the same settings.
-    auto next = std::make_unique<vm_design_t>(*m_design, true);
+    auto next = vm_design_t::with_settings_of(*m_design);
     auto result = std::make_unique<py_result_t>(std::exchange(m_design, std::move(next)));
     return result;
 }

@@ -18,7 +18,7 @@ bool py_result_t::write(const std::string& path, std::string& error) const
 {
     QString reason;
     // The design never computes again: writing from several threads only reads it.
-    const bool ok = const_cast<vm_design_t&>(*m_design).write(QString::fromStdString(path), reason);
+    const bool ok = m_design->write(QString::fromStdString(path), reason);
     error = reason.toStdString();
     return ok;
 }

@@ -1,6 +1,7 @@
 #include "vm_design.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
@@ -77,10 +78,11 @@ vm_design_t::vm_design_t() : m_engine(std::make_unique<dp_main_t>())
     m_vm.preset();
 }
 
-vm_design_t::vm_design_t(const vm_design_t& other, bool copy_settings) : vm_design_t()
+std::unique_ptr<vm_design_t> vm_design_t::with_settings_of(const vm_design_t& other)
 {
-    if (copy_settings)
-        vm_state_file_t::copy(other.m_vm, m_vm);
+    auto design = std::make_unique<vm_design_t>();
+    vm_state_file_t::copy(other.m_vm, design->m_vm);
+    return design;
 }
 
 vm_design_t::~vm_design_t() = default;
@@ -117,11 +119,13 @@ QString vm_design_t::alias_key(const QString& alias)
 
 bool vm_design_t::set_named(const QString& name, const QString& text, QString& error, bool* unknown_key)
 {
-    if (!aliases().contains(name))
+    const alias_t* alias = std::find_if(std::begin(ALIASES), std::end(ALIASES),
+                                        [&name](const alias_t& a) { return name == a.name; });
+    if (alias == std::end(ALIASES))
         return set(name, text, error, unknown_key);
     if (unknown_key)
         *unknown_key = false;
-    const QString key = alias_key(name);
+    const QString key = alias->key;
     if (key.isEmpty()) {  // the modulation: a type of a family, or a family without types
         for (const auto& row : plib_type_table_t::constellations())
             if (row.name != nullptr && row.selector_order >= 0 &&
@@ -175,7 +179,7 @@ bool vm_design_t::recall(const QString& path, QString& error, QString* warning)
     return true;
 }
 
-bool vm_design_t::save(const QString& path, QString& error)
+bool vm_design_t::save(const QString& path, QString& error) const
 {
     if (!vm_state_file_t::save(m_vm, path, &error)) {
         error = "cannot write " + path + ": " + error;
@@ -211,7 +215,7 @@ bool vm_design_t::is_output_path(const QString& path)
     return suffix == "sigmf" || suffix == "csv" || suffix == "json" || vm_main_t::is_waveform_suffix(path);
 }
 
-bool vm_design_t::write(const QString& path, QString& error)
+bool vm_design_t::write(const QString& path, QString& error) const
 {
     const QString suffix = suffix_of(path);
     if (suffix == "sigmf")
@@ -226,7 +230,7 @@ bool vm_design_t::write(const QString& path, QString& error)
     return false;
 }
 
-bool vm_design_t::write_waveform(const QString& path, QString& error)
+bool vm_design_t::write_waveform(const QString& path, QString& error) const
 {
     if (!vm_file_util_t::write_file(m_vm.host(), path, m_vm.build_waveform_file(QFileInfo(path).fileName()),
                                     &error)) {
@@ -293,7 +297,7 @@ QJsonObject vm_design_t::_sigmf_meta(const QString& path) const
     };
 }
 
-bool vm_design_t::write_sigmf(const QString& path, QString& error)
+bool vm_design_t::write_sigmf(const QString& path, QString& error) const
 {
     QByteArray data(static_cast<int>(m_vm.m_iqData.size() * 8), '\0');
     char* p = data.data();
@@ -321,7 +325,7 @@ bool vm_design_t::write_sigmf(const QString& path, QString& error)
     return true;
 }
 
-bool vm_design_t::write_spectrum(const QString& path, QString& error)
+bool vm_design_t::write_spectrum(const QString& path, QString& error) const
 {
     QByteArray text = "frequency_hz,level_db\n";
     const size_t n = m_vm.m_spectrumData.size();
@@ -338,7 +342,7 @@ bool vm_design_t::write_spectrum(const QString& path, QString& error)
     return true;
 }
 
-bool vm_design_t::write_report(const QString& path, QString& error)
+bool vm_design_t::write_report(const QString& path, QString& error) const
 {
     return vm_report_t::write(m_vm, path, error);
 }

@@ -23,7 +23,7 @@ class vm_design_t {
 public:
     vm_design_t();  // the preset
     // A design with the settings of `other` (no result yet).
-    explicit vm_design_t(const vm_design_t& other, bool copy_settings);
+    static std::unique_ptr<vm_design_t> with_settings_of(const vm_design_t& other);
     ~vm_design_t();
     vm_design_t(const vm_design_t&) = delete;
     vm_design_t& operator=(const vm_design_t&) = delete;
@@ -46,17 +46,17 @@ public:
     QVariant value(const QString& key) const;
 
     bool recall(const QString& path, QString& error, QString* warning = nullptr);
-    bool save(const QString& path, QString& error);
+    bool save(const QString& path, QString& error) const;
     // Computes the design now; false (with the reason) when the engine made no samples.
     bool compute(QString& error);
 
     // Writes by the file's ending: .ARB, .wav, .bin (waveform file), .sigmf-data (with its
     // .sigmf-meta), .csv (spectrum), .json (report). Each file is whole or not written.
-    bool write(const QString& path, QString& error);
-    bool write_waveform(const QString& path, QString& error);
-    bool write_sigmf(const QString& path, QString& error);
-    bool write_spectrum(const QString& path, QString& error);
-    bool write_report(const QString& path, QString& error);
+    bool write(const QString& path, QString& error) const;
+    bool write_waveform(const QString& path, QString& error) const;
+    bool write_sigmf(const QString& path, QString& error) const;
+    bool write_spectrum(const QString& path, QString& error) const;
+    bool write_report(const QString& path, QString& error) const;
     static bool is_output_path(const QString& path);
     static QString suffix_of(const QString& path);
     static QString sigmf_meta_path(const QString& data_path);

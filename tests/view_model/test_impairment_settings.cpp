@@ -31,6 +31,29 @@ QByteArray header_of(const vm_main_t& vm)
     return vm.build_waveform_header("w.ARB").toLatin1();
 }
 
+// Replaces `from` by `to` in a saved state file, then recalls it into a fresh preset design:
+// whether the recall took the file, and what it said.
+bool recall_edited(const QString& path, const QByteArray& from, const QByteArray& to, test_vm_t& into,
+                   QString& message)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << path.toStdString();
+        return false;
+    }
+    QByteArray text = file.readAll();
+    file.close();
+    text.replace(from, to);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        ADD_FAILURE() << "cannot rewrite " << path.toStdString();
+        return false;
+    }
+    file.write(text);
+    file.close();
+    into.preset();
+    return into.recall_app_state_from(path, &message);
+}
+
 }  // namespace
 
 TEST(impairment_settings, ranges_and_refusals)
@@ -171,18 +194,9 @@ TEST(impairment_settings, multitone_phase_plan_in_files)
     EXPECT_EQ(back.m_multitonePhase, 2);
 
     // A plan code that names no plan: the file changes nothing and says which setting.
-    QFile file(dir.filePath("mt.ini"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QByteArray text = file.readAll();
-    file.close();
-    text.replace("m_multitonePhase=2", "m_multitonePhase=7");
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text);
-    file.close();
     test_vm_t refused;
-    refused.preset();
     QString message;
-    EXPECT_FALSE(refused.recall_app_state_from(dir.filePath("mt.ini"), &message));
+    EXPECT_FALSE(recall_edited(dir.filePath("mt.ini"), "m_multitonePhase=2", "m_multitonePhase=7", refused, message));
     EXPECT_TRUE(message.contains("m_multitonePhase=7")) << message.toStdString();
     EXPECT_EQ(refused.m_modulationType, PLIB_MODULATOR_APSK_QAM);
 }
@@ -233,18 +247,9 @@ TEST(impairment_settings, crest_reduction_settings_files_and_figures)
     EXPECT_EQ(back.m_crestTarget.value, 5.0);
 
     // A state file with a target out of range changes nothing and says why.
-    QFile file(dir.filePath("crest.ini"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QByteArray text = file.readAll();
-    file.close();
-    text.replace("m_crestTarget=5", "m_crestTarget=25");
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text);
-    file.close();
     test_vm_t refused;
-    refused.preset();
     QString message;
-    EXPECT_FALSE(refused.recall_app_state_from(dir.filePath("crest.ini"), &message));
+    EXPECT_FALSE(recall_edited(dir.filePath("crest.ini"), "m_crestTarget=5", "m_crestTarget=25", refused, message));
     EXPECT_TRUE(message.contains("m_crestTarget")) << message.toStdString();
     EXPECT_FALSE(refused.m_crestReductionEnable);
 
