@@ -121,7 +121,8 @@ bool bench_case_chain_t::run(const std::string& name, double& total)
         ic.sample_rate = 1e6 * c->ratio;
         ic.oversampling = c->ratio;
         ic.bits_per_symbol = 4;
-        lib_impairments_t::apply(impaired, ic);
+        // The spectrum's array lent, as the engine lends it.
+        lib_impairments_t::apply(impaired, ic, &spectrum);
         lib_common_t::max_normalize(impaired, LIB_FULL_SCALE);
     });
     char share[96];

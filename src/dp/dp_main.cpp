@@ -180,9 +180,10 @@ dp_main_t::result_t dp_main_t::_compute(const plib_modulation_config_t& config)
             _set_multitone_config(config.multitone);
             m_multitone.set_random_seed(config.impairments.seed);
             m_multitone.generate();
-            m_impairmentsResult = m_multitone.apply_impairments(config.impairments);
-            r.side = _start_sample_work(m_multitone.get_iq_data(), config);
+            // The spectrum's array is lent to the impairments first (it is filled after).
             lib_memory_t::keep_larger(m_multitoneSpectrum, std::move(spare_spectrum));
+            m_impairmentsResult = m_multitone.apply_impairments(config.impairments, &m_multitoneSpectrum);
+            r.side = _start_sample_work(m_multitone.get_iq_data(), config);
             lib_fourier_transform_t::calc_spectrum(m_multitone.get_iq_data(), m_multitoneSpectrum, true, 0);
             r.iq = &m_multitone.get_iq_data();
             r.spectrum = &m_multitoneSpectrum;

@@ -14,6 +14,7 @@
 // the mean power entering the stage over the SNR, where SNR = Es/N0 - 10 log10(oversampling)
 // and Es/N0 = Eb/N0 + 10 log10(bits per symbol); half of it in I, half in Q.
 
+#include "lib_fft_roots.h"
 #include "lib_impairments_config.h"
 #include "lib_types.h"
 
@@ -22,7 +23,10 @@ public:
     // Applies the enabled impairments to x in place; nothing at all when the stage is off.
     // A crest-factor reduction that is on runs between the transmitter's impairments
     // (imbalance, offsets) and the channel's (phase noise, frequency offset, noise).
-    static lib_impairments_result_t apply(lib_iq_data_arr_t& x, const lib_impairments_config_t& c);
+    // `work`, when given, is lent for the phase noise (its contents are overwritten): an
+    // array whose pages exist already, such as the spectrum's, saves touching fresh ones.
+    static lib_impairments_result_t apply(lib_iq_data_arr_t& x, const lib_impairments_config_t& c,
+                                          lib_iq_data_arr_t* work = nullptr);
 
     // Whether any impairment would change the samples (the crest reduction aside).
     static bool active(const lib_impairments_config_t& c);
@@ -34,8 +38,11 @@ public:
     static void _transmitter(lib_iq_data_arr_t& x, const lib_impairments_config_t& c, double power,
                              lib_impairments_result_t& r);
     static void _channel(lib_iq_data_arr_t& x, const lib_impairments_config_t& c, double power,
-                         lib_impairments_result_t& r);
-    static void _imbalance(lib_iq_data_arr_t& x, double gain_db, double skew_deg);
-    static void _rotate(lib_iq_data_arr_t& x, double cycles, const std::vector<double>& phase);
-    static void _add_noise(lib_iq_data_arr_t& x, double power, uint64_t seed);
+                         lib_iq_data_arr_t& work, lib_impairments_result_t& r);
+    // Samples [first, last) turned by the frequency offset's roots and the phase noise
+    // (none when phase is null).
+    static void _rotate(lib_cplx_t* x, size_t first, size_t last, const lib_fft_roots_t& roots, size_t step,
+                        const double* phase);
+    // Noise of deviation sigma in I and in Q on samples [first, last), from a stream of its own.
+    static void _add_noise(lib_cplx_t* x, size_t first, size_t last, double sigma, uint64_t seed);
 };

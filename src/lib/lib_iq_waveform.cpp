@@ -60,7 +60,8 @@ void lib_iq_waveform_t::generate_samples()
 {
     m_current->generate();
     m_generated = m_current;
-    m_impairmentsResult = m_current->apply_impairments(m_impairments);
+    // The spectrum's array is lent to the impairments: it is filled after them.
+    m_impairmentsResult = m_current->apply_impairments(m_impairments, &m_spectrumData);
 }
 
 void lib_iq_waveform_t::give_buffers(lib_iq_data_arr_t iq, lib_iq_data_arr_t spectrum)

@@ -19,7 +19,8 @@ public:
     // Returns the number of spectrum points.
     unsigned generate();
     // generate() in its two steps: the samples, then their spectrum (the caller may start
-    // on the samples in between).
+    // on the samples in between). The spectrum array serves the impairments as working
+    // memory in the first step: its contents mean nothing until the second.
     void generate_samples();
     unsigned generate_spectrum();
     // The output of the object that generated last (held there, not copied: the largest

@@ -174,7 +174,7 @@ void lib_multitone_t::generate()
     lib_common_t::max_normalize(m_output);
 }
 
-lib_impairments_result_t lib_multitone_t::apply_impairments(const lib_impairments_config_t& c)
+lib_impairments_result_t lib_multitone_t::apply_impairments(const lib_impairments_config_t& c, lib_iq_data_arr_t* work)
 {
     lib_impairments_config_t design = c;
     design.sample_rate = m_sampleRate;
@@ -184,7 +184,7 @@ lib_impairments_result_t lib_multitone_t::apply_impairments(const lib_impairment
     design.crest.enable = false;  // for the families with symbols
     if (!lib_impairments_t::active(design) || m_output.empty())
         return lib_impairments_t::apply(m_output, lib_impairments_config_t());
-    const lib_impairments_result_t r = lib_impairments_t::apply(m_output, design);
+    const lib_impairments_result_t r = lib_impairments_t::apply(m_output, design, work);
     lib_common_t::max_normalize(m_output);
     return r;
 }

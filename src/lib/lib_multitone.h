@@ -28,7 +28,8 @@ public:
     lib_iq_data_arr_t take_iq_data() { return std::move(m_output); }
     // Impairs the output (SNR reference only: there are no symbols) and scales it to a
     // largest |I| or |Q| of 1 again.
-    lib_impairments_result_t apply_impairments(const lib_impairments_config_t& c);
+    // `work` is lent to the stage (see lib_impairments_t::apply).
+    lib_impairments_result_t apply_impairments(const lib_impairments_config_t& c, lib_iq_data_arr_t* work = nullptr);
 
     std::vector<double> _get_tone_freqs() const;
     size_t _calc_ifft_len() const;

@@ -26,14 +26,20 @@ public:
     static std::string profile_text(const std::vector<lib_phase_noise_point_t>& points);
     // L(f) of the profile at offset f > 0.
     static double level_dbc_hz(const std::vector<lib_phase_noise_point_t>& profile, double f);
-    // n samples of phase (radians) at sample rate fs.
-    static std::vector<double> realize(size_t n, double fs, const std::vector<lib_phase_noise_point_t>& profile,
-                                       lib_random_t& random);
+    // n samples of phase (radians) at sample rate fs, made in `work` (resized to n values,
+    // its contents overwritten) and pointing into it: a caller lends an array whose pages
+    // exist already, so that no fresh memory is touched. The phase's mean square (rad^2)
+    // into mean_square when given.
+    static const double* realize(size_t n, double fs, const std::vector<lib_phase_noise_point_t>& profile,
+                                 lib_random_t& random, lib_iq_data_arr_t& work, double* mean_square = nullptr);
 
-    // The lines T_0 .. T_(n/2) (t holds n/2 + 1 values).
-    static void _draw_lines(lib_iq_data_arr_t& t, size_t n, double fs,
-                            const std::vector<lib_phase_noise_point_t>& profile, uint64_t seed);
-    static std::vector<double> _odd_phase(const lib_iq_data_arr_t& t, size_t n);
-    // Overwrites t.
-    static std::vector<double> _even_phase(lib_iq_data_arr_t& t, size_t n);
+    // The lines T_0 .. T_(n/2) (t holds n/2 + 1 values); returns the sum of |T_k|^2 over
+    // all n lines.
+    static double _draw_lines(lib_cplx_t* t, size_t n, double fs, const std::vector<lib_phase_noise_point_t>& profile,
+                            uint64_t seed);
+    // The n phase values of the lines t, by a transform of n points.
+    static void _odd_phase(const lib_cplx_t* t, size_t n, double* phase);
+    // The same for even n by a transform of n/2 points; overwrites t. phase may start at
+    // t[n/2] (it must not overlap t[0 .. n/2 - 1]).
+    static void _even_phase(lib_cplx_t* t, size_t n, double* phase);
 };

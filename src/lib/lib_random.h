@@ -1,11 +1,14 @@
 #pragma once
-// The pseudo-random numbers of the impairments: a 64-bit Mersenne Twister, whose sequence
-// the C++ standard fixes, and a Gaussian transform of our own (the standard library's
-// normal distribution differs between implementations), so that a seed gives the same
-// numbers on every machine.
+// The pseudo-random numbers of the impairments: the standard's 64-bit Mersenne Twister
+// (its sequence is fixed by the C++ standard) and a Gaussian transform of our own on
+// repeatable arithmetic (the standard library's normal distribution differs between
+// implementations, and the C library's logarithm and sine between processors), so that a
+// seed gives the same numbers on every machine.
 
+#include <cstddef>
 #include <cstdint>
-#include <random>
+
+#include "lib_mersenne_twister.h"
 
 class lib_random_t {
 public:
@@ -20,11 +23,13 @@ public:
     uint64_t next() { return m_engine(); }
     // Uniform in (0, 1], 53 bits.
     double uniform();
-    // Standard normal (Marsaglia's polar method, both values of each pair used).
+    // Standard normal (Box-Muller, both values of each pair used).
     double gaussian();
+    // `count` standard normal values, the same as `count` calls of gaussian().
+    void gaussians(double* out, size_t count);
 
 private:
-    std::mt19937_64 m_engine;
+    lib_mersenne_twister_t m_engine;
     double m_spare = 0.0;
     bool m_hasSpare = false;
 };

@@ -194,11 +194,6 @@ TEST(lib_impairments, a_seed_repeats_and_seeds_differ)
     c.seed = 43;
     lib_impairments_t::apply(d, c);
     EXPECT_NE(a, d);
-    // The generator's numbers are fixed by the standard's engine and our own transform.
-    lib_random_t r(1);
-    const double first = r.gaussian();
-    lib_random_t again(1);
-    EXPECT_EQ(again.gaussian(), first);
 }
 
 TEST(lib_phase_noise, profile_text)
@@ -253,15 +248,26 @@ TEST(lib_phase_noise, even_lengths_take_the_half_length_transform)
     const std::vector<lib_phase_noise_point_t> profile = {{1e3, -60}, {1e5, -100}};
     for (size_t n : {30u, 1000u, 4096u, 3u * 5u * 7u * 64u}) {
         lib_iq_data_arr_t t(n / 2 + 1);
-        lib_phase_noise_t::_draw_lines(t, n, 1e6, profile, 5);
-        const auto full = lib_phase_noise_t::_odd_phase(t, n);
-        const auto half = lib_phase_noise_t::_even_phase(t, n);
-        ASSERT_EQ(half.size(), n);
+        lib_phase_noise_t::_draw_lines(t.data(), n, 1e6, profile, 5);
+        std::vector<double> full(n), half(n);
+        lib_phase_noise_t::_odd_phase(t.data(), n, full.data());
+        lib_phase_noise_t::_even_phase(t.data(), n, half.data());
         double worst = 0, rms = 0;
         for (size_t j = 0; j < n; ++j) {
             worst = std::max(worst, std::abs(half[j] - full[j]));
             rms += full[j] * full[j] / static_cast<double>(n);
         }
         EXPECT_LT(worst, 1e-12 * std::sqrt(rms)) << n;
+        // The jitter comes from the lines (Parseval): the phase's own mean square.
+        for (size_t len : {n, n + 1}) {
+            lib_random_t random(9);
+            lib_iq_data_arr_t work;
+            double mean_square = -1;
+            const double* phase = lib_phase_noise_t::realize(len, 1e6, profile, random, work, &mean_square);
+            double direct = 0;
+            for (size_t j = 0; j < len; ++j)
+                direct += phase[j] * phase[j] / static_cast<double>(len);
+            EXPECT_NEAR(mean_square, direct, 1e-12 * direct) << len;
+        }
     }
 }

@@ -84,6 +84,9 @@ TEST(lib_iq_waveform, outputs_keep_their_bits)
 
 // A seeded impaired design is as repeatable as a clean one: every impairment on, pinned.
 // The suite runs again with the FFT on its SSE2 path, which must give the same bits.
+// Changed once on purpose: the Gaussian draws became Box-Muller pairs on a logarithm and
+// sines of our own (the C library's differ between processors), and the phase noise's
+// rotation takes those sines too, for speed and for the same bits on every machine.
 TEST(lib_iq_waveform, seeded_impairments_keep_their_bits)
 {
     lib_modulation_config_t c;
@@ -111,5 +114,5 @@ TEST(lib_iq_waveform, seeded_impairments_keep_their_bits)
     char got[64];
     std::snprintf(got, sizeof got, "%016llx %016llx", static_cast<unsigned long long>(fnv1a(w.get_iq_data())),
                   static_cast<unsigned long long>(fnv1a(w.get_spectrum_data())));
-    EXPECT_STREQ(got, "d37f38e79649c45d 7c9bd91432a3eff5");
+    EXPECT_STREQ(got, "9f575b04f66913cf cad0790feb156e0f");
 }

@@ -165,7 +165,8 @@ void lib_modulation_base_t::_scale_iq_data()
     lib_common_t::max_normalize(m_iqData, LIB_FULL_SCALE);
 }
 
-lib_impairments_result_t lib_modulation_base_t::apply_impairments(const lib_impairments_config_t& c)
+lib_impairments_result_t lib_modulation_base_t::apply_impairments(const lib_impairments_config_t& c,
+                                                                  lib_iq_data_arr_t* work)
 {
     lib_impairments_config_t design = c;
     design.sample_rate = static_cast<double>(m_symbolRate) * m_oversamplingRatio;
@@ -175,7 +176,7 @@ lib_impairments_result_t lib_modulation_base_t::apply_impairments(const lib_impa
     const bool changes = lib_impairments_t::active(design) || design.crest.enable;
     if (!changes || m_iqData.empty())
         return lib_impairments_t::apply(m_iqData, lib_impairments_config_t());
-    const lib_impairments_result_t r = lib_impairments_t::apply(m_iqData, design);
+    const lib_impairments_result_t r = lib_impairments_t::apply(m_iqData, design, work);
     if (r.applied || r.crest.applied)
         _scale_iq_data();
     return r;

@@ -61,7 +61,8 @@ public:
     // Impairs the generated samples (and reduces their crest factor when asked) and scales
     // them to full scale again. Every impairment is relative to the samples' own power, so
     // this equals impairing before the scaling.
-    lib_impairments_result_t apply_impairments(const lib_impairments_config_t& c);
+    // `work` is lent to the stage (see lib_impairments_t::apply).
+    lib_impairments_result_t apply_impairments(const lib_impairments_config_t& c, lib_iq_data_arr_t* work = nullptr);
     const lib_real_arr_t& get_filter_data() const { return m_filter.get_filter_data(); }
 
 protected:
