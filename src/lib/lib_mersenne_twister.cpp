@@ -16,20 +16,11 @@ inline uint64_t mix(uint64_t far, uint64_t here, uint64_t next)
     return far ^ (y >> 1) ^ ((0 - (y & 1)) & MATRIX);
 }
 
-}  // namespace
-
-lib_mersenne_twister_t::lib_mersenne_twister_t(uint64_t seed)
+// The next state of s and its tempered numbers into out. Made for AVX-512, AVX2 and the
+// baseline, chosen at load time (whole-number operations: the same numbers in each).
+__attribute__((target_clones("avx512f", "avx2", "default"))) void twist(uint64_t* s, uint64_t* out)
 {
-    m_state[0] = seed;
-    for (size_t i = 1; i < N; ++i)
-        m_state[i] = 6364136223846793005ULL * (m_state[i - 1] ^ (m_state[i - 1] >> 62)) + i;
-}
-
-// Made for AVX-512, AVX2 and the baseline, chosen at load time (whole-number operations:
-// the same numbers in each).
-__attribute__((target_clones("avx512f", "avx2", "default"))) void lib_mersenne_twister_t::_twist()
-{
-    uint64_t* s = m_state;
+    constexpr size_t N = 312, M = 156;
     // Three runs so that no index wraps: the first reads words not yet renewed, the second
     // words the first renewed (156 back, so vectors never overlap a word being written).
     for (size_t i = 0; i < N - M; ++i)
@@ -43,8 +34,22 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void lib_mersenne_t
         y ^= (y << 17) & 0x71d67fffeda60000ULL;
         y ^= (y << 37) & 0xfff7eee000000000ULL;
         y ^= y >> 43;
-        m_out[i] = y;
+        out[i] = y;
     }
+}
+
+}  // namespace
+
+lib_mersenne_twister_t::lib_mersenne_twister_t(uint64_t seed)
+{
+    m_state[0] = seed;
+    for (size_t i = 1; i < N; ++i)
+        m_state[i] = 6364136223846793005ULL * (m_state[i - 1] ^ (m_state[i - 1] >> 62)) + i;
+}
+
+void lib_mersenne_twister_t::_twist()
+{
+    twist(m_state, m_out);
     m_next = 0;
 }
 
