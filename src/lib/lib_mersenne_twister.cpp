@@ -18,7 +18,7 @@ inline uint64_t mix(uint64_t far, uint64_t here, uint64_t next)
 
 // The next state of s and its tempered numbers into out. Made for AVX-512, AVX2 and the
 // baseline, chosen at load time (whole-number operations: the same numbers in each).
-__attribute__((target_clones("avx512f", "avx2", "default"))) void twist(uint64_t* s, uint64_t* out)
+__attribute__((target_clones("avx512f", "avx2", "default"))) void twist(uint64_t* s, uint64_t* __restrict out)
 {
     constexpr size_t N = 312, M = 156;
     // Three runs so that no index wraps: the first reads words not yet renewed, the second
