@@ -128,7 +128,8 @@ bool bench_case_chain_t::run(const std::string& name, double& total)
     char share[96];
     std::snprintf(share, sizeof share, "(%.0f %% of the chain)", chain > 0 ? 100.0 * impair_ms / chain : 0.0);
     bench_timer_t::print_stage("impairments", impair_ms, share);
-    // Crest-factor reduction to 4 dB in the Root Cosine's band, on a copy, with its rounds.
+    // Crest-factor reduction to 4 dB in the Root Cosine's band, on a copy, with its rounds
+    // (the spectrum's array lent, as the engine lends it).
     lib_iq_data_arr_t reduced = iq;
     lib_crest_result_t crest;
     const double crest_ms = bench_timer_t::once_ms([&] {
@@ -136,7 +137,7 @@ bool bench_case_chain_t::run(const std::string& name, double& total)
         cc.enable = true;
         cc.target_db = 4.0;
         cc.band_hz = 1.5 * 1e6;
-        crest = lib_crest_reduction_t::apply(reduced, cc, 1e6 * c->ratio);
+        crest = lib_crest_reduction_t::apply(reduced, cc, 1e6 * c->ratio, &spectrum);
     });
     std::snprintf(share, sizeof share, "(%.1f x the spectrum, %d rounds, %.2f -> %.2f dB)",
                   spectrum_ms > 0 ? crest_ms / spectrum_ms : 0.0, crest.iterations, crest.unclipped_crest_db,

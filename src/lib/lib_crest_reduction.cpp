@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "lib_fft_any_length.h"
+#include "lib_memory.h"
 #include "lib_signal_figures.h"
 
 namespace {
@@ -95,7 +96,7 @@ bool lib_crest_reduction_t::_round(lib_iq_data_arr_t& x, double level, size_t ha
 }
 
 lib_crest_result_t lib_crest_reduction_t::apply(lib_iq_data_arr_t& x, const lib_crest_config_t& c,
-                                                double sample_rate)
+                                                double sample_rate, lib_iq_data_arr_t* work)
 {
     lib_crest_result_t r;
     r.target_db = c.target_db;
@@ -105,7 +106,10 @@ lib_crest_result_t lib_crest_reduction_t::apply(lib_iq_data_arr_t& x, const lib_
     if (!c.enable || n == 0 || !(mean > 0) || !std::isfinite(mean) || !(sample_rate > 0))
         return r;
     r.unclipped_ccdf_pct = lib_signal_figures_t::ccdf_curve(x, mean);
-    lib_iq_data_arr_t lines(n), change(n);
+    lib_iq_data_arr_t own, change(n);
+    lib_iq_data_arr_t& lines = work != nullptr ? *work : own;
+    lib_memory_t::reserve(lines, n);
+    lines.resize(n);
     lib_fft_any_length_t::forward(x.data(), n, 1.0, lines.data());
     const double line_hz = sample_rate / static_cast<double>(n);
     const size_t half_band = c.band_hz > 0 ? static_cast<size_t>(std::floor(c.band_hz / 2.0 / line_hz + 1e-9))

@@ -18,7 +18,10 @@ public:
     static constexpr int MAX_ROUNDS = 16;
 
     // Reduces x in place; leaves it untouched when it already meets the target.
-    static lib_crest_result_t apply(lib_iq_data_arr_t& x, const lib_crest_config_t& c, double sample_rate);
+    // `work`, when given, is lent for the spectrum lines (its contents are overwritten): an
+    // array whose pages exist already, such as the spectrum's, saves touching fresh ones.
+    static lib_crest_result_t apply(lib_iq_data_arr_t& x, const lib_crest_config_t& c, double sample_rate,
+                                    lib_iq_data_arr_t* work = nullptr);
     // The narrowest band centred on 0 Hz holding `share` of the power of an unshifted
     // spectrum, as a half width in lines.
     static size_t band_holding(const lib_iq_data_arr_t& spectrum, double share);

@@ -100,7 +100,7 @@ lib_impairments_result_t lib_impairments_t::apply(lib_iq_data_arr_t& x, const li
         _transmitter(x, c, power, r);
     }
     if (c.crest.enable)
-        r.crest = lib_crest_reduction_t::apply(x, c.crest, c.sample_rate);
+        r.crest = lib_crest_reduction_t::apply(x, c.crest, c.sample_rate, work);
     if (impair) {
         lib_iq_data_arr_t own;
         _channel(x, c, power, work != nullptr ? *work : own, r);
