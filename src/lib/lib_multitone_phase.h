@@ -2,8 +2,8 @@
 // Phase plans of a multitone: which phase each unit line gets. Random is the generator's
 // own draw; zero phases add up to a peak of L lines (crest factor 10 log10 L); Newman's
 // quadratic phases, pi k^2 / K for the k-th of K lines in frequency order, spread the
-// energy over the period; the low-crest plan repeats from several starts: clip the period's
-// peaks, transform, keep each line's new phase at unit magnitude (deterministic).
+// energy over the period; the low-crest plan descends from several starts toward a flat
+// envelope (lib_phase_descent_t; deterministic).
 
 #include <cstddef>
 #include <cstdint>
@@ -15,11 +15,12 @@ class lib_multitone_phase_t {
 public:
     enum plan_t { RANDOM = 0, ZERO = 1, NEWMAN = 2, LOW_CREST = 3 };
     // The low-crest plan: Newman's phases and then seeded random ones as starts, each
-    // refined by ROUNDS rounds of clipping; the best period seen wins. Starts are as many
-    // as ROUND_BUDGET samples of rounds allow (one at the longest period), MAX_STARTS at most.
-    static constexpr int ROUNDS = 100;
+    // refined by lib_phase_descent_t (ITERATIONS steps in each of its stages); the best
+    // period met wins. Starts are as many as START_BUDGET samples allow (one at the longest
+    // period of 65 536 samples), MAX_STARTS at most.
+    static constexpr int ITERATIONS = 12;
     static constexpr int MAX_STARTS = 12;
-    static constexpr size_t ROUND_BUDGET = size_t(ROUNDS) * 65536;
+    static constexpr size_t START_BUDGET = 65536;
     static constexpr uint64_t STARTS_SEED = 0x7a17;
 
     // Sets the phases of the non-zero lines of a power-of-two spectrum (zero frequency at

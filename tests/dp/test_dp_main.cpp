@@ -357,9 +357,7 @@ TEST(dp_transfer, multitone_phase_plans_and_their_crest_factors)
         if (!r.band && r.single) {
             EXPECT_LE(crest[lib_multitone_phase_t::NEWMAN], 3.5) << what;
         }
-        // The double-sided notched grid (a gap at 0 Hz and another in each side) is the
-        // hardest: 4.3 dB there.
-        EXPECT_LE(crest[lib_multitone_phase_t::LOW_CREST], r.notch && !r.single ? 4.5 : 4.0) << what;
+        EXPECT_LE(crest[lib_multitone_phase_t::LOW_CREST], 4.0) << what;
         if (r.tones >= 64) {
             EXPECT_LE(crest[lib_multitone_phase_t::LOW_CREST], crest[lib_multitone_phase_t::RANDOM] - 2.0) << what;
         }

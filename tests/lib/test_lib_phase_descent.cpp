@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "lib_multitone_phase.h"
+#include "lib_phase_descent.h"
+
+namespace {
+
+// Crest factor (dB) of the period of unit lines at `bins` with `phases`, computed directly.
+double direct_crest(size_t n, const std::vector<size_t>& bins, const std::vector<double>& phases)
+{
+    double peak = 0, sum = 0;
+    for (size_t j = 0; j < n; ++j) {
+        lib_cplx_t x(0, 0);
+        for (size_t i = 0; i < bins.size(); ++i)
+            x += std::polar(1.0, phases[i] + 2 * M_PI * double(bins[i]) * double(j) / double(n));
+        peak = std::max(peak, std::norm(x));
+        sum += std::norm(x);
+    }
+    return 10 * std::log10(peak * double(n) / sum);
+}
+
+}  // namespace
+
+// The objective's gradient is what the line search trusts: it must match finite differences.
+TEST(lib_phase_descent, gradient_matches_finite_differences)
+{
+    const size_t n = 256;
+    const std::vector<size_t> bins = {3, 7, 8, 20, 41, 200, 250};  // uneven, both sides
+    lib_phase_descent_t d(n, bins);
+    std::vector<double> phases = {0.3, -1.2, 2.0, 0.7, 2.9, -0.4, 1.1}, gradient, unused;
+    d._set_stage(16, 20.0);
+    const double f = d._evaluate(phases, gradient);
+    for (size_t i = 0; i < bins.size(); ++i) {
+        std::vector<double> up = phases, down = phases;
+        const double h = 1e-6;
+        up[i] += h;
+        down[i] -= h;
+        const double numeric = (d._evaluate(up, unused) - d._evaluate(down, unused)) / (2 * h);
+        EXPECT_NEAR(gradient[i], numeric, 1e-6 * std::max(1.0, std::abs(f))) << i;
+    }
+}
+
+// It never leaves phases worse than it found them, the crest factor it reports is the
+// period's, and it is the same every time.
+TEST(lib_phase_descent, refines_to_a_reported_lower_crest)
+{
+    const size_t n = 512;
+    std::vector<size_t> bins;
+    for (size_t k = 1; k < 30; k += (k % 3 == 0 ? 2 : 1))  // uneven steps
+        bins.push_back(k);
+    for (size_t k = n - 25; k < n; k += 3)
+        bins.push_back(k);
+    std::vector<double> zero(bins.size(), 0.0), again = zero;
+    const double before = direct_crest(n, bins, zero);
+    lib_phase_descent_t d(n, bins);
+    const double crest = d.refine(zero, lib_multitone_phase_t::ITERATIONS);
+    EXPECT_NEAR(crest, direct_crest(n, bins, zero), 1e-9);
+    EXPECT_LT(crest, before - 8.0);  // 16 dB of zero phases down to a few
+    EXPECT_LT(crest, 4.0);
+    lib_phase_descent_t(n, bins).refine(again, lib_multitone_phase_t::ITERATIONS);
+    EXPECT_EQ(again, zero);
+}
