@@ -55,16 +55,22 @@ double lib_multitone_phase_t::crest_db(const lib_iq_data_arr_t& x)
 void lib_multitone_phase_t::_low_crest(lib_iq_data_arr_t& lines, const std::vector<size_t>& bins)
 {
     const size_t n = lines.size();
-    // The same work at every period length: more starts where the period is short.
-    const int starts = static_cast<int>(std::clamp<size_t>(START_BUDGET / n, 1, MAX_STARTS));
-    lib_phase_descent_t descent(n, bins);
+    // About the same work at every period length: where the period is short, more starts
+    // and more steps from each (as many more of each, the square root of the spare work).
+    const double spare = static_cast<double>(WORK_BUDGET) / static_cast<double>(n);
+    const int starts = std::clamp(static_cast<int>(std::lround(std::sqrt(spare))), 1, MAX_STARTS);
+    const int steps = std::clamp(static_cast<int>(std::lround(ITERATIONS * spare / starts)), 2, MAX_ITERATIONS);
     std::vector<double> phases(bins.size()), best;
+    for (size_t i = 0; i < bins.size(); ++i)
+        phases[i] = std::arg(lines[bins[i]]);  // Newman's, the first start
+    lib_phase_descent_t descent(lines, bins);
     double best_crest = INFINITY;
     lib_random_t random(STARTS_SEED);  // fixed: the plan is the same every time
     for (int start = 0; start < starts; ++start) {
-        for (size_t i = 0; i < bins.size(); ++i)  // Newman's phases first, then seeded random ones
-            phases[i] = start == 0 ? std::arg(lines[bins[i]]) : 2 * PI * random.uniform();
-        const double crest = descent.refine(phases, ITERATIONS);
+        if (start > 0)  // then seeded random ones
+            for (auto& p : phases)
+                p = 2 * PI * random.uniform();
+        const double crest = descent.refine(phases, steps);
         if (crest < best_crest) {
             best_crest = crest;
             best = phases;

@@ -15,12 +15,13 @@ class lib_multitone_phase_t {
 public:
     enum plan_t { RANDOM = 0, ZERO = 1, NEWMAN = 2, LOW_CREST = 3 };
     // The low-crest plan: Newman's phases and then seeded random ones as starts, each
-    // refined by lib_phase_descent_t (ITERATIONS steps in each of its stages); the best
-    // period met wins. Starts are as many as START_BUDGET samples allow (one at the longest
-    // period of 65 536 samples), MAX_STARTS at most.
-    static constexpr int ITERATIONS = 12;
+    // refined by lib_phase_descent_t; the best period met wins. ITERATIONS steps in each
+    // stage of one start at a period of WORK_BUDGET samples; shorter periods spend the same
+    // work on more starts and more steps (MAX_STARTS and MAX_ITERATIONS at most).
+    static constexpr int ITERATIONS = 6;
+    static constexpr int MAX_ITERATIONS = 60;
     static constexpr int MAX_STARTS = 12;
-    static constexpr size_t START_BUDGET = 65536;
+    static constexpr size_t WORK_BUDGET = 65536;
     static constexpr uint64_t STARTS_SEED = 0x7a17;
 
     // Sets the phases of the non-zero lines of a power-of-two spectrum (zero frequency at

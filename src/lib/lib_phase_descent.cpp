@@ -33,8 +33,8 @@ double power_of(double q, int power)
 
 }  // namespace
 
-lib_phase_descent_t::lib_phase_descent_t(size_t n, const std::vector<size_t>& bins)
-    : m_n(n), m_bins(bins), m_lines(n, lib_cplx_t(0.0, 0.0)), m_samples(n), m_back(n)
+lib_phase_descent_t::lib_phase_descent_t(lib_iq_data_arr_t& lines, const std::vector<size_t>& bins)
+    : m_n(lines.size()), m_bins(bins), m_lines(lines), m_samples(m_n), m_back(m_n)
 {
 }
 
@@ -59,6 +59,11 @@ void lib_phase_descent_t::_transform(const std::vector<double>& phases)
 double lib_phase_descent_t::_evaluate(const std::vector<double>& phases, std::vector<double>& gradient)
 {
     _transform(phases);
+    return _weigh(phases, gradient);
+}
+
+double lib_phase_descent_t::_weigh(const std::vector<double>& phases, std::vector<double>& gradient)
+{
     double f = 0.0;
     for (auto& u : m_samples) {
         const double q = std::norm(u) / m_scale;
@@ -83,7 +88,15 @@ void lib_phase_descent_t::_stage(std::vector<double>& phases, int iterations, st
     const size_t count = phases.size();
     std::vector<double> gradient, next(count), next_gradient, direction(count);
     std::deque<std::vector<double>> steps, changes;  // s = next - phases, y = its gradient's change
-    double f = _evaluate(phases, gradient);
+    // The scale of a stage is its start's peak: q <= 1 there, and the falling sum keeps
+    // every q^P below the number of samples (no overflow at any power).
+    _transform(phases);
+    m_scale = m_peak > 0 ? m_peak : 1.0;
+    if (m_crest < best_crest) {
+        best_crest = m_crest;
+        best = phases;
+    }
+    double f = _weigh(phases, gradient);
     for (int it = 0; it < iterations; ++it) {
         // Two-loop recursion: direction = -H gradient.
         direction = gradient;
@@ -150,13 +163,8 @@ void lib_phase_descent_t::_stage(std::vector<double>& phases, int iterations, st
 double lib_phase_descent_t::refine(std::vector<double>& phases, int iterations_per_stage)
 {
     std::vector<double> best = phases;
-    _transform(phases);
-    double best_crest = m_crest;
+    double best_crest = INFINITY;  // the first stage's start sets it
     for (int power : POWERS) {
-        // The scale of a stage is its start's peak: q <= 1 there, and the falling sum keeps
-        // every q^P below the number of samples (no overflow at any power).
-        _transform(phases);
-        m_scale = m_peak > 0 ? m_peak : 1.0;
         m_power = power;
         _stage(phases, iterations_per_stage, best, best_crest);
     }

@@ -15,8 +15,9 @@
 
 class lib_phase_descent_t {
 public:
-    // Lines at `bins` of a period of n samples.
-    lib_phase_descent_t(size_t n, const std::vector<size_t>& bins);
+    // Unit lines at `bins` of a period of lines.size() samples. `lines` (zero off the bins)
+    // serves as the transform's input: the bins' values are overwritten while it works.
+    lib_phase_descent_t(lib_iq_data_arr_t& lines, const std::vector<size_t>& bins);
 
     // Refines phases (radians, one per bin) in place; returns the crest factor (dB) of the
     // best phases met, which are the ones left in `phases`.
@@ -33,7 +34,8 @@ public:
 private:
     size_t m_n;
     std::vector<size_t> m_bins;
-    lib_iq_data_arr_t m_lines, m_samples, m_back;  // transform input, period, gradient's transform
+    lib_iq_data_arr_t& m_lines;            // transform input, zero off the bins
+    lib_iq_data_arr_t m_samples, m_back;  // the period, the gradient's transform
     int m_power = 4;     // of |u|^2 / m_scale in the present stage
     double m_scale = 1;  // |u|^2 is divided by it, so that the sums stay finite
     double m_peak = 0;   // largest |u|^2 of the last transform
@@ -41,6 +43,8 @@ private:
 
     // The period of `phases` into m_samples, with its peak and crest factor.
     void _transform(const std::vector<double>& phases);
+    // The objective and its gradient from the period in m_samples (which it overwrites).
+    double _weigh(const std::vector<double>& phases, std::vector<double>& gradient);
     // One stage of limited-memory BFGS; keeps the best crest factor met in best/best_crest.
     void _stage(std::vector<double>& phases, int iterations, std::vector<double>& best, double& best_crest);
 };

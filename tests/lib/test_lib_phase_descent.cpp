@@ -29,7 +29,8 @@ TEST(lib_phase_descent, gradient_matches_finite_differences)
 {
     const size_t n = 256;
     const std::vector<size_t> bins = {3, 7, 8, 20, 41, 200, 250};  // uneven, both sides
-    lib_phase_descent_t d(n, bins);
+    lib_iq_data_arr_t lines(n);
+    lib_phase_descent_t d(lines, bins);
     std::vector<double> phases = {0.3, -1.2, 2.0, 0.7, 2.9, -0.4, 1.1}, gradient, unused;
     d._set_stage(16, 20.0);
     const double f = d._evaluate(phases, gradient);
@@ -49,17 +50,27 @@ TEST(lib_phase_descent, refines_to_a_reported_lower_crest)
 {
     const size_t n = 512;
     std::vector<size_t> bins;
-    for (size_t k = 1; k < 30; k += (k % 3 == 0 ? 2 : 1))  // uneven steps
+    for (size_t k = 1; k < 30; k += (k % 3 == 0 ? 2 : 1))  // uneven steps, both sides
         bins.push_back(k);
     for (size_t k = n - 25; k < n; k += 3)
         bins.push_back(k);
-    std::vector<double> zero(bins.size(), 0.0), again = zero;
-    const double before = direct_crest(n, bins, zero);
-    lib_phase_descent_t d(n, bins);
-    const double crest = d.refine(zero, lib_multitone_phase_t::ITERATIONS);
-    EXPECT_NEAR(crest, direct_crest(n, bins, zero), 1e-9);
-    EXPECT_LT(crest, before - 8.0);  // 16 dB of zero phases down to a few
-    EXPECT_LT(crest, 4.0);
-    lib_phase_descent_t(n, bins).refine(again, lib_multitone_phase_t::ITERATIONS);
-    EXPECT_EQ(again, zero);
+    std::vector<double> phases(bins.size());
+    for (size_t i = 0; i < phases.size(); ++i)  // Newman's, as the plan starts
+        phases[i] = M_PI * double(i * i) / double(phases.size());
+    const double before = direct_crest(n, bins, phases);
+    std::vector<double> again = phases;
+    lib_iq_data_arr_t lines(n);
+    const double crest = lib_phase_descent_t(lines, bins).refine(phases, lib_multitone_phase_t::ITERATIONS);
+    EXPECT_NEAR(crest, direct_crest(n, bins, phases), 1e-9);
+    EXPECT_LT(crest, before - 1.0);
+    EXPECT_LT(crest, 3.0);
+    lib_iq_data_arr_t more(n);
+    lib_phase_descent_t(more, bins).refine(again, lib_multitone_phase_t::ITERATIONS);
+    EXPECT_EQ(again, phases);
+    // All phases equal is a stationary point of the objective (no slope to follow): what
+    // round-off makes of it there is never worse than the start.
+    std::vector<double> zero(bins.size(), 0.0);
+    lib_iq_data_arr_t others(n);
+    EXPECT_LE(lib_phase_descent_t(others, bins).refine(zero, lib_multitone_phase_t::ITERATIONS),
+              direct_crest(n, bins, std::vector<double>(bins.size(), 0.0)) + 1e-9);
 }
