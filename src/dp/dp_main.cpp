@@ -32,6 +32,7 @@ QThread* dp_main_t::thread_instance()
 void dp_main_t::start_thread()
 {
     qRegisterMetaType<dp_display_data_t>("dp_display_data_t");
+    qRegisterMetaType<dp_waveform_arrays_t>("dp_waveform_arrays_t");
     plib_worker_thread_t::start(instance(), thread_instance());
 }
 
@@ -261,17 +262,18 @@ void dp_main_t::give_spare_arrays(lib_iq_data_arr_t iq, lib_iq_data_arr_t spectr
 void dp_main_t::update_waveform(plib_modulation_config_t config)
 {
     result_t r = _compute(config);
-    // The queued connection copies both arrays into the event for the GUI thread; the
-    // figures and the charts' spectrum arrays are finished on other threads meanwhile.
-    emit sig_waveform_data_ready(*r.iq, *r.spectrum);
     const extras_t x = _finish(r);
+    // The work beside has done with the library's arrays: they travel to the view model
+    // as they are (it shows a result only with its charts' data, which follow at once),
+    // and it hands them back at the next update to be computed into: no copy, and no
+    // fresh pages from one update to the next.
+    dp_waveform_arrays_t arrays;
+    *arrays.iq = _take(r.iq);
+    *arrays.spectrum = _take(r.spectrum);
+    emit sig_waveform_data_ready(arrays);
     emit sig_signal_figures_ready(x.figures);
     if (m_displayEnabled)
         emit sig_display_data_ready(x.display);  // shared arrays: queued without a copy
-    // The library's own arrays then go: the view model hands its arrays back at the next
-    // update, and that result is computed into them.
-    _take(r.iq);
-    _take(r.spectrum);
 }
 
 lib_iq_data_arr_t dp_main_t::_take(const lib_iq_data_arr_t* held)

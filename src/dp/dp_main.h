@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "dp_display_data.h"
+#include "dp_waveform_arrays.h"
 #include "plib_meta_types.h"
 #include "lib_iq_waveform.h"
 #include "lib_modulation_config.h"
@@ -53,18 +54,18 @@ public slots:
     void update_waveform(plib_modulation_config_t config);
 
 signals:
-    // By reference: the queued connection makes the one copy of each array.
-    void sig_waveform_data_ready(const lib_iq_data_arr_t& iq_data_map, const lib_iq_data_arr_t& spectrum_data_map);
-    // Sent right after sig_waveform_data_ready with the quality figures of the same samples:
-    // they are finished beside the copy of the arrays into the queued event.
+    // The worker's own arrays, no copy: sent when the work beside them has finished with
+    // them. One receiver takes them over.
+    void sig_waveform_data_ready(const dp_waveform_arrays_t& arrays);
+    // Sent right after sig_waveform_data_ready with the quality figures of the same samples.
     void sig_signal_figures_ready(const lib_signal_figures_t& figures);
     // Sent last, when display preparation is on, with the charts' data of the same result
     // (also after a failure, then empty): the view model shows a result when it has come.
     void sig_display_data_ready(const dp_display_data_t& display);
 
 private:
-    // Work that runs beside the spectrum's transform (on the samples) and beside the copy
-    // of the arrays into the queued event (on the spectrum).
+    // Work that runs beside the spectrum's transform (on the samples) and after it (on the
+    // spectrum).
     struct side_work_t {
         std::future<lib_signal_figures_t> figures;
         std::future<lib_design_evm_t> evm;

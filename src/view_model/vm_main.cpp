@@ -51,8 +51,7 @@ void vm_main_t::connect_worker()
 {
     connect(this, &vm_main_t::sig_start_calc_and_update_waveform, dp_main_t::instance(),
             &dp_main_t::update_waveform);
-    // Queued (as it is across the threads anyway): the slot then owns the event's copy of
-    // the arrays and takes them over instead of copying them once more.
+    // Queued (as it is across the threads anyway); the slot takes the worker's arrays over.
     connect(dp_main_t::instance(), &dp_main_t::sig_waveform_data_ready, this, &vm_main_t::_update_waveform_data,
             Qt::QueuedConnection);
     connect(dp_main_t::instance(), &dp_main_t::sig_signal_figures_ready, this, &vm_main_t::_update_signal_figures,
@@ -658,15 +657,14 @@ void vm_main_t::compute_now()
     emit sig_update_waveform_data();
 }
 
-void vm_main_t::_update_waveform_data(const lib_iq_data_arr_t& iqDataMap, const lib_iq_data_arr_t& spectrumDataMap)
+void vm_main_t::_update_waveform_data(const dp_waveform_arrays_t& arrays)
 {
-    // The arrays are this queued call's own copies (see connect_worker): take them over.
-    m_iqData = std::move(const_cast<lib_iq_data_arr_t&>(iqDataMap));
-    m_spectrumData = std::move(const_cast<lib_iq_data_arr_t&>(spectrumDataMap));
+    // The worker's own arrays, given up to us: taken over, not copied.
+    m_iqData = std::move(*arrays.iq);
+    m_spectrumData = std::move(*arrays.spectrum);
     if (!m_displayFollows)
         return _show_result(dp_display_data_t{});
-    // The worker finishes the figures and the charts' arrays while it copies these arrays
-    // for us; they follow at once.
+    // The figures and the charts' arrays follow at once.
     m_awaitingDisplay = true;
     m_awaitedSamples = m_iqData.size();
     m_awaitedBins = m_spectrumData.size();

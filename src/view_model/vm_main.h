@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "dp_display_data.h"
+#include "dp_waveform_arrays.h"
 #include "plib_meta_types.h"
 #include "lib_signal_figures.h"
 #include "lib_types.h"
@@ -185,7 +186,7 @@ signals:
 
 
 public slots:
-    void _update_waveform_data(const lib_iq_data_arr_t& iqDataMap, const lib_iq_data_arr_t& spectrumDataMap);
+    void _update_waveform_data(const dp_waveform_arrays_t& arrays);
     void _update_signal_figures(const lib_signal_figures_t& figures);
     void _update_display_data(const dp_display_data_t& display);
 

@@ -110,20 +110,20 @@ TEST_F(dp_main_test, every_request_gets_exactly_one_result)
 
     worker->update_waveform(qpsk_config());
     ASSERT_EQ(spy.count(), 1);
-    EXPECT_EQ(spy.at(0).at(0).value<lib_iq_data_arr_t>().size(), 400u);
-    EXPECT_EQ(spy.at(0).at(1).value<lib_iq_data_arr_t>().size(), 400u);  // one line a sample
+    EXPECT_EQ(spy.at(0).at(0).value<dp_waveform_arrays_t>().iq->size(), 400u);
+    EXPECT_EQ(spy.at(0).at(0).value<dp_waveform_arrays_t>().spectrum->size(), 400u);  // one line a sample
 
     auto rejected = qpsk_config();
     rejected.oversampling_ratio = 1;
     rejected.filter.filter_type = PLIB_FILTER_HALF_SINE;
     capture_stdout([&] { worker->update_waveform(rejected); });
     ASSERT_EQ(spy.count(), 2);
-    EXPECT_EQ(spy.at(1).at(0).value<lib_iq_data_arr_t>().size(), 400u);  // previous ratio kept
+    EXPECT_EQ(spy.at(1).at(0).value<dp_waveform_arrays_t>().iq->size(), 400u);  // previous ratio kept
 
     capture_stdout([&] { worker->update_waveform(multitone_config()); });
     ASSERT_EQ(spy.count(), 3);
-    EXPECT_EQ(spy.at(2).at(0).value<lib_iq_data_arr_t>().size(), 8192u);
-    EXPECT_EQ(spy.at(2).at(1).value<lib_iq_data_arr_t>().size(), 8192u);
+    EXPECT_EQ(spy.at(2).at(0).value<dp_waveform_arrays_t>().iq->size(), 8192u);
+    EXPECT_EQ(spy.at(2).at(0).value<dp_waveform_arrays_t>().spectrum->size(), 8192u);
 }
 
 TEST_F(dp_main_test, results_come_back_from_the_worker_thread)
@@ -136,7 +136,7 @@ TEST_F(dp_main_test, results_come_back_from_the_worker_thread)
     QObject receiver;
     std::vector<size_t> sizes;
     QObject::connect(worker, &dp_main_t::sig_waveform_data_ready, &receiver,
-                     [&](const lib_iq_data_arr_t& iq, const lib_iq_data_arr_t&) { sizes.push_back(iq.size()); });
+                     [&](const dp_waveform_arrays_t& arrays) { sizes.push_back(arrays.iq->size()); });
     for (int i = 0; i < 3; ++i)
         QMetaObject::invokeMethod(worker, "update_waveform", Qt::QueuedConnection,
                                   Q_ARG(plib_modulation_config_t, qpsk_config()));
@@ -168,9 +168,9 @@ TEST_F(dp_main_test, display_data_travels_with_each_result_and_shares_its_axes)
     QObject::connect(worker, &dp_main_t::sig_display_data_ready, &receiver,
                      [&](const dp_display_data_t& d) { shown.push_back(d); });
     QObject::connect(worker, &dp_main_t::sig_waveform_data_ready, &receiver,
-                     [&](const lib_iq_data_arr_t& a, const lib_iq_data_arr_t& b) {
-                         iq = a;
-                         spectrum = b;
+                     [&](const dp_waveform_arrays_t& arrays) {
+                         iq = *arrays.iq;
+                         spectrum = *arrays.spectrum;
                      });
     worker->update_waveform(qpsk_config());
     EXPECT_TRUE(shown.empty());  // off unless a window asks

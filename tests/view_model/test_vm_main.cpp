@@ -233,7 +233,12 @@ TEST(vm_main, result_is_shown_when_its_chart_arrays_follow)
     const lib_iq_data_arr_t iq(4, lib_cplx_t(0.5, -0.5)), spectrum(8, lib_cplx_t(1.0, 0.0));
     const dp_display_data_t fits = dp_display_data_t::prepare(iq, spectrum, 1e6);
     const dp_display_data_t other = dp_display_data_t::prepare(lib_iq_data_arr_t(5), spectrum, 1e6);
-    auto arrive = [&vm](lib_iq_data_arr_t a, lib_iq_data_arr_t b) { vm._update_waveform_data(a, b); };  // the event's copies
+    auto arrive = [&vm](const lib_iq_data_arr_t& a, const lib_iq_data_arr_t& b) {
+        dp_waveform_arrays_t arrays;  // the worker's arrays, handed over
+        *arrays.iq = a;
+        *arrays.spectrum = b;
+        vm._update_waveform_data(arrays);
+    };
 
     vm._update_display_data(fits);  // no samples waiting for it
     EXPECT_EQ(told.count(), 0);
