@@ -18,7 +18,7 @@ public:
     // refined by lib_phase_descent_t; the best period met wins. ITERATIONS steps in each
     // stage of one start at a period of WORK_BUDGET samples; shorter periods spend the same
     // work on more starts and more steps (MAX_STARTS and MAX_ITERATIONS at most).
-    static constexpr int ITERATIONS = 6;
+    static constexpr int ITERATIONS = 5;
     static constexpr int MAX_ITERATIONS = 60;
     static constexpr int MAX_STARTS = 12;
     static constexpr size_t WORK_BUDGET = 65536;
