@@ -47,13 +47,22 @@ double mean_power(const lib_iq_data_arr_t& x)
     return x.empty() ? 0.0 : s / static_cast<double>(x.size());
 }
 
-// Sines and cosines of count angles. Made for AVX2 and for the baseline, chosen at load
-// time: the same operations in either, so the same bits.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void sincos_of(const double* angle, size_t count, double* sine,
-                                                                 double* cosine)
+// Sines and cosines of count angles. Made for AVX-512, AVX2 and the baseline, chosen at
+// load time: the same operations in each, so the same bits. Angles beyond the series'
+// range (phase noise of an absurd profile) are first wrapped into one turn, one by one.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void sincos_of(const double* angle, size_t count,
+                                                                           double* sine, double* cosine)
 {
+    bool tame = true;
     for (size_t j = 0; j < count; ++j)
-        lib_repeatable_math_t::sincos(angle[j], sine[j], cosine[j]);
+        tame &= std::fabs(angle[j]) < lib_repeatable_math_t::SINCOS_RANGE;
+    if (tame) {
+        for (size_t j = 0; j < count; ++j)
+            lib_repeatable_math_t::sincos(angle[j], sine[j], cosine[j]);
+        return;
+    }
+    for (size_t j = 0; j < count; ++j)
+        lib_repeatable_math_t::sincos(lib_repeatable_math_t::wrapped(angle[j]), sine[j], cosine[j]);
 }
 
 }  // namespace

@@ -44,6 +44,12 @@ bool lib_phase_noise_t::parse_profile(const std::string& text, std::vector<lib_p
             error = "offsets must be positive and rising";
             return false;
         }
+        // Far beyond any oscillator, and the lines' power would overflow to infinity (NaN
+        // samples in the file) past about +200 dBc/Hz.
+        if (p.level_dbc_hz < MIN_LEVEL_DBC_HZ || p.level_dbc_hz > MAX_LEVEL_DBC_HZ) {
+            error = "levels must lie within -300 to +100 dBc/Hz";
+            return false;
+        }
         out.push_back(p);
     }
     if (out.size() > MAX_POINTS) {

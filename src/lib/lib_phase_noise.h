@@ -17,10 +17,13 @@
 class lib_phase_noise_t {
 public:
     static constexpr size_t MAX_POINTS = 4;
+    static constexpr double MIN_LEVEL_DBC_HZ = -300.0;
+    static constexpr double MAX_LEVEL_DBC_HZ = 100.0;
 
     // "offset:level;offset:level..." (Hz, dBc/Hz; empty for no profile) into points. False,
     // with the reason in error, for text that is malformed, non-finite, holds more than
-    // MAX_POINTS points, or whose offsets are not positive and rising.
+    // MAX_POINTS points, whose offsets are not positive and rising, or whose levels lie
+    // outside MIN_LEVEL_DBC_HZ .. MAX_LEVEL_DBC_HZ.
     static bool parse_profile(const std::string& text, std::vector<lib_phase_noise_point_t>& points,
                               std::string& error);
     static std::string profile_text(const std::vector<lib_phase_noise_point_t>& points);

@@ -5,6 +5,7 @@
 // double arithmetic, to within a few units in the last place, and they inline into loops
 // that the compiler turns into vector code (no branches, no calls).
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -53,7 +54,13 @@ public:
         _sincos_kernel(a, (eighth + odd) >> 1, odd, sine, cosine);
     }
 
-    // sin and cos of x (|x| below about 10^6 keeps full accuracy).
+    // Angles below this keep full accuracy in sincos(); wrap larger ones first.
+    static constexpr double SINCOS_RANGE = 1e6;
+    // x less a whole number of turns of 2 pi (as a double), for |x| >= SINCOS_RANGE (exact
+    // remainder: the same on every machine; NaN and infinities give NaN).
+    static double wrapped(double x) { return std::fmod(x, TWO_PI); }
+
+    // sin and cos of x, for |x| < SINCOS_RANGE.
     static void sincos(double x, double& sine, double& cosine)
     {
         // k = x / (pi/2) rounded to the nearest whole number; its low bits are the low bits
@@ -76,6 +83,7 @@ private:
     static constexpr double LN2_HI = 0x1.62e42ffp-1;  // 32 bits: e * LN2_HI is exact
     static constexpr double LN2_LO = -0x1.718432a1b0e26p-35;
     static constexpr double PI_4 = 0x1.921fb54442d18p-1;
+    static constexpr double TWO_PI = 0x1.921fb54442d18p+2;
     static constexpr double TWO_OVER_PI = 0.6366197723675814;
     static constexpr double ROUNDER = 6755399441055744.0;  // 1.5 * 2^52
     // pi/2 in three parts of 33 bits: k * part is exact for |k| < 2^20.

@@ -208,11 +208,32 @@ TEST(lib_phase_noise, profile_text)
     ASSERT_TRUE(lib_phase_noise_t::parse_profile("", p, error));
     EXPECT_TRUE(p.empty());
     for (const char* bad : {"1000", "1000:-80;500:-90", "0:-80", "-5:-80", "1000:x", "1000:nan", "1000:inf",
-                            "1:-1;2:-2;3:-3;4:-4;5:-5", "1000:-80:3", "abc:-80"}) {
+                            "1:-1;2:-2;3:-3;4:-4;5:-5", "1000:-80:3", "abc:-80", "1000:101", "1000:-301",
+                            "1000:1e300"}) {
         p = {{1, 2}};
         EXPECT_FALSE(lib_phase_noise_t::parse_profile(bad, p, error)) << bad;
         EXPECT_EQ(p.size(), 1u) << "left as it was";
     }
+}
+
+// The loudest profile allowed turns the phase by millions of radians: the samples stay
+// finite points of the right magnitude, never NaN.
+TEST(lib_phase_noise, the_loudest_profile_gives_finite_samples)
+{
+    std::vector<lib_phase_noise_point_t> loudest;
+    std::string error;
+    ASSERT_TRUE(lib_phase_noise_t::parse_profile("10:100", loudest, error));
+    lib_impairments_config_t c;
+    c.enable = c.phase_noise_enable = true;
+    c.phase_noise_profile = loudest;
+    c.sample_rate = 1e6;
+    c.seed = 5;
+    const auto x = qpsk(3000);
+    auto y = x;
+    const auto r = lib_impairments_t::apply(y, c);
+    EXPECT_GT(r.phase_jitter_deg, 1e6);
+    for (size_t j = 0; j < y.size(); ++j)
+        ASSERT_NEAR(std::abs(y[j]), std::abs(x[j]), 1e-9 * std::abs(x[j]) + 1e-12) << j;
 }
 
 TEST(lib_random, a_seed_fixes_prbs_start_states_and_multitone_phases)

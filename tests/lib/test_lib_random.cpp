@@ -54,6 +54,12 @@ TEST(lib_random, repeatable_math_agrees_with_the_c_library)
     EXPECT_EQ(s, 1.0);
     EXPECT_EQ(std::fabs(c), 0.0);
     EXPECT_EQ(lib_repeatable_math_t::log(1.0), 0.0);
+    // Angles beyond the series' range are wrapped into one turn first: still a point on
+    // the unit circle, never a runaway value.
+    for (double x : {1e6, -3e9, 1e18, 1e300}) {
+        lib_repeatable_math_t::sincos(lib_repeatable_math_t::wrapped(x), s, c);
+        EXPECT_NEAR(s * s + c * c, 1.0, 1e-12) << x;
+    }
 }
 
 TEST(lib_random, gaussians_are_standard_normal_and_fixed)
