@@ -116,23 +116,22 @@ const double* lib_phase_noise_t::realize(size_t n, double fs, const std::vector<
     // theta[j] = (1/n) sum_k T_k exp(+2 pi i j k / n) with E|T_k|^2 = n fs S(f_k), so that
     // the variance of theta is sum_k S(f_k) fs / n, the integral of S over the lines.
     // T_(n-k) = conj(T_k) keeps theta real; T_0 = 0.
-    const size_t half = n / 2;
-    if (n % 2 != 0) {
-        lib_iq_data_arr_t lines(half + 1);
-        const double lines_power = _draw_lines(lines.data(), n, fs, profile, random.next());
-        if (mean_square != nullptr)
-            *mean_square = lines_power / (static_cast<double>(n) * static_cast<double>(n));
-        _odd_phase(lines.data(), n, phase);
-        return phase;
-    }
     // Even n: the lines in the first half of the work array, the phase (n doubles, n/2
-    // complex values) in the second.
-    const double lines_power = _draw_lines(work.data(), n, fs, profile, random.next());
+    // complex values) in the second. Odd n: the lines in an array of their own.
+    const size_t half = n / 2;
+    lib_iq_data_arr_t odd_lines(n % 2 != 0 ? half + 1 : 0);
+    lib_cplx_t* lines = n % 2 != 0 ? odd_lines.data() : work.data();
+    const double lines_power = _draw_lines(lines, n, fs, profile, random.next());
     // The phase's mean square from its lines (Parseval), without a pass over the phase.
     if (mean_square != nullptr)
         *mean_square = lines_power / (static_cast<double>(n) * static_cast<double>(n));
-    _even_phase(work.data(), n, reinterpret_cast<double*>(work.data() + half));
-    return reinterpret_cast<const double*>(work.data() + half);
+    if (n % 2 != 0) {
+        _odd_phase(lines, n, phase);
+        return phase;
+    }
+    phase = reinterpret_cast<double*>(work.data() + half);
+    _even_phase(lines, n, phase);
+    return phase;
 }
 
 double lib_phase_noise_t::_draw_lines(lib_cplx_t* t, size_t n, double fs,
@@ -144,33 +143,36 @@ double lib_phase_noise_t::_draw_lines(lib_cplx_t* t, size_t n, double fs,
     const size_t half = n / 2, blocks = half / BLOCK + 1;
     t[0] = lib_cplx_t(0.0, 0.0);
     std::vector<double> power(blocks, 0.0);  // each block's, added in order at the end
-    // Lines in blocks, each from a stream of its own: the same whichever thread draws it.
+    // The lines of block b from a stream of its own (the same whichever thread draws it),
+    // and their share of the power.
+    auto draw_block = [&](size_t b) {
+        lib_random_t lines_random(lib_random_t::stream_seed(seed, b));
+        double draws[2 * CHUNK];
+        double sum = 0.0;
+        const size_t last = std::min(half, (b + 1) * BLOCK - 1);
+        for (size_t k0 = std::max<size_t>(1, b * BLOCK); k0 <= last; k0 += CHUNK) {
+            const size_t count = std::min(CHUNK, last + 1 - k0);
+            lines_random.gaussians(draws, 2 * count);
+            for (size_t i = 0; i < count; ++i) {
+                const size_t k = k0 + i;
+                const double f = static_cast<double>(k) * df;
+                // Outside the profile the level is flat: most lines of a fast waveform.
+                const double a = f <= lowest ? below : f >= highest ? above : line_amplitude(profile, f, n, fs);
+                // The line at half the sample rate is real: the first value of its pair.
+                t[k] = 2 * k == n ? lib_cplx_t(std::sqrt(2.0) * a * draws[2 * i], 0.0)
+                                  : lib_cplx_t(a * draws[2 * i], a * draws[2 * i + 1]);
+                // Every line but the one at half the rate stands for two (k and n - k).
+                sum += (2 * k == n ? 1.0 : 2.0) * std::norm(t[k]);
+            }
+        }
+        return sum;
+    };
     // The lines inside the profile (the costly ones) are the first few blocks: the two
     // threads take alternate blocks, so that both get some.
     lib_parallel_t::in_two(2, n >= 4 * BLOCK, [&](size_t p0, size_t p1) {
-        double draws[2 * CHUNK];
-        const size_t stride = p1 - p0;  // 2 when this thread does all: then every block
-        for (size_t b = p0; b < blocks; b += 3 - stride) {
-            lib_random_t lines_random(lib_random_t::stream_seed(seed, b));
-            double sum = 0.0;
-            const size_t last = std::min(half, (b + 1) * BLOCK - 1);
-            for (size_t k0 = std::max<size_t>(1, b * BLOCK); k0 <= last; k0 += CHUNK) {
-                const size_t count = std::min(CHUNK, last + 1 - k0);
-                lines_random.gaussians(draws, 2 * count);
-                for (size_t i = 0; i < count; ++i) {
-                    const size_t k = k0 + i;
-                    const double f = static_cast<double>(k) * df;
-                    // Outside the profile the level is flat: most lines of a fast waveform.
-                    const double a = f <= lowest ? below : f >= highest ? above : line_amplitude(profile, f, n, fs);
-                    // The line at half the sample rate is real: the first value of its pair.
-                    t[k] = 2 * k == n ? lib_cplx_t(std::sqrt(2.0) * a * draws[2 * i], 0.0)
-                                      : lib_cplx_t(a * draws[2 * i], a * draws[2 * i + 1]);
-                    // Every line but the one at half the rate stands for two (k and n - k).
-                    sum += (2 * k == n ? 1.0 : 2.0) * std::norm(t[k]);
-                }
-            }
-            power[b] = sum;
-        }
+        for (size_t parity = p0; parity < p1; ++parity)
+            for (size_t b = parity; b < blocks; b += 2)
+                power[b] = draw_block(b);
     });
     double total = 0.0;
     for (double p : power)

@@ -27,8 +27,8 @@ inline void box_muller(uint64_t a, uint64_t b, double& x, double& y)
     y = r * s;
 }
 
-// The pairs of `pairs` pairs of numbers. Made twice, for AVX2 and for the baseline, chosen
-// at load time: the same operations in either (no fused multiply-add), so the same bits.
+// The pairs of `pairs` pairs of numbers. Made for AVX-512, AVX2 and the baseline, chosen at
+// load time: the same operations in each (no fused multiply-add), so the same bits.
 __attribute__((target_clones("avx512f", "avx2", "default"))) void transform(const uint64_t* drawn, size_t pairs, double* out)
 {
     for (size_t p = 0; p < pairs; ++p)
