@@ -62,36 +62,34 @@ size_t lib_crest_reduction_t::band_holding(const lib_iq_data_arr_t& spectrum, do
     return n / 2;
 }
 
-bool lib_crest_reduction_t::_round(lib_iq_data_arr_t& x, double level, size_t half_band, lib_iq_data_arr_t& change,
-                                   lib_iq_data_arr_t& lines)
+bool lib_crest_reduction_t::_round(lib_iq_data_arr_t& x, double level, lib_iq_data_arr_t& lines, scratch_t& s)
 {
     const size_t n = x.size();
     const double level2 = level * level;
-    bool clipped = false;
+    s.at.clear();
+    s.change.clear();
     for (size_t j = 0; j < n; ++j) {
         const double p = std::norm(x[j]);
-        change[j] = lib_cplx_t(0.0, 0.0);
         // One pulse a peak: the samples around a local maximum come down with it.
         if (p > level2 && p >= std::norm(x[j == 0 ? n - 1 : j - 1]) && p > std::norm(x[j + 1 == n ? 0 : j + 1])) {
-            change[j] = x[j] * (level / std::sqrt(p) - 1.0);
-            clipped = true;
+            s.at.push_back(j);
+            s.change.push_back(x[j] * (level / std::sqrt(p) - 1.0));
         }
     }
-    if (!clipped)
+    if (s.at.empty())
         return false;
-    lib_fft_any_length_t::forward(change.data(), n, 1.0, lines.data());
+    // The change is zero but at the peaks, its pulses zero but in the band: neither needs
+    // an array of the waveform's size.
+    lib_fft_any_length_t::forward_sparse(s.at.data(), s.change.data(), s.at.size(), n, 1.0, lines.data());
     // The inverse as the conjugate of the forward transform of the conjugate.
-    size_t kept = 0;
-    for (size_t k = 0; k < n; ++k) {
-        const bool inside = distance(k, n) <= half_band;
-        lines[k] = inside ? std::conj(lines[k]) : lib_cplx_t(0.0, 0.0);
-        kept += inside;
-    }
+    for (size_t i = 0; i < s.band_at.size(); ++i)
+        s.band[i] = std::conj(lines[s.band_at[i]]);
     // In band, an impulse keeps kept / n of its height: the pulse is scaled back to the
     // whole change at its centre.
-    lib_fft_any_length_t::forward(lines.data(), n, 1.0 / static_cast<double>(kept), change.data());
+    lib_fft_any_length_t::forward_sparse(s.band_at.data(), s.band.data(), s.band_at.size(), n,
+                                         1.0 / static_cast<double>(s.band_at.size()), lines.data());
     for (size_t j = 0; j < n; ++j)
-        x[j] += std::conj(change[j]);
+        x[j] += std::conj(lines[j]);
     return true;
 }
 
@@ -106,7 +104,7 @@ lib_crest_result_t lib_crest_reduction_t::apply(lib_iq_data_arr_t& x, const lib_
     if (!c.enable || n == 0 || !(mean > 0) || !std::isfinite(mean) || !(sample_rate > 0))
         return r;
     r.unclipped_ccdf_pct = lib_signal_figures_t::ccdf_curve(x, mean);
-    lib_iq_data_arr_t own, change(n);
+    lib_iq_data_arr_t own;
     lib_iq_data_arr_t& lines = work != nullptr ? *work : own;
     lib_memory_t::reserve(lines, n);
     lines.resize(n);
@@ -126,8 +124,15 @@ lib_crest_result_t lib_crest_reduction_t::apply(lib_iq_data_arr_t& x, const lib_
     if (r.crest_db <= c.target_db)
         return r;  // already met: untouched
     r.applied = true;
+    scratch_t s;
+    for (size_t k = 0; k < n; ++k) {
+        if (distance(k, n) > half_band)
+            k = n - half_band;  // past the lines above the band, to those below it
+        s.band_at.push_back(k);
+    }
+    s.band.resize(s.band_at.size());
     while (r.iterations < MAX_ROUNDS && r.crest_db > c.target_db + MET_DB) {
-        if (!_round(x, std::sqrt(mean * std::pow(10.0, c.target_db / 10.0)), half_band, change, lines))
+        if (!_round(x, std::sqrt(mean * std::pow(10.0, c.target_db / 10.0)), lines, s))
             break;
         ++r.iterations;
         r.crest_db = _crest_db(x, &mean);

@@ -28,8 +28,15 @@ public:
 
     // Peak power over mean power in dB (0 for silence).
     static double _crest_db(const lib_iq_data_arr_t& x, double* mean_power = nullptr);
-    // One round: cancel the peaks above the level with in-band pulses. False when no sample
-    // stood above the level.
-    static bool _round(lib_iq_data_arr_t& x, double level, size_t half_band, lib_iq_data_arr_t& change,
-                       lib_iq_data_arr_t& lines);
+    // The places and values of a round's change, and the band's lines (their places fixed):
+    // arrays of the peaks' and the band's size, not the waveform's.
+    struct scratch_t {
+        std::vector<size_t> at;
+        lib_iq_data_arr_t change;
+        std::vector<size_t> band_at;
+        lib_iq_data_arr_t band;
+    };
+    // One round: cancel the peaks above the level with in-band pulses, using `lines` for
+    // the transforms. False when no sample stood above the level.
+    static bool _round(lib_iq_data_arr_t& x, double level, lib_iq_data_arr_t& lines, scratch_t& s);
 };

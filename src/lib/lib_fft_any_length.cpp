@@ -19,6 +19,20 @@ constexpr size_t BLOCK_VALUES = 16384;
 
 bool is_power_of_two(size_t n) { return n != 0 && (n & (n - 1)) == 0; }
 
+size_t reversed_bits(size_t j, size_t n)
+{
+    size_t r = 0;
+    for (size_t bit = n >> 1; bit != 0; bit >>= 1, j >>= 1)
+        r |= (j & 1) ? bit : 0;
+    return r;
+}
+
+// A value times the scale as the kernel's gather forms it (the same signs of zero).
+lib_cplx_t scaled(const lib_cplx_t& z, double v)
+{
+    return lib_cplx_t(z.real() * v - z.imag() * 0.0, z.real() * 0.0 + z.imag() * v);
+}
+
 }  // namespace
 
 std::mutex lib_fft_any_length_t::s_mutex;
@@ -34,6 +48,21 @@ void lib_fft_any_length_t::forward(const lib_cplx_t* in, size_t n, double scale,
         return;
     }
     plan(n)->run(in, scale, out);
+}
+
+void lib_fft_any_length_t::forward_sparse(const size_t* index, const lib_cplx_t* value, size_t count, size_t n,
+                                          double scale, lib_cplx_t* out)
+{
+    if (n == 0)
+        return;
+    if (n >= 16 && is_power_of_two(n)) {
+        std::fill(out, out + n, lib_cplx_t(0.0, 0.0));
+        for (size_t i = 0; i < count; ++i)
+            out[reversed_bits(index[i], n)] = scaled(value[i], scale);
+        lib_fft_kernel_t::run(out, n, false);
+        return;
+    }
+    plan(n)->run_sparse(index, value, count, scale, out);
 }
 
 lib_fft_any_length_t::lib_fft_any_length_t(size_t n) : m_n(n == 0 ? 1 : n), m_p(1)
@@ -77,6 +106,23 @@ void lib_fft_any_length_t::run(const lib_cplx_t* in, double scale, lib_cplx_t* o
     _transform_columns(out);
 }
 
+void lib_fft_any_length_t::run_sparse(const size_t* index, const lib_cplx_t* value, size_t count, double scale,
+                                      lib_cplx_t* out) const
+{
+    std::fill(out, out + m_n, lib_cplx_t(0.0, 0.0));
+    if (m_p == 1) {
+        for (size_t i = 0; i < count; ++i)
+            out[index[i]] = lib_cplx_t(value[i].real() * scale, value[i].imag() * scale);
+        return _transform_columns(out);
+    }
+    // Input index m * j1 + j2 belongs at place reversed(j1) of row j2 (see below).
+    for (size_t i = 0; i < count; ++i) {
+        const size_t j1 = index[i] / m_m, j2 = index[i] % m_m;
+        out[j2 * m_p + m_reversed[j1]] = lib_cplx_t(value[i].real() * scale, value[i].imag() * scale);
+    }
+    _columns_first(nullptr, scale, out);
+}
+
 // n = p * m, input index m * j1 + j2, output index k1 + p * k2:
 // X = sum_j2 W_n^(j2 k1) W_m^(j2 k2) [sum_j1 x W_p^(j1 k1)]. The inner sums (one p-point
 // transform per j2) are stored as row j2 of an m x p array, which makes the outer sums
@@ -90,7 +136,7 @@ void lib_fft_any_length_t::_columns_first(const lib_cplx_t* in, double scale, li
         const uint32_t* reversed = m_reversed.data();
         for (size_t j2 = first; j2 < last; ++j2) {
             lib_cplx_t* row = out + j2 * p;
-            for (size_t i = 0; i < p; ++i) {
+            for (size_t i = 0; in != nullptr && i < p; ++i) {
                 const lib_cplx_t z = in[m * reversed[i] + j2];
                 row[i] = lib_cplx_t(z.real() * scale, z.imag() * scale);
             }

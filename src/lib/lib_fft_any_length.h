@@ -21,12 +21,17 @@ class lib_fft_any_length_t {
 public:
     // out[k] = sum_j (scale * in[j]) exp(-2 pi i j k / n); out holds n values, apart from in.
     static void forward(const lib_cplx_t* in, size_t n, double scale, lib_cplx_t* out);
+    // forward() of an array that is zero but at `count` places (index[i] < n holds
+    // value[i], each place once), to the same bits: the caller needs no full-size input.
+    static void forward_sparse(const size_t* index, const lib_cplx_t* value, size_t count, size_t n, double scale,
+                               lib_cplx_t* out);
 
     // The plan of one length: its split, roots and the transform of its columns. The last
     // one made is kept, as a spectrum is mostly asked again at the same length.
     explicit lib_fft_any_length_t(size_t n);
     static std::shared_ptr<const lib_fft_any_length_t> plan(size_t n);
     void run(const lib_cplx_t* in, double scale, lib_cplx_t* out) const;
+    void run_sparse(const size_t* index, const lib_cplx_t* value, size_t count, double scale, lib_cplx_t* out) const;
 
 private:
     size_t m_n;
@@ -40,6 +45,8 @@ private:
     static std::mutex s_mutex;
     static std::shared_ptr<const lib_fft_any_length_t> s_last;
 
+    // The p-point transforms of the rows and their twiddles; with `in`, each row is first
+    // gathered from it (otherwise the rows hold their input already).
     void _columns_first(const lib_cplx_t* in, double scale, lib_cplx_t* out) const;
     // Transforms the m_p columns of the m_m x m_p row-major array a along its rows' index.
     void _transform_columns(lib_cplx_t* a) const;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 
 #include "lib_fft_any_length.h"
 #include "lib_fft_bluestein.h"
@@ -85,5 +86,27 @@ TEST(lib_fft_any_length, radices_and_chirp_z_agree_on_a_tone)
                 leak = std::max(leak, std::abs(out[k]));
         EXPECT_NEAR(std::abs(out[bin]), 1.0, 1e-12) << n;
         EXPECT_LT(leak, 1e-12) << n;
+    }
+}
+
+// A sparse input gives the dense transform's very bits: the paths through the kernel alone,
+// the four-step split, the small radices alone and the chirp-z; a few places or many.
+TEST(lib_fft_any_length, sparse_input_gives_the_dense_bits)
+{
+    for (size_t n : {16u, 4096u, 3125u * 32u, 1680u, 1031u, 1031u * 16u, 7u}) {
+        for (size_t step : {size_t(1), size_t(3), n / 5 + 1}) {
+            const auto values = random_signal(n, static_cast<unsigned>(n + step));
+            lib_iq_data_arr_t dense(n), sparse_values;
+            std::vector<size_t> at;
+            for (size_t j = step / 2; j < n; j += step) {
+                dense[j] = values[j];
+                at.push_back(j);
+                sparse_values.push_back(values[j]);
+            }
+            lib_iq_data_arr_t want(n), got(n, lib_cplx_t(9.0, 9.0));
+            lib_fft_any_length_t::forward(dense.data(), n, 0.3, want.data());
+            lib_fft_any_length_t::forward_sparse(at.data(), sparse_values.data(), at.size(), n, 0.3, got.data());
+            EXPECT_EQ(0, std::memcmp(want.data(), got.data(), n * sizeof(lib_cplx_t))) << n << " every " << step;
+        }
     }
 }
