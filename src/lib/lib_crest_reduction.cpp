@@ -125,6 +125,7 @@ lib_crest_result_t lib_crest_reduction_t::apply(lib_iq_data_arr_t& x, const lib_
         return r;  // already met: untouched
     r.applied = true;
     scratch_t s;
+    s.band_at.reserve(std::min(n, 2 * half_band + 1));  // one allocation: fresh pages cost
     for (size_t k = 0; k < n; ++k) {
         if (distance(k, n) > half_band)
             k = n - half_band;  // past the lines above the band, to those below it
