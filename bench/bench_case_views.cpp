@@ -111,8 +111,8 @@ double bench_case_views_t::run(int argc, char** argv)
     }));
     stage("gui_update", bench_timer_t::once_ms([&] {
         spectrum.curve()->update_data(d.spectrum_hz, d.spectrum_db, d.spectrum_levels);
-        iq.i_curve()->update_data(d.sample_index, d.i, d.i_levels);
-        iq.q_curve()->update_data(d.sample_index, d.q, d.q_levels);
+        iq.i_curve()->update_data({}, d.i, d.i_levels);
+        iq.q_curve()->update_data({}, d.q, d.q_levels);
         spectrum.repaint();
         iq.repaint();
     }));

@@ -48,18 +48,10 @@ private:
 
 // The loops write through raw pointers: QVector's operator[] checks for sharing on every
 // write.
-dp_display_data_t dp_display_data_t::prepare_samples(const lib_iq_data_arr_t& iq, const dp_display_data_t& previous)
+dp_display_data_t dp_display_data_t::prepare_samples(const lib_iq_data_arr_t& iq)
 {
     dp_display_data_t d;
     const size_t n = iq.size();
-    if (static_cast<size_t>(previous.sample_index.size()) == n) {
-        d.sample_index = previous.sample_index;
-    } else {
-        d.sample_index = array_of(n);
-        double* index = d.sample_index.data();
-        for (size_t k = 0; k < n; ++k)
-            index[k] = static_cast<double>(k);
-    }
     d.i = array_of(n);
     d.q = array_of(n);
     double* i = d.i.data();
@@ -128,7 +120,7 @@ dp_display_data_t dp_display_data_t::joined(dp_display_data_t samples, dp_displa
 dp_display_data_t dp_display_data_t::prepare(const lib_iq_data_arr_t& iq, const lib_iq_data_arr_t& spectrum,
                                              double sample_rate, const dp_display_data_t& previous)
 {
-    return joined(prepare_samples(iq, previous), prepare_spectrum(spectrum, sample_rate, previous));
+    return joined(prepare_samples(iq), prepare_spectrum(spectrum, sample_rate, previous));
 }
 
 dp_display_data_t dp_display_data_t::prepare(const lib_iq_data_arr_t& iq, const lib_iq_data_arr_t& spectrum,

@@ -1,7 +1,8 @@
 #pragma once
 // What the charts draw of one result, prepared in the worker so that the window only hands
 // shared arrays to its curves: the spectrum in dB against frequency, I and Q against the
-// sample index, each with the min/max levels that reduce it to pixel columns.
+// sample index (implied: the curves take an empty x as 0, 1, 2, ...), each with the min/max
+// levels that reduce it to pixel columns.
 
 #include <QMetaType>
 #include <QVector>
@@ -14,7 +15,6 @@ struct dp_display_data_t {
     QVector<double> spectrum_hz;
     QVector<double> spectrum_db;
     std::shared_ptr<const lib_minmax_levels_t> spectrum_levels;
-    QVector<double> sample_index;
     QVector<double> i;
     QVector<double> q;
     std::shared_ptr<const lib_minmax_levels_t> i_levels;
@@ -28,14 +28,14 @@ struct dp_display_data_t {
     }
 
     // The spectrum's frequencies follow the sample rate as the spectrum view computes them.
-    // The axes of `previous` are shared, not rebuilt, where they still fit.
+    // The frequency axis of `previous` is shared, not rebuilt, where it still fits.
     static dp_display_data_t prepare(const lib_iq_data_arr_t& iq, const lib_iq_data_arr_t& spectrum,
                                      double sample_rate, const dp_display_data_t& previous);
     static dp_display_data_t prepare(const lib_iq_data_arr_t& iq, const lib_iq_data_arr_t& spectrum,
                                      double sample_rate);
     // The two halves alone (the worker starts on the samples before the spectrum exists),
     // and one result made of the sample half of one and the spectrum half of the other.
-    static dp_display_data_t prepare_samples(const lib_iq_data_arr_t& iq, const dp_display_data_t& previous);
+    static dp_display_data_t prepare_samples(const lib_iq_data_arr_t& iq);
     static dp_display_data_t prepare_spectrum(const lib_iq_data_arr_t& spectrum, double sample_rate,
                                               const dp_display_data_t& previous);
     static dp_display_data_t joined(dp_display_data_t samples, dp_display_data_t spectrum);

@@ -146,7 +146,7 @@ dp_main_t::side_work_t dp_main_t::_start_sample_work(const lib_iq_data_arr_t& iq
         side.eye = beside([&iq, ratio] { return lib_eye_diagram_t::compute(iq, ratio); });
     }
     if (m_displayEnabled)
-        side.display = beside([&iq, this] { return dp_display_data_t::prepare_samples(iq, m_lastDisplay); });
+        side.display = beside([&iq] { return dp_display_data_t::prepare_samples(iq); });
     return side;
 }
 
@@ -232,7 +232,7 @@ dp_main_t::extras_t dp_main_t::_finish(result_t& r)
     }
     if (samples.i.size() == static_cast<int>(r.iq->size())) {
         x.display = dp_display_data_t::joined(std::move(samples), std::move(spectrum_part));
-        m_lastDisplay = x.display;  // shares the axes with the next result
+        m_lastDisplay = x.display;  // shares the frequency axis with the next result
     }
     return x;
 }

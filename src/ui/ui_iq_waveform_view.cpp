@@ -50,19 +50,15 @@ void ui_iq_waveform_view_t::show_samples(const lib_iq_data_arr_t& samples)
 {
     lib_vector_state_t::clear_upper();  // after painting code: see lib_vector_state_t
     const int n = static_cast<int>(samples.size());
-    if (m_x.size() != n) {
-        m_x = ui_vchart_data_item_t::make_array(static_cast<size_t>(n));
-        for (int k = 0; k < n; ++k)
-            m_x[k] = k;
-    }
     QVector<double> i_data = ui_vchart_data_item_t::make_array(static_cast<size_t>(n));
     QVector<double> q_data = ui_vchart_data_item_t::make_array(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k) {
         i_data[k] = samples[static_cast<size_t>(k)].real();
         q_data[k] = samples[static_cast<size_t>(k)].imag();
     }
-    m_iCurve->update_data(m_x, i_data);
-    m_qCurve->update_data(m_x, q_data);
+    // No x: the curves run over the sample index.
+    m_iCurve->update_data({}, i_data);
+    m_qCurve->update_data({}, q_data);
     _refit();
 }
 
@@ -82,8 +78,7 @@ void ui_iq_waveform_view_t::refresh()
     if (!d.matches(vm->m_iqData.size(), vm->m_spectrumData.size()))
         return show_samples(vm->m_iqData);
     // Prepared by the worker: hand the shared arrays over.
-    m_x = d.sample_index;
-    m_iCurve->update_data(d.sample_index, d.i, d.i_levels);
-    m_qCurve->update_data(d.sample_index, d.q, d.q_levels);
+    m_iCurve->update_data({}, d.i, d.i_levels);
+    m_qCurve->update_data({}, d.q, d.q_levels);
     _refit();
 }

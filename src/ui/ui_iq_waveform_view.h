@@ -31,5 +31,4 @@ private:
     ui_vchart_plot_widget_t* m_qPlot;
     ui_vchart_curve_item_t* m_iCurve;
     ui_vchart_curve_item_t* m_qCurve;
-    QVector<double> m_x;  // sample indices, shared by both curves
 };

@@ -184,7 +184,6 @@ TEST_F(dp_main_test, display_data_travels_with_each_result_and_shares_its_axes)
     for (size_t k = 0; k < iq.size(); ++k) {
         ASSERT_EQ(d.i[int(k)], iq[k].real());
         ASSERT_EQ(d.q[int(k)], iq[k].imag());
-        ASSERT_EQ(d.sample_index[int(k)], double(k));
     }
     for (size_t k = 0; k < spectrum.size(); ++k) {
         ASSERT_EQ(d.spectrum_db[int(k)], lib_common_t::get_cplx_db(spectrum[k]));
@@ -192,7 +191,6 @@ TEST_F(dp_main_test, display_data_travels_with_each_result_and_shares_its_axes)
     }
     EXPECT_EQ(d.i_levels->range(d.i.constData(), 0, iq.size()).second,
               *std::max_element(d.i.begin(), d.i.end()));
-    EXPECT_EQ(d.sample_index.constData(), shown.front().sample_index.constData());  // shared, not rebuilt
     EXPECT_EQ(d.spectrum_hz.constData(), shown.front().spectrum_hz.constData());
 }
 

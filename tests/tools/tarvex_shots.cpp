@@ -20,6 +20,8 @@
 #include "main_startup.h"
 #include "ui_ccdf_view.h"
 #include "ui_eye_diagram_view.h"
+#include "ui_iq_waveform_view.h"
+#include "ui_vchart_plot_widget.h"
 #include "ui_tab_bar.h"
 #include "ui_tab_widget.h"
 #include <QPushButton>
@@ -202,6 +204,11 @@ bool eye_colour(const QColor& c)
 
 void crest_picture(ui_main_window_t* window);
 
+bool iq_green(const QColor& c)
+{
+    return std::abs(c.red() - 0x59) < 40 && std::abs(c.green() - 0x9A) < 40 && std::abs(c.blue() - 0x39) < 40;
+}
+
 void quality_pictures(ui_main_window_t* window)
 {
     ui_central_widget_t* c = window->central();
@@ -219,6 +226,26 @@ void quality_pictures(ui_main_window_t* window)
     const long eye_q = count(image, on_screen(c->eye_view()->q_plot()), eye_colour);
     check(c->eye_view()->isVisible() && eye_i > 2000 && eye_q > 2000,
           QString("Eye: I and Q densities drawn (%1 and %2 pixels)").arg(eye_i).arg(eye_q));
+    // The sample index is implied (the curves hold no x array): both traces still span
+    // their plots from edge to edge.
+    press_tab(window, "IQ Waveform", c->iq_view());
+    image = grab_screen("tarvex-window-iq.png");
+    for (const bool is_i : {true, false}) {
+        ui_vchart_plot_widget_t* plot = is_i ? c->iq_view()->i_plot() : c->iq_view()->q_plot();
+        bool (*colour)(const QColor&) = is_i ? iq_green : marker_yellow;
+        // Past the value axis (64 pixels) on the left.
+        const QRect area = on_screen(plot).adjusted(72, 0, 0, 0);
+        const int tenth = area.width() / 10;
+        const long whole = count(image, area, colour);
+        const long at_left = count(image, QRect(area.left(), area.top(), tenth, area.height()), colour);
+        const long at_right = count(image, QRect(area.right() - tenth, area.top(), tenth, area.height()), colour);
+        check(whole > 2000 && at_left > 100 && at_right > 100,
+              QString("IQ: %1 trace drawn edge to edge (%2 pixels, %3 and %4 in the outer tenths)")
+                  .arg(is_i ? "I" : "Q")
+                  .arg(whole)
+                  .arg(at_left)
+                  .arg(at_right));
+    }
     // Crest reduction on through its switch, Update: the CCDF tab draws the curve before it.
     ui_filter_box_t* filter = c->filter_box();
     QCheckBox* crest = filter->crest_switch();

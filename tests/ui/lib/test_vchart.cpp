@@ -309,6 +309,50 @@ TEST(vchart_curve, reduction_through_levels_equals_the_plain_scan)
     EXPECT_EQ(c.curve->levels(), nullptr);
 }
 
+// A curve without x runs over the sample index: the very points and path of one whose x
+// array holds 0, 1, 2, ..., with and without levels, over whole, partial, fractional,
+// outside and one-point views, and the same bounds.
+TEST(vchart_curve, no_x_is_the_sample_index)
+{
+    std::mt19937 rng(4);
+    std::normal_distribution<double> g;
+    struct view_t {
+        double lo, hi, width;
+    } views[] = {{0, 99999, 600},  {-0.5, 99999.5, 1}, {1234.25, 1300.75, 800}, {7, 7, 300},
+                 {-50, 20000, 333}, {90000, 120000, 1024}, {2.5, 3.5, 100},  {-9, -1, 50}};
+    for (int n : {1, 2, 5, 100000}) {
+        QVector<double> y(n);
+        for (double& v : y)
+            v = g(rng);
+        const QVector<double> x = ramp(n);
+        const lib_minmax_levels_t levels(y.constData(), static_cast<size_t>(n));
+        for (const auto& v : views) {
+            EXPECT_EQ(ui_vchart_curve_item_t::reduce({}, y, v.lo, v.hi, v.width),
+                      ui_vchart_curve_item_t::reduce(x, y, v.lo, v.hi, v.width))
+                << n << ": " << v.lo << ".." << v.hi;
+            EXPECT_EQ(ui_vchart_curve_item_t::reduce({}, y, v.lo, v.hi, v.width, &levels),
+                      ui_vchart_curve_item_t::reduce(x, y, v.lo, v.hi, v.width, &levels))
+                << n << ": " << v.lo << ".." << v.hi;
+        }
+        for (bool reduced : {true, false}) {
+            chart_t with, without;
+            for (chart_t* c : {&with, &without})
+                c->curve->set_reduce_enabled(reduced);
+            with.curve->update_data(x, y, std::make_shared<const lib_minmax_levels_t>(levels));
+            without.curve->update_data({}, y, std::make_shared<const lib_minmax_levels_t>(levels));
+            EXPECT_EQ(without.curve->data_bounds(), with.curve->data_bounds()) << n;
+            without.curve->update_data({}, y);
+            EXPECT_EQ(without.curve->data_bounds(), with.curve->data_bounds()) << n;
+            EXPECT_FALSE(without.curve->is_empty());
+            for (const auto& v : views) {
+                const ui_vchart_range_t range{v.lo, v.hi, -4, 4};
+                EXPECT_EQ(without.curve->path_for(range, v.width, 300), with.curve->path_for(range, v.width, 300))
+                    << n << (reduced ? " reduced " : " plain ") << v.lo << ".." << v.hi;
+            }
+        }
+    }
+}
+
 TEST(vchart_axis, labels_never_overlap_run_over_the_title_or_leave_the_axis)
 {
     // The I and Q charts at the window's usual size and smaller, with a flat trace (its

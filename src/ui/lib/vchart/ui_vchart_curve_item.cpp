@@ -2,11 +2,53 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "lib_vector_state.h"
 #include "plib_func.h"
 #include "ui_vchart_view_box.h"
+
+namespace {
+
+// A curve's x values: its array, or the sample index where it has none. The index answers
+// as an array holding 0, 1, 2, ... would, so a curve draws the same either way.
+class x_values_t {
+public:
+    explicit x_values_t(const QVector<double>& xs) : m_data(xs.isEmpty() ? nullptr : xs.constData()) {}
+
+    double at(size_t i) const { return m_data ? m_data[i] : static_cast<double>(i); }
+
+    // The first of [from, to) not below v (std::lower_bound).
+    size_t lower_bound(size_t from, size_t to, double v) const
+    {
+        if (m_data)
+            return static_cast<size_t>(std::lower_bound(m_data + from, m_data + to, v) - m_data);
+        if (to <= from || !(v > static_cast<double>(from)))
+            return from;
+        const double up = std::ceil(v);
+        return up >= static_cast<double>(to) ? to : static_cast<size_t>(up);
+    }
+
+    // plib_func_t::find_bracket over n values.
+    bool bracket(size_t n, double v, size_t& lower, size_t& upper) const
+    {
+        if (m_data)
+            return plib_func_t::find_bracket(m_data, n, v, lower, upper);
+        lower = upper = 0;
+        if (n == 0 || !(v >= 0.0 && v <= static_cast<double>(n - 1)))
+            return false;
+        const size_t i = lower_bound(0, n, v);
+        lower = at(i) == v ? i : i - 1;
+        upper = i;
+        return true;
+    }
+
+private:
+    const double* m_data;
+};
+
+}  // namespace
 
 ui_vchart_curve_item_t::ui_vchart_curve_item_t(ui_vchart_graphics_t* parent_item, QWidget* parent)
     : ui_vchart_data_item_t(parent_item, parent)
@@ -25,11 +67,13 @@ void ui_vchart_curve_item_t::update_data(const QVector<double>& x, const QVector
 void ui_vchart_curve_item_t::update_data(const QVector<double>& x, const QVector<double>& y,
                                          std::shared_ptr<const lib_minmax_levels_t> levels)
 {
-    if (!levels || levels->size() != static_cast<size_t>(y.size()) || x.isEmpty())
+    if (!levels || levels->size() != static_cast<size_t>(y.size()) || y.isEmpty())
         return update_data(x, y);
     m_levels = std::move(levels);
     const auto [lo, hi] = m_levels->range(y.constData(), 0, static_cast<size_t>(y.size()));
-    ui_vchart_data_item_t::update_data(x, y, QRectF(QPointF(x.front(), lo), QPointF(x.back(), hi)));
+    const x_values_t xs(x);
+    const double x_first = xs.at(0), x_last = xs.at(static_cast<size_t>(y.size() - 1));
+    ui_vchart_data_item_t::update_data(x, y, QRectF(QPointF(x_first, lo), QPointF(x_last, hi)));
 }
 
 void ui_vchart_curve_item_t::set_reduce_enabled(bool enabled)
@@ -50,30 +94,31 @@ void ui_vchart_curve_item_t::_apply_pen(QPainter* painter) const
     painter->setPen(pen);
 }
 
-std::vector<QPointF> ui_vchart_curve_item_t::reduce(const QVector<double>& xs, const QVector<double>& ys,
+std::vector<QPointF> ui_vchart_curve_item_t::reduce(const QVector<double>& x, const QVector<double>& ys,
                                                     double view_x_min, double view_x_max, double pixel_width,
                                                     const lib_minmax_levels_t* levels)
 {
     std::vector<QPointF> out;
-    const size_t n = static_cast<size_t>(xs.size());
+    const x_values_t xs(x);
+    const size_t n = static_cast<size_t>(ys.size());
     if (n == 0)
         return out;
     // Visible slice, keeping one sample beyond each edge so the line reaches the border.
     size_t first = 0, last = n - 1, lo = 0, hi = 0;
-    if (plib_func_t::find_bracket(xs.constData(), n, view_x_min, lo, hi))
+    if (xs.bracket(n, view_x_min, lo, hi))
         first = lo;
-    if (plib_func_t::find_bracket(xs.constData(), n, view_x_max, lo, hi))
+    if (xs.bracket(n, view_x_max, lo, hi))
         last = hi;
     if (last < first)
         return out;
     const size_t count = last - first + 1;
-    const double fx = xs[static_cast<int>(first)], lx = xs[static_cast<int>(last)];
+    const double fx = xs.at(first), lx = xs.at(last);
     const double view_span = view_x_max - view_x_min;
     long columns = view_span > 0 ? static_cast<long>((lx - fx) * pixel_width / view_span) : 0;
     const size_t m = static_cast<size_t>(std::max(columns, 2L));
     if (m >= count) {
         for (size_t i = first; i <= last; ++i)
-            out.emplace_back(xs[static_cast<int>(i)], ys[static_cast<int>(i)]);
+            out.emplace_back(xs.at(i), ys[static_cast<int>(i)]);
         return out;
     }
     const double step = (lx - fx) / static_cast<double>(m - 1);
@@ -88,10 +133,9 @@ std::vector<QPointF> ui_vchart_curve_item_t::reduce(const QVector<double>& xs, c
         if (k + 1 == m)
             end = last + 1;
         else if (levels)
-            end = static_cast<size_t>(std::lower_bound(xs.constData() + i, xs.constData() + last + 1,
-                                                       centre + step / 2) - xs.constData());
+            end = xs.lower_bound(i, last + 1, centre + step / 2);
         else
-            while (end <= last && xs[static_cast<int>(end)] < centre + step / 2)
+            while (end <= last && xs.at(end) < centre + step / 2)
                 ++end;
         const bool any = end > i;
         if (levels && any) {
@@ -129,10 +173,9 @@ QPainterPath ui_vchart_curve_item_t::path_for(const ui_vchart_range_t& range, do
         for (size_t i = 0; i < points.size(); ++i)
             add(points[i].x(), points[i].y(), i == 0);
     } else {
-        const auto& xs = x_data();
         const auto& ys = y_data();
-        for (int i = 0; i < xs.size(); ++i)
-            add(xs[i], ys[i], i == 0);
+        for (int i = 0; i < ys.size(); ++i)
+            add(x_at(i), ys[i], i == 0);
     }
     return path;
 }

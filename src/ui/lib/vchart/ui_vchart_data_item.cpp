@@ -1,6 +1,7 @@
 #include "ui_vchart_data_item.h"
 
 #include <QtDebug>
+#include <utility>
 
 #include "lib_memory.h"
 #include "plib_func.h"
@@ -24,7 +25,7 @@ void ui_vchart_data_item_t::update_data(const QVector<double>& x, const QVector<
 
 void ui_vchart_data_item_t::_store(const QVector<double>& x, const QVector<double>& y, const QRectF* bounds)
 {
-    if (x.size() != y.size()) {
+    if (x.size() != y.size() && !x.isEmpty()) {
         qDebug() << "The setting data's shape not equal!";
         return;
     }
@@ -49,7 +50,9 @@ QVector<double> ui_vchart_data_item_t::make_array(size_t n)
 QRectF ui_vchart_data_item_t::data_bounds() const
 {
     if (!m_boundsValid) {
-        const auto [x0, x1] = plib_func_t::get_min_max(m_x.constData(), static_cast<size_t>(m_x.size()));
+        const auto [x0, x1] = m_x.isEmpty() && !m_y.isEmpty()
+                                  ? std::make_pair(0.0, static_cast<double>(m_y.size() - 1))
+                                  : plib_func_t::get_min_max(m_x.constData(), static_cast<size_t>(m_x.size()));
         const auto [y0, y1] = plib_func_t::get_min_max(m_y.constData(), static_cast<size_t>(m_y.size()));
         m_bounds = QRectF(QPointF(x0, y0), QPointF(x1, y1));
         m_boundsValid = true;

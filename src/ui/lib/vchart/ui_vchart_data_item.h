@@ -1,6 +1,8 @@
 #pragma once
 // Holder of the x and y arrays a chart shows; checks their shapes and keeps the data
 // bounds used for automatic ranging. Arrays are shared (copy-on-write), never copied.
+// An empty x with a y means x = 0, 1, 2, ... (the sample index), which a waveform of
+// millions of samples then need not store.
 
 #include <QRectF>
 #include <QVector>
@@ -21,7 +23,8 @@ public:
     static QVector<double> make_array(size_t n);
     const QVector<double>& x_data() const { return m_x; }
     const QVector<double>& y_data() const { return m_y; }
-    bool is_empty() const { return m_x.isEmpty(); }
+    double x_at(int k) const { return m_x.isEmpty() ? static_cast<double>(k) : m_x[k]; }
+    bool is_empty() const { return m_y.isEmpty(); }
     // x_min..x_max as left..right, y_min..y_max as top..bottom.
     QRectF data_bounds() const;
     ui_vchart_view_box_t* view_box() const;
