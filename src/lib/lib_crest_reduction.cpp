@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <system_error>
 #include <limits>
 
 #include "lib_fft_any_length.h"
@@ -27,6 +29,13 @@ size_t distance(size_t k, size_t n)
     return std::min(k, n - k);
 }
 
+// Crest factor in dB from a sum and peak of n powers (0 for silence), with the mean.
+double crest_of(double sum, double peak, size_t n, double& mean)
+{
+    mean = n == 0 ? 0.0 : sum / static_cast<double>(n);
+    return mean > 0 ? 10.0 * std::log10(peak / mean) : 0.0;
+}
+
 }  // namespace
 
 double lib_crest_reduction_t::_crest_db(const lib_iq_data_arr_t& x, double* mean_power)
@@ -37,10 +46,11 @@ double lib_crest_reduction_t::_crest_db(const lib_iq_data_arr_t& x, double* mean
         sum += p;
         peak = std::max(peak, p);
     }
-    const double mean = x.empty() ? 0.0 : sum / static_cast<double>(x.size());
+    double mean = 0.0;
+    const double crest = crest_of(sum, peak, x.size(), mean);
     if (mean_power)
         *mean_power = mean;
-    return mean > 0 ? 10.0 * std::log10(peak / mean) : 0.0;
+    return crest;
 }
 
 size_t lib_crest_reduction_t::band_holding(const lib_iq_data_arr_t& spectrum, double share)
@@ -62,7 +72,8 @@ size_t lib_crest_reduction_t::band_holding(const lib_iq_data_arr_t& spectrum, do
     return n / 2;
 }
 
-bool lib_crest_reduction_t::_round(lib_iq_data_arr_t& x, double level, lib_iq_data_arr_t& lines, scratch_t& s)
+bool lib_crest_reduction_t::_round(lib_iq_data_arr_t& x, double level, lib_iq_data_arr_t& lines, scratch_t& s,
+                                   double& crest_db, double& mean_power)
 {
     const size_t n = x.size();
     const double level2 = level * level;
@@ -88,8 +99,15 @@ bool lib_crest_reduction_t::_round(lib_iq_data_arr_t& x, double level, lib_iq_da
     // whole change at its centre.
     lib_fft_any_length_t::forward_sparse(s.band_at.data(), s.band.data(), s.band_at.size(), n,
                                          1.0 / static_cast<double>(s.band_at.size()), lines.data());
-    for (size_t j = 0; j < n; ++j)
+    // The new crest factor from the same pass.
+    double sum = 0.0, peak = 0.0;
+    for (size_t j = 0; j < n; ++j) {
         x[j] += std::conj(lines[j]);
+        const double p = x[j].real() * x[j].real() + x[j].imag() * x[j].imag();
+        sum += p;
+        peak = std::max(peak, p);
+    }
+    crest_db = crest_of(sum, peak, n, mean_power);
     return true;
 }
 
@@ -103,7 +121,14 @@ lib_crest_result_t lib_crest_reduction_t::apply(lib_iq_data_arr_t& x, const lib_
     r.unclipped_crest_db = r.crest_db = _crest_db(x, &mean);
     if (!c.enable || n == 0 || !(mean > 0) || !std::isfinite(mean) || !(sample_rate > 0))
         return r;
-    r.unclipped_ccdf_pct = lib_signal_figures_t::ccdf_curve(x, mean);
+    // The unclipped CCDF (a logarithm a sample) beside the transform.
+    const auto unclipped_ccdf = [&x, mean] { return lib_signal_figures_t::ccdf_curve(x, mean); };
+    std::future<std::vector<double>> ccdf;
+    try {
+        ccdf = std::async(std::launch::async, unclipped_ccdf);
+    } catch (const std::system_error&) {
+        ccdf = std::async(std::launch::deferred, unclipped_ccdf);  // no thread to be had
+    }
     lib_iq_data_arr_t own;
     lib_iq_data_arr_t& lines = work != nullptr ? *work : own;
     lib_memory_t::reserve(lines, n);
@@ -121,6 +146,7 @@ lib_crest_result_t lib_crest_reduction_t::apply(lib_iq_data_arr_t& x, const lib_
             outside += p;
     }
     r.unclipped_out_of_band_db = r.out_of_band_db = ratio_db(outside, total);
+    r.unclipped_ccdf_pct = ccdf.get();
     if (r.crest_db <= c.target_db)
         return r;  // already met: untouched
     r.applied = true;
@@ -133,10 +159,9 @@ lib_crest_result_t lib_crest_reduction_t::apply(lib_iq_data_arr_t& x, const lib_
     }
     s.band.resize(s.band_at.size());
     while (r.iterations < MAX_ROUNDS && r.crest_db > c.target_db + MET_DB) {
-        if (!_round(x, std::sqrt(mean * std::pow(10.0, c.target_db / 10.0)), lines, s))
+        if (!_round(x, std::sqrt(mean * std::pow(10.0, c.target_db / 10.0)), lines, s, r.crest_db, mean))
             break;
         ++r.iterations;
-        r.crest_db = _crest_db(x, &mean);
     }
     // The lines outside the band are the unclipped design's: the same power, over the new
     // total (Parseval: the lines' power is n times the samples').

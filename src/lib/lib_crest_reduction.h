@@ -37,6 +37,8 @@ public:
         lib_iq_data_arr_t band;
     };
     // One round: cancel the peaks above the level with in-band pulses, using `lines` for
-    // the transforms. False when no sample stood above the level.
-    static bool _round(lib_iq_data_arr_t& x, double level, lib_iq_data_arr_t& lines, scratch_t& s);
+    // the transforms, and measure the result's crest factor and mean power. False (and
+    // nothing measured) when no sample stood above the level.
+    static bool _round(lib_iq_data_arr_t& x, double level, lib_iq_data_arr_t& lines, scratch_t& s,
+                       double& crest_db, double& mean_power);
 };
