@@ -40,7 +40,8 @@ lib_modulation_config_t largest_config()
 // Update to the result on screen; gui_ms: the GUI thread's part, from the result's arrival
 // to the end of the repaint; cpu_ms: the processor time all threads spent meanwhile (on two
 // cores the wall time cannot fall below half of it).
-double update_to_screen_ms(ui_main_window_t& window, double* gui_ms = nullptr, double* cpu_ms = nullptr)
+double update_to_screen_ms(ui_main_window_t& window, double* gui_ms = nullptr, double* cpu_ms = nullptr,
+                           long* faults = nullptr)
 {
     vm_main_t* vm = vm_main_t::instance();
     // The result is the last queued call the view model gets before it shows it.
@@ -51,6 +52,7 @@ double update_to_screen_ms(ui_main_window_t& window, double* gui_ms = nullptr, d
     auto connection = QObject::connect(vm, &vm_main_t::sig_update_waveform_data, &loop, &QEventLoop::quit);
     QElapsedTimer t;
     const double cpu0 = bench_timer_t::process_cpu_ms();
+    const long faults0 = bench_timer_t::process_page_faults();
     t.start();
     vm->update();
     loop.exec();
@@ -60,6 +62,8 @@ double update_to_screen_ms(ui_main_window_t& window, double* gui_ms = nullptr, d
         *cpu_ms = bench_timer_t::process_cpu_ms() - cpu0;
     if (gui_ms)
         *gui_ms = arrival.ms_since_last();
+    if (faults)
+        *faults = bench_timer_t::process_page_faults() - faults0;
     QObject::disconnect(connection);
     QTest::qWait(1100);  // let the waiting box's minimum time pass
     return ms;
@@ -155,9 +159,11 @@ double bench_case_views_t::run_window(int argc, char** argv)
     bench_timer_t::print_stage("update_largest", first);
     vm->set_symbol_length(99999);
     double gui = 0, cpu = 0;
-    const double warm = update_to_screen_ms(window, &gui, &cpu);
+    long faults = 0;
+    const double warm = update_to_screen_ms(window, &gui, &cpu, &faults);
     bench_timer_t::print_stage("update_largest_warm", warm);
     std::printf("cpu_largest_warm %.1f ms\n", cpu);
+    std::printf("page_faults_largest_warm %ld\n", faults);
     bench_timer_t::print_stage("gui_thread_largest_warm", gui);
     // The whole window painted again (a resize or an exposed window does this).
     bench_timer_t::print_stage("repaint_window", bench_timer_t::median_ms(11, [&] { window.repaint(); }));

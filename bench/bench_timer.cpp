@@ -46,6 +46,13 @@ double bench_timer_t::process_cpu_ms()
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
+long bench_timer_t::process_page_faults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 long bench_timer_t::current_rss_kib()
 {
     std::FILE* f = std::fopen("/proc/self/statm", "r");

@@ -14,6 +14,8 @@ public:
     static long peak_rss_kib();
     // Processor time of the whole process so far (every thread, user and system).
     static double process_cpu_ms();
+    // Minor page faults of the process so far (first touches of fresh pages, mostly).
+    static long process_page_faults();
     // Resident memory now (Linux: /proc/self/statm), 0 where unknown.
     static long current_rss_kib();
 };

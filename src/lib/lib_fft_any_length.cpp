@@ -132,6 +132,9 @@ void lib_fft_any_length_t::_columns_first(const lib_cplx_t* in, double scale, li
     const size_t n = m_n, p = m_p, m = m_m;
     const lib_fft_roots_t& roots = *m_roots;
     const bool split = p < KERNEL_PARALLEL && n >= PARALLEL_WORK;
+    // One look-up for all the rows' transforms (each would take the table's lock).
+    const lib_fft_twiddle_t table = lib_fft_twiddle_t::get(p);
+    const lib_fft_butterflies_t::isa_t isa = lib_fft_butterflies_t::active();
     lib_parallel_t::in_two(m, split, [&](size_t first, size_t last) {
         const uint32_t* reversed = m_reversed.data();
         for (size_t j2 = first; j2 < last; ++j2) {
@@ -140,7 +143,7 @@ void lib_fft_any_length_t::_columns_first(const lib_cplx_t* in, double scale, li
                 const lib_cplx_t z = in[m * reversed[i] + j2];
                 row[i] = lib_cplx_t(z.real() * scale, z.imag() * scale);
             }
-            lib_fft_kernel_t::run(row, p, false);
+            lib_fft_kernel_t::run(row, p, false, isa, table);
             size_t e = 0;  // j2 * k1 mod n
             for (size_t k1 = 1; k1 < p; ++k1) {
                 e += j2;
@@ -199,8 +202,26 @@ void lib_fft_any_length_t::_bluestein_columns(lib_cplx_t* a) const
     const size_t l = plan.padded_length();
     lib_parallel_t::in_two(p, p > 1 && l < KERNEL_PARALLEL && m * p >= PARALLEL_WORK,
                            [&](size_t first, size_t last) {
-                               const std::unique_ptr<lib_cplx_t[]> scratch(new lib_cplx_t[2 * l]);
+                               std::unique_ptr<lib_cplx_t[]> scratch = _take_scratch();
                                for (size_t c = first; c < last; ++c)
                                    plan.run(a + c, p, scratch.get());
+                               _return_scratch(std::move(scratch));
                            });
+}
+
+std::unique_ptr<lib_cplx_t[]> lib_fft_any_length_t::_take_scratch() const
+{
+    {
+        std::lock_guard<std::mutex> lock(m_scratchMutex);
+        if (m_scratch)
+            return std::move(m_scratch);
+    }
+    return std::unique_ptr<lib_cplx_t[]>(new lib_cplx_t[2 * m_chirp->padded_length()]);
+}
+
+void lib_fft_any_length_t::_return_scratch(std::unique_ptr<lib_cplx_t[]> scratch) const
+{
+    std::lock_guard<std::mutex> lock(m_scratchMutex);
+    if (!m_scratch)
+        m_scratch = std::move(scratch);
 }

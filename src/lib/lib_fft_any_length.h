@@ -41,6 +41,10 @@ private:
     std::vector<uint32_t> m_reversed;  // bit reversal of the kernel's m_p indices
     std::unique_ptr<lib_fft_mixed_radix_t> m_radices;
     std::unique_ptr<lib_fft_bluestein_t> m_chirp;
+    // The chirp-z transform's working memory, kept between calls (its pages then exist):
+    // taken by one transform at a time, others meanwhile make their own.
+    mutable std::mutex m_scratchMutex;
+    mutable std::unique_ptr<lib_cplx_t[]> m_scratch;
 
     static std::mutex s_mutex;
     static std::shared_ptr<const lib_fft_any_length_t> s_last;
@@ -52,4 +56,6 @@ private:
     void _transform_columns(lib_cplx_t* a) const;
     void _mixed_radix_columns(lib_cplx_t* a) const;
     void _bluestein_columns(lib_cplx_t* a) const;
+    std::unique_ptr<lib_cplx_t[]> _take_scratch() const;
+    void _return_scratch(std::unique_ptr<lib_cplx_t[]> scratch) const;
 };

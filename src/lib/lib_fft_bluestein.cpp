@@ -5,6 +5,7 @@
 #include "lib_common.h"
 #include "lib_fft_kernel.h"
 #include "lib_fft_roots.h"
+#include "lib_parallel.h"
 
 lib_fft_bluestein_t::lib_fft_bluestein_t(size_t n) : m_n(n == 0 ? 1 : n)
 {
@@ -32,14 +33,23 @@ void lib_fft_bluestein_t::run(lib_cplx_t* data, size_t stride, lib_cplx_t* scrat
 {
     lib_cplx_t* a = scratch;
     lib_cplx_t* b = scratch + m_l;
-    for (size_t k = 0; k < m_n; ++k)
-        a[k] = lib_common_t::cplx_mul(data[k * stride], m_chirp[k]);
+    // Where the kernel shares its stages between two threads, the passes around it do too
+    // (each value's arithmetic is the same either way).
+    const bool parallel = m_l >= PARALLEL_LENGTH;
+    lib_parallel_t::in_two(m_n, parallel, [&](size_t k0, size_t k1) {
+        for (size_t k = k0; k < k1; ++k)
+            a[k] = lib_common_t::cplx_mul(data[k * stride], m_chirp[k]);
+    });
     lib_fft_kernel_t::gather_bit_reversed(a, m_n, b, m_l, nullptr);
     lib_fft_kernel_t::run(b, m_l, false);
-    for (size_t k = 0; k < m_l; ++k)
-        b[k] = lib_common_t::cplx_mul(b[k], m_response[k]);
+    lib_parallel_t::in_two(m_l, parallel, [&](size_t k0, size_t k1) {
+        for (size_t k = k0; k < k1; ++k)
+            b[k] = lib_common_t::cplx_mul(b[k], m_response[k]);
+    });
     lib_fft_kernel_t::gather_bit_reversed(b, m_l, a, m_l, nullptr);
     lib_fft_kernel_t::run(a, m_l, true);
-    for (size_t k = 0; k < m_n; ++k)
-        data[k * stride] = lib_common_t::cplx_mul(a[k], m_chirp[k]);
+    lib_parallel_t::in_two(m_n, parallel, [&](size_t k0, size_t k1) {
+        for (size_t k = k0; k < k1; ++k)
+            data[k * stride] = lib_common_t::cplx_mul(a[k], m_chirp[k]);
+    });
 }

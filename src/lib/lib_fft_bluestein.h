@@ -19,6 +19,9 @@ public:
     // 2 * padded_length() values.
     void run(lib_cplx_t* data, size_t stride, lib_cplx_t* scratch) const;
 
+    // From this padded length on, the work of one transform is shared between two threads.
+    static constexpr size_t PARALLEL_LENGTH = size_t(1) << 18;
+
 private:
     size_t m_n;
     size_t m_l;

@@ -262,7 +262,12 @@ void lib_fft_kernel_t::run(lib_cplx_t* data, size_t n, bool inverse)
 
 void lib_fft_kernel_t::run(lib_cplx_t* data, size_t n, bool inverse, lib_fft_butterflies_t::isa_t isa)
 {
-    const lib_fft_twiddle_t table = lib_fft_twiddle_t::get(n);
+    run(data, n, inverse, isa, lib_fft_twiddle_t::get(n));
+}
+
+void lib_fft_kernel_t::run(lib_cplx_t* data, size_t n, bool inverse, lib_fft_butterflies_t::isa_t isa,
+                           const lib_fft_twiddle_t& table)
+{
     const lib_iq_data_arr_t& compact = inverse ? *table.compact_inverse : *table.compact_forward;
     const twiddles_t tw{table.table.get(), table.length, inverse, compact.data()};
 

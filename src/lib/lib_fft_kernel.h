@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "lib_fft_butterflies.h"
+#include "lib_fft_twiddle.h"
 #include "lib_types.h"
 
 class lib_fft_kernel_t {
@@ -20,6 +21,10 @@ public:
     static void run(lib_cplx_t* data, size_t n, bool inverse);
     // The same with the butterflies of one instruction set (it must be supported).
     static void run(lib_cplx_t* data, size_t n, bool inverse, lib_fft_butterflies_t::isa_t isa);
+    // The same with a table already fetched (lib_fft_twiddle_t::get(m) for some m >= n): many
+    // short transforms in a row then take the table's lock once, not once each.
+    static void run(lib_cplx_t* data, size_t n, bool inverse, lib_fft_butterflies_t::isa_t isa,
+                    const lib_fft_twiddle_t& table);
     // run() for data whose bit-reversed order may end in a run of +0 values (a zero-stuffed,
     // zero-padded block): the same bits with the butterflies on all-zero groups left out.
     static void run_zero_tail(lib_cplx_t* data, size_t n, bool inverse);
