@@ -1,8 +1,10 @@
 #pragma once
 // Large sample arrays: much of their cost on first use is page faults, one per 4 KiB page.
-// A huge-page advice (Linux) can cut that, but where the kernel compacts memory on such a
-// fault it costs more than it saves, so it is taken only on request (TARVEX_HUGE_PAGES=1).
-// The contents are untouched either way, so results do not change.
+// Advising them onto 2 MiB pages (Linux transparent huge pages) cuts that to one fault per
+// 2 MiB. Where no free 2 MiB block is at hand, though, such a fault makes the kernel compact
+// memory on the spot and costs more than it saves; so by default the advice is given only
+// while the kernel's free lists hold enough whole 2 MiB blocks (TARVEX_HUGE_PAGES=1 gives
+// it always, =0 never). The contents are untouched either way, so results do not change.
 
 #include "lib_types.h"
 
@@ -20,6 +22,9 @@ public:
     // Takes `offered` in place of `held` when it has room for more (held's values are
     // dropped either way by the caller's next fill): memory whose pages exist already.
     static void keep_larger(lib_iq_data_arr_t& held, lib_iq_data_arr_t offered);
-    // Advises whole 2 MiB pages of the range to be huge pages, when requested.
+    // Advises whole 2 MiB pages of the range to be huge pages, as said above.
     static void advise_huge(void* begin, size_t bytes);
+    // Whole free blocks of 2 MiB or more, counted in 2 MiB pages, in the text of
+    // /proc/buddyinfo (one line a zone: its free block counts by order, 4 KiB << order).
+    static size_t free_huge_pages(const char* buddyinfo);
 };
