@@ -157,7 +157,9 @@ double bench_case_views_t::run_window(int argc, char** argv)
     vm->set_oversampling(32);
     const double first = update_to_screen_ms(window);
     bench_timer_t::print_stage("update_largest", first);
-    vm->set_symbol_length(99999);
+    // The largest design again with another roll-off: a new waveform of the same size, as
+    // an engineer tuning a design updates it.
+    vm->set_filter_alpha(0.35);
     double gui = 0, cpu = 0;
     long faults = 0;
     const double warm = update_to_screen_ms(window, &gui, &cpu, &faults);
@@ -165,6 +167,13 @@ double bench_case_views_t::run_window(int argc, char** argv)
     std::printf("cpu_largest_warm %.1f ms\n", cpu);
     std::printf("page_faults_largest_warm %ld\n", faults);
     bench_timer_t::print_stage("gui_thread_largest_warm", gui);
+    // One symbol fewer: 3 199 968 samples (2^5 * 3^2 * 41 * 271), whose spectrum goes through
+    // the chirp-z transform, and whose new length rebuilds the frequency axis.
+    vm->set_symbol_length(99999);
+    const double awkward = update_to_screen_ms(window, nullptr, &cpu, &faults);
+    bench_timer_t::print_stage("update_awkward_length", awkward);
+    std::printf("cpu_awkward_length %.1f ms\n", cpu);
+    std::printf("page_faults_awkward_length %ld\n", faults);
     // The whole window painted again (a resize or an exposed window does this).
     bench_timer_t::print_stage("repaint_window", bench_timer_t::median_ms(11, [&] { window.repaint(); }));
     std::printf("window_rss %ld KiB\n", bench_timer_t::current_rss_kib());
