@@ -158,10 +158,17 @@ double bench_case_views_t::run_window(int argc, char** argv)
     const double first = update_to_screen_ms(window);
     bench_timer_t::print_stage("update_largest", first);
     // The largest design again with another roll-off: a new waveform of the same size, as
-    // an engineer tuning a design updates it.
-    vm->set_filter_alpha(0.35);
+    // an engineer tuning a design updates it. The second Update still makes the charts'
+    // arrays anew (the ones it could recycle are the preset's, too small); from the third
+    // on, every array is one of an earlier Update's.
     double gui = 0, cpu = 0;
     long faults = 0;
+    vm->set_filter_alpha(0.35);
+    const double second = update_to_screen_ms(window, nullptr, &cpu, &faults);
+    bench_timer_t::print_stage("update_largest_second", second);
+    std::printf("cpu_largest_second %.1f ms\n", cpu);
+    std::printf("page_faults_largest_second %ld\n", faults);
+    vm->set_filter_alpha(0.3);
     const double warm = update_to_screen_ms(window, &gui, &cpu, &faults);
     bench_timer_t::print_stage("update_largest_warm", warm);
     std::printf("cpu_largest_warm %.1f ms\n", cpu);

@@ -19,6 +19,20 @@ QVector<double> array_of(size_t n)
     return v;
 }
 
+// n values in `spare`'s memory when nothing else holds it and it has room (its pages exist,
+// and at the same size nothing is cleared), otherwise a fresh array. The caller overwrites
+// every value.
+QVector<double> array_of(size_t n, QVector<double>& spare)
+{
+    if (spare.capacity() >= static_cast<int>(n) && spare.isDetached()) {
+        QVector<double> v = std::move(spare);
+        v.resize(static_cast<int>(n));
+        return v;
+    }
+    spare = QVector<double>();
+    return array_of(n);
+}
+
 constexpr size_t BLOCK = lib_minmax_levels_t::FACTOR;
 constexpr size_t PARALLEL_BINS = size_t(1) << 18;
 
@@ -48,12 +62,12 @@ private:
 
 // The loops write through raw pointers: QVector's operator[] checks for sharing on every
 // write.
-dp_display_data_t dp_display_data_t::prepare_samples(const lib_iq_data_arr_t& iq)
+dp_display_data_t dp_display_data_t::prepare_samples(const lib_iq_data_arr_t& iq, dp_display_data_t& spare)
 {
     dp_display_data_t d;
     const size_t n = iq.size();
-    d.i = array_of(n);
-    d.q = array_of(n);
+    d.i = array_of(n, spare.i);
+    d.q = array_of(n, spare.q);
     double* i = d.i.data();
     double* q = d.q.data();
     // The levels' first blocks are read while just written, not in a pass of their own.
@@ -73,7 +87,7 @@ dp_display_data_t dp_display_data_t::prepare_samples(const lib_iq_data_arr_t& iq
 }
 
 dp_display_data_t dp_display_data_t::prepare_spectrum(const lib_iq_data_arr_t& spectrum, double sample_rate,
-                                                      const dp_display_data_t& previous)
+                                                      const dp_display_data_t& previous, dp_display_data_t& spare)
 {
     dp_display_data_t d;
     const size_t bins = spectrum.size();
@@ -86,7 +100,7 @@ dp_display_data_t dp_display_data_t::prepare_spectrum(const lib_iq_data_arr_t& s
         for (size_t k = 0; k < bins; ++k)
             hz[k] = lib_fourier_transform_t::shifted_bin_frequency(k, bins, sample_rate);
     }
-    d.spectrum_db = array_of(bins);
+    d.spectrum_db = array_of(bins, spare.spectrum_db);
     double* db = d.spectrum_db.data();
     // Lines at the floor all read the same value: its logarithm once.
     const double floor_db = lib_common_t::get_cplx_db(lib_cplx_t(0.0, 0.0));
@@ -120,7 +134,8 @@ dp_display_data_t dp_display_data_t::joined(dp_display_data_t samples, dp_displa
 dp_display_data_t dp_display_data_t::prepare(const lib_iq_data_arr_t& iq, const lib_iq_data_arr_t& spectrum,
                                              double sample_rate, const dp_display_data_t& previous)
 {
-    return joined(prepare_samples(iq), prepare_spectrum(spectrum, sample_rate, previous));
+    dp_display_data_t none;
+    return joined(prepare_samples(iq, none), prepare_spectrum(spectrum, sample_rate, previous, none));
 }
 
 dp_display_data_t dp_display_data_t::prepare(const lib_iq_data_arr_t& iq, const lib_iq_data_arr_t& spectrum,

@@ -35,9 +35,11 @@ struct dp_display_data_t {
                                      double sample_rate);
     // The two halves alone (the worker starts on the samples before the spectrum exists),
     // and one result made of the sample half of one and the spectrum half of the other.
-    static dp_display_data_t prepare_samples(const lib_iq_data_arr_t& iq);
+    // Arrays of `spare` that nothing else holds any more are taken and filled instead of
+    // fresh ones (the samples' half takes I and Q, the spectrum's half the levels in dB).
+    static dp_display_data_t prepare_samples(const lib_iq_data_arr_t& iq, dp_display_data_t& spare);
     static dp_display_data_t prepare_spectrum(const lib_iq_data_arr_t& spectrum, double sample_rate,
-                                              const dp_display_data_t& previous);
+                                              const dp_display_data_t& previous, dp_display_data_t& spare);
     static dp_display_data_t joined(dp_display_data_t samples, dp_display_data_t spectrum);
 
     double rate = 0.0;  // the sample rate spectrum_hz was built for

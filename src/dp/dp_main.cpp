@@ -145,8 +145,9 @@ dp_main_t::side_work_t dp_main_t::_start_sample_work(const lib_iq_data_arr_t& iq
         const uint32_t ratio = config.oversampling_ratio;
         side.eye = beside([&iq, ratio] { return lib_eye_diagram_t::compute(iq, ratio); });
     }
+    // Each half takes its own arrays of m_spareDisplay; it is left alone until they finish.
     if (m_displayEnabled)
-        side.display = beside([&iq] { return dp_display_data_t::prepare_samples(iq); });
+        side.display = beside([&iq, this] { return dp_display_data_t::prepare_samples(iq, m_spareDisplay); });
     return side;
 }
 
@@ -160,7 +161,7 @@ void dp_main_t::_start_spectrum_work(result_t& r, double sample_rate)
     });
     if (r.side.display.valid())
         r.side.spectrum_display = beside([spectrum, sample_rate, this] {
-            return dp_display_data_t::prepare_spectrum(*spectrum, sample_rate, m_lastDisplay);
+            return dp_display_data_t::prepare_spectrum(*spectrum, sample_rate, m_lastDisplay, m_spareDisplay);
         });
 }
 
@@ -232,7 +233,9 @@ dp_main_t::extras_t dp_main_t::_finish(result_t& r)
     }
     if (samples.i.size() == static_cast<int>(r.iq->size())) {
         x.display = dp_display_data_t::joined(std::move(samples), std::move(spectrum_part));
-        m_lastDisplay = x.display;  // shares the frequency axis with the next result
+        // The one before is what the charts showed until now: once they let go of it, the
+        // result after next is written into its arrays.
+        m_spareDisplay = std::exchange(m_lastDisplay, x.display);  // shares the frequency axis
     }
     return x;
 }

@@ -107,6 +107,7 @@ private:
     lib_impairments_result_t m_impairmentsResult;  // of the last result
     std::atomic<bool> m_displayEnabled{false};
     dp_display_data_t m_lastDisplay;
+    dp_display_data_t m_spareDisplay;
     std::mutex m_spareMutex;
     lib_iq_data_arr_t m_spareIq;
     lib_iq_data_arr_t m_spareSpectrum;

@@ -115,10 +115,12 @@ lib_signal_figures_t lib_signal_figures_t::of_samples(const lib_iq_data_arr_t& s
     // top bins that hold that tenth (all of them when it reaches below the mean).
     const size_t rarest = static_cast<size_t>(std::floor(static_cast<double>(n) * CCDF_SHARES[0]));
     long first_bin = -1;
+    size_t kept = n;  // the samples of those bins
     for (size_t k = bins.size(), count = 0; k-- > 0;) {
         count += bins[k];
         if (count > rarest) {
             first_bin = static_cast<long>(k);
+            kept = count;
             break;
         }
     }
@@ -127,6 +129,7 @@ lib_signal_figures_t lib_signal_figures_t::of_samples(const lib_iq_data_arr_t& s
     const double surely_below =
         first_bin > 0 ? std::pow(10.0, (static_cast<double>(first_bin) * CCDF_CURVE_STEP_DB - 0.01) / 10.0) : 0.0;
     std::vector<double> top;
+    top.reserve(kept);  // one allocation, no copies as it grows
     for (const auto& z : samples) {
         const double r = std::norm(z) / mean;
         if (first_bin < 0 || (r >= surely_below && level_bin(r) >= first_bin))

@@ -194,6 +194,46 @@ TEST_F(dp_main_test, display_data_travels_with_each_result_and_shares_its_axes)
     EXPECT_EQ(d.spectrum_hz.constData(), shown.front().spectrum_hz.constData());
 }
 
+// The result after next is written into the charts' arrays of the one before, once
+// nothing else holds them; arrays somebody still holds are never written.
+TEST_F(dp_main_test, display_arrays_are_recycled_only_when_let_go)
+{
+    dp_main_t* worker = dp_main_t::instance();
+    dp_display_data_t shown;  // what the charts hold: the latest result only
+    QObject receiver;
+    QObject::connect(worker, &dp_main_t::sig_display_data_ready, &receiver,
+                     [&](const dp_display_data_t& d) { shown = d; });
+    worker->set_display_enabled(true);
+    auto config = qpsk_config();
+    worker->update_waveform(config);
+    const dp_display_data_t kept = shown;  // a result somebody keeps
+    const QVector<double> kept_i(kept.i.begin(), kept.i.end());  // a deep copy of it
+    config.filter.filter_alpha = 0.3;
+    worker->update_waveform(config);
+    const double* second_i = shown.i.constData();
+    const double* second_db = shown.spectrum_db.constData();
+    worker->update_waveform(config);  // the first result's arrays are still kept: fresh ones
+    EXPECT_NE(shown.i.constData(), kept.i.constData());
+    EXPECT_EQ(kept.i, kept_i);
+    config.filter.filter_alpha = 0.35;
+    worker->update_waveform(config);  // the second's, which nobody holds any more
+    EXPECT_EQ(shown.i.constData(), second_i);
+    EXPECT_EQ(shown.spectrum_db.constData(), second_db);
+    worker->set_display_enabled(false);
+    // A recycled result carries its own samples, like a fresh one.
+    lib_iq_data_arr_t iq, spectrum;
+    lib_signal_figures_t figures;
+    worker->compute_into(config, iq, spectrum, figures);
+    ASSERT_TRUE(shown.matches(iq.size(), spectrum.size()));
+    for (size_t k = 0; k < iq.size(); ++k) {
+        ASSERT_EQ(shown.i[int(k)], iq[k].real());
+        ASSERT_EQ(shown.q[int(k)], iq[k].imag());
+    }
+    for (size_t k = 0; k < spectrum.size(); ++k)
+        ASSERT_EQ(shown.spectrum_db[int(k)], lib_common_t::get_cplx_db(spectrum[k]));
+    EXPECT_EQ(kept.i, kept_i);
+}
+
 // Arrays handed back are filled with the next result in place: the same values as into
 // fresh memory, in the handed memory (no first touch of new pages).
 TEST_F(dp_main_test, next_result_is_computed_into_the_arrays_handed_back)
