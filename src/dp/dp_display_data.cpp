@@ -36,10 +36,20 @@ QVector<double> array_of(size_t n, QVector<double>& spare)
 constexpr size_t BLOCK = lib_minmax_levels_t::FACTOR;
 constexpr size_t PARALLEL_BINS = size_t(1) << 18;
 
-// The first level of a curve's min/max levels, filled block by block.
+// The first level of a curve's min/max levels, filled block by block: in the arrays of
+// `spare`'s first level when nothing else holds those levels any more.
 class level_zero_t {
 public:
-    explicit level_zero_t(size_t n) : m_n(n), m_lo(n > BLOCK ? (n + BLOCK - 1) / BLOCK : 0), m_hi(m_lo.size()) {}
+    level_zero_t(size_t n, std::shared_ptr<const lib_minmax_levels_t>& spare) : m_n(n)
+    {
+        const size_t blocks = n > BLOCK ? (n + BLOCK - 1) / BLOCK : 0;
+        // Levels made below are not const objects: the last holder may take them apart.
+        if (spare && spare.use_count() == 1)
+            const_cast<lib_minmax_levels_t*>(spare.get())->release_first_level(m_lo, m_hi);
+        spare.reset();
+        m_lo.resize(blocks);
+        m_hi.resize(blocks);
+    }
 
     void add(size_t block, const double* y, size_t count)
     {
@@ -50,7 +60,7 @@ public:
     // A curve of one block or less needs no levels (a plain scan reads no more).
     std::shared_ptr<const lib_minmax_levels_t> levels()
     {
-        return std::make_shared<const lib_minmax_levels_t>(m_n, std::move(m_lo), std::move(m_hi));
+        return std::make_shared<lib_minmax_levels_t>(m_n, std::move(m_lo), std::move(m_hi));
     }
 
 private:
@@ -71,7 +81,7 @@ dp_display_data_t dp_display_data_t::prepare_samples(const lib_iq_data_arr_t& iq
     double* i = d.i.data();
     double* q = d.q.data();
     // The levels' first blocks are read while just written, not in a pass of their own.
-    level_zero_t i0(n), q0(n);
+    level_zero_t i0(n, spare.i_levels), q0(n, spare.q_levels);
     for (size_t b = 0, first = 0; first < n; ++b, first += BLOCK) {
         const size_t count = std::min(BLOCK, n - first);
         for (size_t k = first; k < first + count; ++k) {
@@ -104,7 +114,7 @@ dp_display_data_t dp_display_data_t::prepare_spectrum(const lib_iq_data_arr_t& s
     double* db = d.spectrum_db.data();
     // Lines at the floor all read the same value: its logarithm once.
     const double floor_db = lib_common_t::get_cplx_db(lib_cplx_t(0.0, 0.0));
-    level_zero_t db0(bins);
+    level_zero_t db0(bins, spare.spectrum_levels);
     // The logarithms are the longest part of a result's last step: a long spectrum's two
     // halves at once (each block in one half, so level 0 is written once per block).
     const size_t blocks = (bins + BLOCK - 1) / BLOCK;

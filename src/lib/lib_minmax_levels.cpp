@@ -22,6 +22,17 @@ lib_minmax_levels_t::lib_minmax_levels_t(size_t n, std::vector<double> lo0, std:
         _build(std::move(lo0), std::move(hi0));
 }
 
+void lib_minmax_levels_t::release_first_level(std::vector<double>& lo, std::vector<double>& hi)
+{
+    if (!m_min.empty()) {
+        lo = std::move(m_min.front());
+        hi = std::move(m_max.front());
+    }
+    m_min.clear();
+    m_max.clear();
+    m_n = 0;
+}
+
 void lib_minmax_levels_t::block_extremes(const double* y, size_t count, double& lo, double& hi)
 {
     if (count == FACTOR)

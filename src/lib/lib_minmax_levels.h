@@ -21,6 +21,9 @@ public:
     static void block_extremes(const double* y, size_t count, double& lo, double& hi);
 
     size_t size() const { return m_n; }
+    // Gives up the first level's arrays (for reuse by the levels of a later curve); the
+    // object is then empty, of size 0.
+    void release_first_level(std::vector<double>& lo, std::vector<double>& hi);
     // min and max of y[first, last) (y: the values the levels were built from); equal to a
     // plain scan, NaN values ignored as std::min/std::max starting from +-infinity ignore
     // them when they come second.

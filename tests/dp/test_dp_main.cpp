@@ -231,6 +231,14 @@ TEST_F(dp_main_test, display_arrays_are_recycled_only_when_let_go)
     }
     for (size_t k = 0; k < spectrum.size(); ++k)
         ASSERT_EQ(shown.spectrum_db[int(k)], lib_common_t::get_cplx_db(spectrum[k]));
+    // Its levels (made in recycled arrays too) answer as a scan of its own values.
+    for (const auto& [levels, y] : {std::make_pair(shown.i_levels, shown.i), std::make_pair(shown.q_levels, shown.q),
+                                    std::make_pair(shown.spectrum_levels, shown.spectrum_db)}) {
+        ASSERT_TRUE(levels);
+        const auto [lo, hi] = levels->range(y.constData(), 0, static_cast<size_t>(y.size()));
+        EXPECT_EQ(lo, *std::min_element(y.begin(), y.end()));
+        EXPECT_EQ(hi, *std::max_element(y.begin(), y.end()));
+    }
     EXPECT_EQ(kept.i, kept_i);
 }
 
