@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QTest>
 #include <cmath>
+#include <string>
 
 #include "bench_arrival_clock.h"
 #include "bench_timer.h"
@@ -66,6 +67,19 @@ double update_to_screen_ms(ui_main_window_t& window, double* gui_ms = nullptr, d
         *faults = bench_timer_t::process_page_faults() - faults0;
     QObject::disconnect(connection);
     QTest::qWait(1100);  // let the waiting box's minimum time pass
+    return ms;
+}
+
+// An Update timed as above, printed as update_<what> with its processor time (cpu_<what>)
+// and page faults (page_faults_<what>).
+double printed_update(ui_main_window_t& window, const std::string& what, double* gui_ms = nullptr)
+{
+    double cpu = 0;
+    long faults = 0;
+    const double ms = update_to_screen_ms(window, gui_ms, &cpu, &faults);
+    bench_timer_t::print_stage("update_" + what, ms);
+    std::printf("cpu_%s %.1f ms\n", what.c_str(), cpu);
+    std::printf("page_faults_%s %ld\n", what.c_str(), faults);
     return ms;
 }
 
@@ -161,26 +175,16 @@ double bench_case_views_t::run_window(int argc, char** argv)
     // an engineer tuning a design updates it. The second Update still makes the charts'
     // arrays anew (the ones it could recycle are the preset's, too small); from the third
     // on, every array is one of an earlier Update's.
-    double gui = 0, cpu = 0;
-    long faults = 0;
     vm->set_filter_alpha(0.35);
-    const double second = update_to_screen_ms(window, nullptr, &cpu, &faults);
-    bench_timer_t::print_stage("update_largest_second", second);
-    std::printf("cpu_largest_second %.1f ms\n", cpu);
-    std::printf("page_faults_largest_second %ld\n", faults);
+    printed_update(window, "largest_second");
     vm->set_filter_alpha(0.3);
-    const double warm = update_to_screen_ms(window, &gui, &cpu, &faults);
-    bench_timer_t::print_stage("update_largest_warm", warm);
-    std::printf("cpu_largest_warm %.1f ms\n", cpu);
-    std::printf("page_faults_largest_warm %ld\n", faults);
+    double gui = 0;
+    const double warm = printed_update(window, "largest_warm", &gui);
     bench_timer_t::print_stage("gui_thread_largest_warm", gui);
     // One symbol fewer: 3 199 968 samples (2^5 * 3^2 * 41 * 271), whose spectrum goes through
     // the chirp-z transform, and whose new length rebuilds the frequency axis.
     vm->set_symbol_length(99999);
-    const double awkward = update_to_screen_ms(window, nullptr, &cpu, &faults);
-    bench_timer_t::print_stage("update_awkward_length", awkward);
-    std::printf("cpu_awkward_length %.1f ms\n", cpu);
-    std::printf("page_faults_awkward_length %ld\n", faults);
+    printed_update(window, "awkward_length");
     // The whole window painted again (a resize or an exposed window does this).
     bench_timer_t::print_stage("repaint_window", bench_timer_t::median_ms(11, [&] { window.repaint(); }));
     std::printf("window_rss %ld KiB\n", bench_timer_t::current_rss_kib());

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <future>
-#include <system_error>
 #include <limits>
+#include <system_error>
 
 #include "lib_fft_any_length.h"
 #include "lib_memory.h"

@@ -110,16 +110,15 @@ void lib_fft_any_length_t::run_sparse(const size_t* index, const lib_cplx_t* val
                                       lib_cplx_t* out) const
 {
     std::fill(out, out + m_n, lib_cplx_t(0.0, 0.0));
-    if (m_p == 1) {
-        for (size_t i = 0; i < count; ++i)
-            out[index[i]] = lib_cplx_t(value[i].real() * scale, value[i].imag() * scale);
-        return _transform_columns(out);
-    }
-    // Input index m * j1 + j2 belongs at place reversed(j1) of row j2 (see below).
+    // Where run() gathers input index j: in place without a split; with one, input index
+    // m * j1 + j2 at place reversed(j1) of row j2 (see below).
     for (size_t i = 0; i < count; ++i) {
-        const size_t j1 = index[i] / m_m, j2 = index[i] % m_m;
-        out[j2 * m_p + m_reversed[j1]] = lib_cplx_t(value[i].real() * scale, value[i].imag() * scale);
+        const size_t j = index[i];
+        const size_t at = m_p == 1 ? j : (j % m_m) * m_p + m_reversed[j / m_m];
+        out[at] = lib_cplx_t(value[i].real() * scale, value[i].imag() * scale);
     }
+    if (m_p == 1)
+        return _transform_columns(out);
     _columns_first(nullptr, scale, out);
 }
 

@@ -173,9 +173,10 @@ QPainterPath ui_vchart_curve_item_t::path_for(const ui_vchart_range_t& range, do
         for (size_t i = 0; i < points.size(); ++i)
             add(points[i].x(), points[i].y(), i == 0);
     } else {
+        const x_values_t xs(x_data());
         const auto& ys = y_data();
         for (int i = 0; i < ys.size(); ++i)
-            add(x_at(i), ys[i], i == 0);
+            add(xs.at(static_cast<size_t>(i)), ys[i], i == 0);
     }
     return path;
 }

@@ -23,7 +23,6 @@ public:
     static QVector<double> make_array(size_t n);
     const QVector<double>& x_data() const { return m_x; }
     const QVector<double>& y_data() const { return m_y; }
-    double x_at(int k) const { return m_x.isEmpty() ? static_cast<double>(k) : m_x[k]; }
     bool is_empty() const { return m_y.isEmpty(); }
     // x_min..x_max as left..right, y_min..y_max as top..bottom.
     QRectF data_bounds() const;
