@@ -2,12 +2,14 @@
 // Crest-factor reduction by iterative clipping and filtering. The waveform is one period of
 // a periodic signal. Each round clips the peaks: at every local maximum of the magnitude
 // above the target (relative to the present mean power) the change that would bring it down
-// to the target; keeps only the part of that change inside the band |f| <= band / 2 (the
-// rest of the spectrum is the design's own, untouched), and scales it by the band's share of
-// the lines so that each peak comes down by the whole of its excess: a band-limited pulse
-// centred on the peak. Rounds stop when the target is met within 0.02 dB, after at most
-// MAX_ROUNDS (one to four in practice).
+// to the target, added as a pulse of that height whose spectrum lies inside the band
+// |f| <= band / 2 (the rest of the spectrum is the design's own, untouched): so each peak
+// comes down by the whole of its excess. The pulse is a windowed sinc whose lines outside
+// the band are 150 dB down (lib_band_kernel_t); a waveform too short for it takes pulses
+// whose lines outside the band are exactly zero, through transforms. Rounds stop when the
+// target is met within 0.02 dB, after at most MAX_ROUNDS (one to four in practice).
 
+#include <limits>
 #include <vector>
 
 #include "lib_impairments_config.h"
@@ -31,14 +33,25 @@ public:
     // The places and values of a round's change, and the band's lines (their places fixed):
     // arrays of the peaks' and the band's size, not the waveform's.
     struct scratch_t {
+        // Local maxima above `floor` when x was last measured (none measured yet: all).
+        std::vector<size_t> candidates;
+        double floor = std::numeric_limits<double>::infinity();
+        std::vector<size_t> found[2];  // the candidates of each half
         std::vector<size_t> at;
         lib_iq_data_arr_t change;
         std::vector<size_t> band_at;
         lib_iq_data_arr_t band;
     };
-    // One round: cancel the peaks above the level with in-band pulses, using `lines` for
-    // the transforms, and measure the result's crest factor and mean power. False (and
-    // nothing measured) when no sample stood above the level.
-    static bool _round(lib_iq_data_arr_t& x, double level, lib_iq_data_arr_t& lines, scratch_t& s,
-                       double& crest_db, double& mean_power);
+    // The local maxima of the magnitude above the level, and the change that brings each
+    // down to it. False when there is none.
+    static bool _peaks(const lib_iq_data_arr_t& x, double level, scratch_t& s);
+    static bool _is_peak(const lib_iq_data_arr_t& x, size_t j, double power);
+    // The crest factor and mean power in one pass, keeping the local maxima above `floor`.
+    static double _measure(const lib_iq_data_arr_t& x, double floor, scratch_t& s, double& mean_power);
+    // The same pass over the two halves (at once when long), each half's maxima in found.
+    static double _scan(const lib_iq_data_arr_t& x, double floor, std::vector<size_t> (*found)[2],
+                        double& mean_power);
+    // Adds the peaks' changes as pulses holding exactly the band's lines, through
+    // transforms (`lines` their working array): for waveforms too short for the kernel.
+    static void _add_band_pulses(lib_iq_data_arr_t& x, lib_iq_data_arr_t& lines, scratch_t& s);
 };

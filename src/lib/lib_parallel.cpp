@@ -34,3 +34,12 @@ void lib_parallel_t::in_two(size_t count, bool parallel, const std::function<voi
     if (failure)
         std::rethrow_exception(failure);
 }
+
+void lib_parallel_t::in_halves(size_t count, bool parallel, const std::function<void(size_t, size_t, size_t)>& fn)
+{
+    const size_t half = count / 2;
+    in_two(2, parallel, [&](size_t first, size_t last) {
+        for (size_t part = first; part < last; ++part)
+            fn(part == 0 ? 0 : half, part == 0 ? half : count, part);
+    });
+}

@@ -11,4 +11,8 @@ public:
     // the lower half here; all of it here when no thread can be had. An exception from
     // either half reaches the caller after both have finished.
     static void in_two(size_t count, bool parallel, const std::function<void(size_t, size_t)>& fn);
+    // fn(first, last, part) for the halves [0, count / 2) (part 0) and [count / 2, count)
+    // (part 1), on two threads when `parallel`: the split is the same without a thread, so
+    // results kept per part (sums, lists) do not depend on it either.
+    static void in_halves(size_t count, bool parallel, const std::function<void(size_t, size_t, size_t)>& fn);
 };

@@ -9,29 +9,6 @@ constexpr double lib_signal_figures_t::CCDF_CURVE_STEP_DB;
 
 namespace {
 
-// Levels within rounding of the mean count as the mean (a constant envelope is 100 % at 0 dB).
-constexpr double AT_MEAN = 1.0 - 1e-12;
-
-// The curve's bin of a power ratio to the mean, -1 below the mean. Never decreasing in r:
-// the samples of the top bins are the largest ones.
-long level_bin(double r)
-{
-    if (!(r >= AT_MEAN))
-        return -1;
-    // Single precision is ample for 0.05 dB bins and takes half the time.
-    const float level_db = 10.0f * std::log10(static_cast<float>(r));
-    return r > 1.0 ? static_cast<long>(level_db / static_cast<float>(lib_signal_figures_t::CCDF_CURVE_STEP_DB)) : 0;
-}
-
-void count_bin(std::vector<size_t>& bins, long k)
-{
-    if (k < 0)
-        return;
-    if (static_cast<size_t>(k) >= bins.size())
-        bins.resize(static_cast<size_t>(k) + 1, 0);
-    ++bins[static_cast<size_t>(k)];
-}
-
 // Counts from the top down, as percentages of n.
 std::vector<double> curve_of(const std::vector<size_t>& bins, size_t n)
 {
@@ -71,10 +48,7 @@ std::vector<double> lib_signal_figures_t::ccdf_curve(const lib_iq_data_arr_t& sa
 {
     if (samples.empty() || !(mean_power > 0))
         return {};
-    std::vector<size_t> bins;
-    for (const auto& z : samples)
-        count_bin(bins, level_bin(std::norm(z) / mean_power));
-    return curve_of(bins, samples.size());
+    return curve_of(lib_ccdf_bins_t::count(samples, mean_power), samples.size());
 }
 
 lib_signal_figures_t lib_signal_figures_t::compute(const lib_iq_data_arr_t& samples,
@@ -107,9 +81,7 @@ lib_signal_figures_t lib_signal_figures_t::of_samples(const lib_iq_data_arr_t& s
     f.rms = std::sqrt(mean);
     f.peak = std::sqrt(peak);
     f.crest_db = 10.0 * std::log10(peak / mean);
-    std::vector<size_t> bins;
-    for (const auto& z : samples)
-        count_bin(bins, level_bin(std::norm(z) / mean));
+    const std::vector<size_t> bins = lib_ccdf_bins_t::count(samples, mean);
     f.ccdf_curve_pct = curve_of(bins, n);
     // The levels are order statistics among the rarest tenth: keep only the samples of the
     // top bins that hold that tenth (all of them when it reaches below the mean).
@@ -132,7 +104,7 @@ lib_signal_figures_t lib_signal_figures_t::of_samples(const lib_iq_data_arr_t& s
     top.reserve(kept);  // one allocation, no copies as it grows
     for (const auto& z : samples) {
         const double r = std::norm(z) / mean;
-        if (first_bin < 0 || (r >= surely_below && level_bin(r) >= first_bin))
+        if (first_bin < 0 || (r >= surely_below && lib_ccdf_bins_t::bin(r) >= first_bin))
             top.push_back(r);
     }
     // Each level is one order statistic: select it within the part above the previous one

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "lib_ccdf_bins.h"
 #include "lib_design_evm.h"
 #include "lib_eye_diagram.h"
 #include "lib_impairment_fit.h"
@@ -33,7 +34,7 @@ struct lib_signal_figures_t {
     lib_impairment_fit_t fit;
 
     static constexpr double CCDF_SHARES[4] = {0.1, 0.01, 0.001, 0.0001};
-    static constexpr double CCDF_CURVE_STEP_DB = 0.05;
+    static constexpr double CCDF_CURVE_STEP_DB = lib_ccdf_bins_t::STEP_DB;
 
     // Figures of samples at sample_rate with their spectrum (zero frequency in the middle).
     static lib_signal_figures_t compute(const lib_iq_data_arr_t& samples, const lib_iq_data_arr_t& spectrum,

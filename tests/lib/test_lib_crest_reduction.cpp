@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <iostream>
+#include <utility>
 #include <vector>
 
+#include "lib_band_kernel.h"
 #include "lib_crest_reduction.h"
 #include "lib_design_evm.h"
 #include "lib_fft_any_length.h"
@@ -84,27 +86,33 @@ TEST(lib_crest_reduction, reaches_each_target_at_a_growing_cost)
 TEST(lib_crest_reduction, leaves_the_spectrum_outside_the_band_as_it_was)
 {
     // Outside (1 + alpha) * symbol rate the lines are the unclipped design's, scaled with it;
-    // for a Gaussian filter the band is where the design holds 99.99 % of its power.
-    for (const plib_filter_type_t filter : {PLIB_FILTER_ROOT_COSINE, PLIB_FILTER_GAUSSIAN}) {
-        const outcome_t clean = generate(PLIB_CONST_64QAM, filter, 0.3, false, 0, 1000);
-        const outcome_t r = generate(PLIB_CONST_64QAM, filter, 0.3, true, 5.0, 1000);
-        ASSERT_TRUE(r.crest.applied);
-        const size_t n = r.samples.size();
-        const size_t half = static_cast<size_t>(std::llround(r.crest.band_hz / 2 / (4e4 / static_cast<double>(n))));
-        if (filter == PLIB_FILTER_ROOT_COSINE)
-            EXPECT_EQ(half, static_cast<size_t>(1.3 * 10000 / 2 / (4e4 / n)));
-        else
-            EXPECT_GT(half, 0u);
-        const std::vector<double> before = outside_lines(clean.samples, half);
-        const std::vector<double> after = outside_lines(r.samples, half);
-        ASSERT_EQ(before.size(), after.size());
-        ASSERT_FALSE(before.empty());
-        // Over the RMS line, which the clipping lowers a little: no line rises by more.
-        const double rise = std::pow(10.0, 0.5 / 20.0);
-        for (size_t k = 0; k < before.size(); ++k)
-            ASSERT_LE(after[k], before[k] * rise + 1e-12) << filter << " line " << k;
-        EXPECT_LE(r.crest.out_of_band_db, r.crest.unclipped_out_of_band_db + 0.5);
-    }
+    // for a Gaussian filter the band is where the design holds 99.99 % of its power. A
+    // thousand symbols take the windowed pulses (lines outside the band 150 dB down), a hundred and twenty
+    // are too short for them and take pulses made by transforms (those lines exactly zero).
+    for (const plib_filter_type_t filter : {PLIB_FILTER_ROOT_COSINE, PLIB_FILTER_GAUSSIAN})
+        for (const auto& [symbols, target] : {std::pair<uint32_t, double>{1000, 4.5}, {120, 3.0}}) {
+            const outcome_t clean = generate(PLIB_CONST_64QAM, filter, 0.3, false, 0, symbols);
+            const outcome_t r = generate(PLIB_CONST_64QAM, filter, 0.3, true, target, symbols);
+            ASSERT_TRUE(r.crest.applied) << symbols;
+            EXPECT_LE(std::abs(crest_db(r.samples) - target), 0.1) << symbols;
+            const size_t n = r.samples.size();
+            const size_t half =
+                static_cast<size_t>(std::llround(r.crest.band_hz / 2 / (4e4 / static_cast<double>(n))));
+            EXPECT_EQ(lib_band_kernel_t(half, n).empty(), symbols == 120);
+            if (filter == PLIB_FILTER_ROOT_COSINE)
+                EXPECT_EQ(half, static_cast<size_t>(1.3 * 10000 / 2 / (4e4 / n)));
+            else
+                EXPECT_GT(half, 0u);
+            const std::vector<double> before = outside_lines(clean.samples, half);
+            const std::vector<double> after = outside_lines(r.samples, half);
+            ASSERT_EQ(before.size(), after.size());
+            ASSERT_FALSE(before.empty());
+            // Over the RMS line, which the clipping lowers a little: no line rises by more.
+            const double rise = std::pow(10.0, 0.5 / 20.0);
+            for (size_t k = 0; k < before.size(); ++k)
+                ASSERT_LE(after[k], before[k] * rise + 1e-12) << filter << " " << symbols << " line " << k;
+            EXPECT_LE(r.crest.out_of_band_db, r.crest.unclipped_out_of_band_db + 0.5);
+        }
 }
 
 TEST(lib_crest_reduction, met_target_or_off_leaves_every_bit_and_runs_repeat)
