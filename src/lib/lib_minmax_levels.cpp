@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <limits>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 constexpr size_t lib_minmax_levels_t::FACTOR;
 
 lib_minmax_levels_t::lib_minmax_levels_t(const double* y, size_t n) : m_n(n)
@@ -79,16 +83,32 @@ void lib_minmax_levels_t::_scan_pair(const double* lo_src, const double* hi_src,
 
 // Four chains of comparisons instead of one, so that each waits less on the one before.
 // The extremes of a set do not depend on the order (NaN values are skipped either way);
-// only a tie of +0 and -0 may come out with the other sign, which no chart can tell.
+// only a tie of +0 and -0 may come out with the other sign, which no chart can tell. On
+// x86-64 two chains share a register: min_pd(v, l) is v < l ? v : l, as std::min(l, v), and
+// max_pd(v, h) is v > h ? v : h, as std::max(h, v), so the values are the same.
 void lib_minmax_levels_t::_whole_block(const double* lo_src, const double* hi_src, double& lo, double& hi)
 {
     constexpr double inf = std::numeric_limits<double>::infinity();
     double l[4] = {inf, inf, inf, inf}, h[4] = {-inf, -inf, -inf, -inf};
+#if defined(__x86_64__)
+    __m128d l01 = _mm_set1_pd(inf), l23 = l01, h01 = _mm_set1_pd(-inf), h23 = h01;
+    for (size_t i = 0; i < FACTOR; i += 4) {
+        l01 = _mm_min_pd(_mm_loadu_pd(lo_src + i), l01);
+        l23 = _mm_min_pd(_mm_loadu_pd(lo_src + i + 2), l23);
+        h01 = _mm_max_pd(_mm_loadu_pd(hi_src + i), h01);
+        h23 = _mm_max_pd(_mm_loadu_pd(hi_src + i + 2), h23);
+    }
+    _mm_storeu_pd(l, l01);
+    _mm_storeu_pd(l + 2, l23);
+    _mm_storeu_pd(h, h01);
+    _mm_storeu_pd(h + 2, h23);
+#else
     for (size_t i = 0; i < FACTOR; i += 4)
         for (size_t c = 0; c < 4; ++c) {
             l[c] = std::min(l[c], lo_src[i + c]);
             h[c] = std::max(h[c], hi_src[i + c]);
         }
+#endif
     lo = std::min(std::min(l[0], l[1]), std::min(l[2], l[3]));
     hi = std::max(std::max(h[0], h[1]), std::max(h[2], h[3]));
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "lib_minmax_levels.h"
@@ -20,16 +21,18 @@ lib_minmax_levels_t from_level_zero(const std::vector<double>& y)
 }  // namespace
 
 // Any slice, short or spanning many blocks of every level, gives the plain scan's result,
-// whether the levels were built from the values or from a first level made block by block.
+// whether the levels were built from the values or from a first level made block by block;
+// with gaps too: NaN is passed over, and the dB of a silent line (-inf) counts.
 TEST(lib_minmax_levels, every_slice_matches_a_plain_scan)
 {
     std::mt19937 rng(5);
     std::normal_distribution<double> g;
     for (size_t n : {size_t(1), size_t(15), size_t(16), size_t(17), size_t(4097), size_t(70000)})
-    for (bool own_level_zero : {false, true}) {
+    for (bool own_level_zero : {false, true})
+    for (bool gaps : {false, true}) {
         std::vector<double> y(n);
-        for (auto& v : y)
-            v = g(rng);
+        for (size_t i = 0; i < n; ++i)
+            y[i] = gaps && i % 37 == 5 ? std::nan("") : gaps && i % 101 == 7 ? -HUGE_VAL : g(rng);
         const lib_minmax_levels_t levels = own_level_zero ? from_level_zero(y) : lib_minmax_levels_t(y.data(), n);
         std::uniform_int_distribution<size_t> pos(0, n);
         for (int trial = 0; trial < 300; ++trial) {
@@ -41,8 +44,14 @@ TEST(lib_minmax_levels, every_slice_matches_a_plain_scan)
                 EXPECT_GT(lo, hi);  // empty: nothing found
                 continue;
             }
-            EXPECT_EQ(lo, *std::min_element(y.begin() + a, y.begin() + b)) << n << " " << a << ".." << b;
-            EXPECT_EQ(hi, *std::max_element(y.begin() + a, y.begin() + b)) << n << " " << a << ".." << b;
+            double want_lo = HUGE_VAL, want_hi = -HUGE_VAL;
+            for (size_t i = a; i < b; ++i)
+                if (!std::isnan(y[i])) {
+                    want_lo = std::min(want_lo, y[i]);
+                    want_hi = std::max(want_hi, y[i]);
+                }
+            EXPECT_EQ(lo, want_lo) << n << " " << a << ".." << b;
+            EXPECT_EQ(hi, want_hi) << n << " " << a << ".." << b;
         }
     }
 }
