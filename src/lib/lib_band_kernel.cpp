@@ -12,6 +12,7 @@
 namespace {
 
 constexpr double PI = 3.141592653589793238462643383279502884;
+// Kaiser's rules fall a few decibels short at such depths: the window is made for this much more.
 constexpr double DESIGN_MARGIN_DB = 6.0;
 // Waveforms from this long take their pulses on two threads.
 constexpr size_t PARALLEL_SAMPLES = size_t(1) << 18;
@@ -49,8 +50,7 @@ lib_band_kernel_t::lib_band_kernel_t(size_t half_band, size_t n)
     const double edge = (static_cast<double>(half_band) + 0.5) / static_cast<double>(n);
     const double transition = TRANSITION_SHARE * edge;
     const double cutoff = edge - transition / 2.0;
-    // Kaiser's rules for the window's shape and length at this attenuation and transition,
-    // asked for a little more: at 150 dB they fall a few decibels short.
+    // Kaiser's rules for the window's shape and length at this attenuation and transition.
     const double design_db = STOPBAND_DB + DESIGN_MARGIN_DB;
     const double beta = 0.1102 * (design_db - 8.7);
     const double length = (design_db - 7.95) / (2.285 * 2.0 * PI * transition);

@@ -1,6 +1,6 @@
 #pragma once
 // A pulse of height 1 at its centre whose spectrum stays inside the band of a periodic
-// waveform: a Kaiser-windowed sinc whose transition lies in the band's outer fifth and whose
+// waveform: a Kaiser-windowed sinc whose transition lies in the band's outer 15 % and whose
 // stopband, from the first line outside the band, is STOPBAND_DB down. Adding such pulses in
 // time costs their length, where cutting the lines outside the band costs two transforms of
 // the whole waveform; what it leaves outside the band is far below any design's own lines.
@@ -13,7 +13,7 @@
 
 class lib_band_kernel_t {
 public:
-    static constexpr double STOPBAND_DB = 150;
+    static constexpr double STOPBAND_DB = 150.0;
     // The band's outer share that the pulse's spectrum falls off in.
     static constexpr double TRANSITION_SHARE = 0.15;
 
