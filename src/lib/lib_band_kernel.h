@@ -1,6 +1,6 @@
 #pragma once
 // A pulse of height 1 at its centre whose spectrum stays inside the band of a periodic
-// waveform: a Kaiser-windowed sinc whose transition lies in the band's outer 15 % and whose
+// waveform: a Kaiser-windowed sinc whose transition lies in the band's outer tenth and whose
 // stopband, from the first line outside the band, is STOPBAND_DB down. Adding such pulses in
 // time costs their length, where cutting the lines outside the band costs two transforms of
 // the whole waveform; what it leaves outside the band is far below any design's own lines.
@@ -15,7 +15,7 @@ class lib_band_kernel_t {
 public:
     static constexpr double STOPBAND_DB = 150.0;
     // The band's outer share that the pulse's spectrum falls off in.
-    static constexpr double TRANSITION_SHARE = 0.15;
+    static constexpr double TRANSITION_SHARE = 0.1;
 
     // The pulse for a waveform of n samples whose lines up to half_band from 0 Hz are the
     // band; empty when it would not be shorter than half the waveform.
