@@ -26,7 +26,10 @@ long lib_ccdf_bins_t::exact(double ratio)
 {
     if (!(ratio >= AT_MEAN))
         return -1;
-    return ratio > 1.0 ? bin_of(static_cast<float>(ratio)) : 0;
+    // Beyond single precision (an infinite sample), the largest bin it has.
+    const float f = ratio < std::numeric_limits<float>::max() ? static_cast<float>(ratio)
+                                                              : std::numeric_limits<float>::max();
+    return ratio > 1.0 ? bin_of(f) : 0;
 }
 
 const std::vector<lib_ccdf_bins_t::run_t>& lib_ccdf_bins_t::_table()

@@ -38,4 +38,6 @@ TEST(lib_ccdf_bins, every_value_takes_the_logarithms_bin)
     EXPECT_EQ(lib_ccdf_bins_t::bin(0.5), -1);
     EXPECT_EQ(lib_ccdf_bins_t::bin(1.0), 0);
     EXPECT_EQ(lib_ccdf_bins_t::bin(std::pow(10.0, 0.0501 / 10.0)), 1);
+    EXPECT_EQ(lib_ccdf_bins_t::bin(inf), lib_ccdf_bins_t::bin(std::numeric_limits<float>::max()));
+    EXPECT_GT(lib_ccdf_bins_t::bin(inf), lib_ccdf_bins_t::bin(1e30));
 }
