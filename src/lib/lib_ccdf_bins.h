@@ -1,9 +1,9 @@
 #pragma once
 // The CCDF curve's bin of a power ratio to the mean: k when the ratio is k to k + 1 steps of
 // STEP_DB above the mean (by a single-precision logarithm, which is ample for such steps),
-// -1 below the mean; never falling as the ratio rises. bin() gives exact()'s very value without a logarithm: a table over
-// short runs of single-precision values (at most one bin edge in each) holds each run's bin
-// and where its next bin starts, found once from exact() itself.
+// -1 below the mean; never falling as the ratio rises. bin() gives exact()'s very value
+// without a logarithm: a table over short runs of single-precision values (at most one bin
+// edge in each) holds each run's bin and where its next bin starts, found once from exact().
 
 #include <cstdint>
 #include <cstring>
