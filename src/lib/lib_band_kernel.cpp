@@ -58,7 +58,7 @@ lib_band_kernel_t::lib_band_kernel_t(size_t half_band, size_t n)
     if (!(half < static_cast<double>(n) / 4.0))
         return;
     m_half = static_cast<size_t>(half);
-    m_taps.resize(2 * m_half + 1);
+    m_twice.resize(2 * (2 * m_half + 1));
     const double norm = std::cyl_bessel_i(0.0, beta);
     for (size_t i = 0; i <= m_half; ++i) {
         const double m = static_cast<double>(i);
@@ -66,11 +66,9 @@ lib_band_kernel_t::lib_band_kernel_t(size_t half_band, size_t n)
         const double window = std::cyl_bessel_i(0.0, beta * std::sqrt(1.0 - r * r)) / norm;
         const double arg = 2.0 * PI * cutoff * m;
         const double sinc = i == 0 ? 1.0 : std::sin(arg) / arg;
-        m_taps[m_half + i] = m_taps[m_half - i] = window * sinc;
+        for (const size_t at : {m_half + i, m_half - i})
+            m_twice[2 * at] = m_twice[2 * at + 1] = window * sinc;
     }
-    m_twice.resize(2 * m_taps.size());
-    for (size_t i = 0; i < m_taps.size(); ++i)
-        m_twice[2 * i] = m_twice[2 * i + 1] = m_taps[i];
 }
 
 void lib_band_kernel_t::_add_span(lib_fft_butterflies_t::isa_t isa, lib_cplx_t* x, const double* twice,
@@ -104,7 +102,7 @@ void lib_band_kernel_t::add(lib_fft_butterflies_t::isa_t isa, lib_iq_data_arr_t&
     // Each half of the waveform takes every pulse's part in it, pulse after pulse: a sample
     // gets its terms in the same order either way.
     lib_parallel_t::in_halves(x.size(), x.size() >= PARALLEL_SAMPLES, [&](size_t lo, size_t hi, size_t) {
-        const size_t n = x.size(), length = m_taps.size();
+        const size_t n = x.size(), length = m_twice.size() / 2;
         for (size_t i = 0; i < at.size(); ++i) {
             // The pulse's first sample; past the waveform's end it goes on from its start.
             const size_t first = (at[i] + n - m_half) % n;

@@ -20,10 +20,10 @@ public:
     // The pulse for a waveform of n samples whose lines up to half_band from 0 Hz are the
     // band; empty when it would not be shorter than half the waveform.
     lib_band_kernel_t(size_t half_band, size_t n);
-    bool empty() const { return m_taps.empty(); }
+    bool empty() const { return m_twice.empty(); }
     // Taps each side of the centre.
     size_t half_length() const { return m_half; }
-    double tap(long m) const { return m_taps[static_cast<size_t>(m + static_cast<long>(m_half))]; }
+    double tap(long m) const { return m_twice[2 * static_cast<size_t>(m + static_cast<long>(m_half))]; }
     // x[(at[i] + m) mod n] += change[i] * tap(m) for every place i and tap m, with the
     // instruction set the FFT uses (TARVEX_FFT_ISA forces it) or the one given: each
     // performs the same products and sums, so all give the same bits.
@@ -33,8 +33,9 @@ public:
 
 private:
     size_t m_half = 0;
-    std::vector<double> m_taps;  // 2 * m_half + 1, from -m_half to m_half
-    std::vector<double> m_twice;  // each tap twice, for the real and imaginary parts
+    // The 2 * m_half + 1 taps from -m_half to m_half, each twice (for the real and the
+    // imaginary part).
+    std::vector<double> m_twice;
 
     // The pulse's taps from `tap` on, added to the samples [from, to) that lie in [lo, hi).
     void _add_run(lib_fft_butterflies_t::isa_t isa, lib_iq_data_arr_t& x, size_t from, size_t to, size_t tap,

@@ -114,9 +114,7 @@ bool lib_crest_reduction_t::_is_peak(const lib_iq_data_arr_t& x, size_t j, doubl
 
 double lib_crest_reduction_t::_measure(const lib_iq_data_arr_t& x, double floor, scratch_t& s, double& mean_power)
 {
-    const double crest = _scan(x, floor, &s.found, mean_power);
-    s.candidates.assign(s.found[0].begin(), s.found[0].end());
-    s.candidates.insert(s.candidates.end(), s.found[1].begin(), s.found[1].end());
+    const double crest = _scan(x, floor, &s.candidates, mean_power);
     s.floor = floor;
     return crest;
 }
@@ -131,13 +129,14 @@ bool lib_crest_reduction_t::_peaks(const lib_iq_data_arr_t& x, double level, scr
     const double level2 = level * level;
     s.at.clear();
     s.change.clear();
-    for (const size_t j : s.candidates) {
-        const double p = std::norm(x[j]);
-        if (p > level2) {
-            s.at.push_back(j);
-            s.change.push_back(x[j] * (level / std::sqrt(p) - 1.0));
+    for (const std::vector<size_t>& half : s.candidates)
+        for (const size_t j : half) {
+            const double p = std::norm(x[j]);
+            if (p > level2) {
+                s.at.push_back(j);
+                s.change.push_back(x[j] * (level / std::sqrt(p) - 1.0));
+            }
         }
-    }
     return !s.at.empty();
 }
 

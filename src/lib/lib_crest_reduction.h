@@ -33,10 +33,10 @@ public:
     // The places and values of a round's change, and the band's lines (their places fixed):
     // arrays of the peaks' and the band's size, not the waveform's.
     struct scratch_t {
-        // Local maxima above `floor` when x was last measured (none measured yet: all).
-        std::vector<size_t> candidates;
+        // Local maxima above `floor` when x was last measured, each half's in order (none
+        // measured yet: all).
+        std::vector<size_t> candidates[2];
         double floor = std::numeric_limits<double>::infinity();
-        std::vector<size_t> found[2];  // the candidates of each half
         std::vector<size_t> at;
         lib_iq_data_arr_t change;
         std::vector<size_t> band_at;

@@ -29,14 +29,11 @@ constexpr uint64_t PHASE_STREAM = 0x9e3779b97f4a7c15ULL;
 double sum_of_squares(const double* v, size_t count)
 {
     double part[2] = {0.0, 0.0};
-    const size_t half = count / 2;
-    lib_parallel_t::in_two(2, count >= 4 * BLOCK, [&](size_t p0, size_t p1) {
-        for (size_t p = p0; p < p1; ++p) {
-            double s = 0.0;
-            for (size_t j = p == 0 ? 0 : half; j < (p == 0 ? half : count); ++j)
-                s += v[j] * v[j];
-            part[p] = s;
-        }
+    lib_parallel_t::in_halves(count, count >= 4 * BLOCK, [&](size_t first, size_t last, size_t p) {
+        double s = 0.0;
+        for (size_t j = first; j < last; ++j)
+            s += v[j] * v[j];
+        part[p] = s;
     });
     return part[0] + part[1];
 }
