@@ -1,13 +1,17 @@
 #include "cli_app.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QTextStream>
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
@@ -20,6 +24,7 @@
 #include "vm_design.h"
 #include "vm_instruments.h"
 #include "vm_main.h"
+#include "vm_output_set.h"
 #include "vm_state_file.h"
 
 namespace {
@@ -29,51 +34,67 @@ void progress(const QString& text)
     std::cerr << "tarvex-cli: " << text.toStdString() << std::endl;
 }
 
-// One file by one name, whatever the spelling: links and "./" forms resolve alike.
-QString canonical(const QString& path)
+// One file by one name, whatever the spelling: links and "./" forms resolve alike. On the
+// file system's bytes, so that names which are not UTF-8 compare as they are.
+QByteArray canonical(const QByteArray& path)
 {
-    const QFileInfo info(path);
-    if (info.exists())
-        return info.canonicalFilePath();
-    const QString dir = QFileInfo(info.absolutePath()).canonicalFilePath();
-    return (dir.isEmpty() ? info.absolutePath() : dir) + '/' + info.fileName();
+    char resolved[PATH_MAX];
+    if (::realpath(path.constData(), resolved) != nullptr)
+        return resolved;
+    const int slash = path.lastIndexOf('/');
+    const QByteArray dir = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+    const QByteArray base = path.mid(slash + 1);
+    return (::realpath(dir.constData(), resolved) != nullptr ? QByteArray(resolved) : dir) + '/' + base;
 }
 
 }  // namespace
 
 QString cli_app_t::usage()
 {
-    return "usage: tarvex-cli [--state FILE.ini] [--set KEY=VALUE ...] --output FILE [--spectrum FILE.csv]\n"
+    return "usage: tarvex-cli [--state FILE.ini] [--set KEY=VALUE ...] [--strict] [--output FILE]\n"
+           "                  [--spectrum FILE.csv] [--report FILE.json] [--download RES ...]\n"
+           "                  [--timeout MS] [--list] [--discover] [--help]\n"
            "\n"
            "Computes a waveform with the same engine and rules as the Tarvex window.\n"
            "The preset is applied first, then the state file (as File > Recall applies it),\n"
            "then each --set in order; KEY is a state-file key such as m_symbolLength,\n"
            "m_selectedApskQamModulation, m_oversampling or m_filterAlpha.\n"
            "\n"
-           "  --state FILE.ini    settings saved by File > Save As...\n"
-           "  --set KEY=VALUE     one setting, applied through the same rules as the window\n"
+           "  --state FILE.ini    settings saved by File > Save As... (or a waveform file)\n"
+           "  --set KEY=VALUE     one setting, applied through the same rules as the window; a\n"
+           "                      value the rules change is named on standard error\n"
+           "  --strict            refuse (exit 2) a --set value the rules would change\n"
            "  --output FILE       .ARB, .wav or .bin: waveform file (header + 16-bit I/Q);\n"
            "                      .sigmf-data: SigMF recording (cf32_le + .sigmf-meta)\n"
-           "  --spectrum FILE     CSV of frequency (Hz) and level (dB) per spectrum point\n"
+           "  --spectrum FILE     CSV of frequency (Hz) and level (dB relative to the strongest\n"
+           "                      line) per spectrum line\n"
            "  --report FILE.json  quality figures: RMS, peak, crest factor, CCDF levels and table,\n"
            "                      occupied bandwidth, design EVM\n"
            "  --download RES      write the waveform to an instrument (a VISA resource such as\n"
            "                      TCPIP0::192.168.1.5::inst0::INSTR, an IP address, or\n"
            "                      address:port for a raw socket); repeatable. OK only when the\n"
-           "                      instrument answers *OPC? and SYST:ERR? reports no error\n"
-           "  --timeout MS        base I/O timeout of a download (default 10000, or the setting\n"
-           "                      instruments/timeout_ms), plus 1 s per MiB of waveform\n"
+           "                      instrument answers *OPC? and SYST:ERR? reports no error, all\n"
+           "                      within the one timeout\n"
+           "  --timeout MS        the whole download's deadline, confirmation included (default\n"
+           "                      10000, or the setting instruments/timeout_ms), plus 1 s per\n"
+           "                      MiB of waveform\n"
            "  --list              print the instruments that can be found\n"
-           "  --discover          search the network first (VXI-11 broadcast), then list\n"
+           "  --discover          search the network first (a VXI-11 broadcast on every IPv4\n"
+           "                      interface, and DNS-SD through the Avahi daemon), then list\n"
            "  --help              this text\n"
            "\n"
-           "Exit codes: 0 done, 1 failed (reason on standard error; also any failed download),\n"
-           "2 bad usage.\n"
+           "The outputs of one run are written to temporary files and put in place together once\n"
+           "all are complete; a failed or interrupted run leaves the files that were there.\n"
+           "Exit codes: 0 done, 1 failed (reason on standard error; also any failed download or\n"
+           "a silent waveform, for which nothing is written), 2 bad usage, 130/143 interrupted.\n"
            "Standard output gets one summary line; progress and errors go to standard error.\n";
 }
 
-int cli_app_t::_parse(const QStringList& args, options_t& options, QString& error)
+int cli_app_t::_parse(const std::vector<QByteArray>& raw, options_t& options, QString& error)
 {
+    QStringList args;
+    for (const QByteArray& a : raw)
+        args << QFile::decodeName(a);
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == "--help" || a == "-h")
@@ -90,13 +111,17 @@ int cli_app_t::_parse(const QStringList& args, options_t& options, QString& erro
             }
             options.sets.emplace_back(kv.left(eq), kv.mid(eq + 1));
         } else if (a == "--output" && has_value) {
-            options.output = args[++i];
+            options.output = raw[static_cast<size_t>(++i)];
         } else if (a == "--spectrum" && has_value) {
-            options.spectrum = args[++i];
+            options.spectrum = raw[static_cast<size_t>(++i)];
         } else if (a == "--report" && has_value) {
-            options.report = args[++i];
+            options.report = raw[static_cast<size_t>(++i)];
         } else if (a == "--download" && has_value) {
-            options.downloads << args[++i];
+            if (args[++i].trimmed().isEmpty()) {
+                error = "--download needs a resource, an IP address or address:port";
+                return BAD_USAGE;
+            }
+            options.downloads << args[i];
         } else if (a == "--timeout" && has_value) {
             bool ok = false;
             const QString text = args[++i];
@@ -110,6 +135,8 @@ int cli_app_t::_parse(const QStringList& args, options_t& options, QString& erro
         } else if (a == "--discover") {
             options.list = true;  // a search lists what it finds
             options.discover = true;
+        } else if (a == "--strict") {
+            options.strict = true;
         } else {
             static const QStringList with_value = {"--state", "--set", "--output", "--spectrum", "--report",
                                                    "--download", "--timeout"};
@@ -125,16 +152,16 @@ int cli_app_t::_parse(const QStringList& args, options_t& options, QString& erro
         error = "nothing to do: give --output, --spectrum, --report, --download or --list";
         return BAD_USAGE;
     }
-    const QString suffix = vm_design_t::suffix_of(options.output);
-    if (!options.output.isEmpty() && suffix != "sigmf" && !vm_main_t::is_waveform_suffix(options.output)) {
+    const QString output = QFile::decodeName(options.output);
+    if (!options.output.isEmpty() && vm_design_t::suffix_of(output) != "sigmf" && !vm_main_t::is_waveform_suffix(output)) {
         error = "--output must end in .ARB, .wav, .bin or .sigmf-data";
         return BAD_USAGE;
     }
-    if (!options.spectrum.isEmpty() && !options.spectrum.endsWith(".csv", Qt::CaseInsensitive)) {
+    if (!options.spectrum.isEmpty() && !options.spectrum.toLower().endsWith(".csv")) {
         error = "--spectrum must end in .csv";
         return BAD_USAGE;
     }
-    if (!options.report.isEmpty() && !options.report.endsWith(".json", Qt::CaseInsensitive)) {
+    if (!options.report.isEmpty() && !options.report.toLower().endsWith(".json")) {
         error = "--report must end in .json";
         return BAD_USAGE;
     }
@@ -149,31 +176,39 @@ int cli_app_t::_parse(const QStringList& args, options_t& options, QString& erro
 
 bool cli_app_t::_distinct_paths(const options_t& options, QString& error)
 {
-    QStringList files;  // inputs first, then every file an output writes
+    std::vector<QByteArray> files;  // inputs first, then every file an output writes
     if (!options.state.isEmpty())
-        files << options.state;
+        files.push_back(QFile::encodeName(options.state));
     if (!options.output.isEmpty()) {
-        files << options.output;
-        if (vm_design_t::suffix_of(options.output) == "sigmf")
-            files << vm_design_t::sigmf_meta_path(options.output);
+        files.push_back(options.output);
+        if (vm_design_t::suffix_of(QFile::decodeName(options.output)) == "sigmf")
+            files.push_back(vm_design_t::sigmf_meta_path(options.output));
     }
     if (!options.spectrum.isEmpty())
-        files << options.spectrum;
+        files.push_back(options.spectrum);
     if (!options.report.isEmpty())
-        files << options.report;
-    QStringList seen;
-    for (const QString& f : files) {
-        const QString c = canonical(f);
-        if (seen.contains(c)) {
-            error = "'" + f + "' is named twice: an output would overwrite an input or another output";
+        files.push_back(options.report);
+    std::vector<QByteArray> seen;
+    for (const QByteArray& f : files) {
+        const QByteArray c = canonical(f);
+        if (std::find(seen.begin(), seen.end(), c) != seen.end()) {
+            error = "'" + QFile::decodeName(f) + "' is named twice: an output would overwrite an input or another output";
             return false;
         }
-        seen << c;
+        seen.push_back(c);
     }
     return true;
 }
 
 int cli_app_t::run(const QStringList& args)
+{
+    std::vector<QByteArray> raw;
+    for (const QString& a : args)
+        raw.push_back(QFile::encodeName(a));
+    return run(raw);
+}
+
+int cli_app_t::run(const std::vector<QByteArray>& args)
 {
     lib_report_t::set_stream(&std::cerr);
     options_t options;
@@ -187,6 +222,7 @@ int cli_app_t::run(const QStringList& args)
         std::cerr << "tarvex-cli: " << error.toStdString() << "\n\n" << usage().toStdString();
         return BAD_USAGE;
     }
+    vm_output_set_t::remove_on_signals();
     QElapsedTimer timer;
     timer.start();
     // A design of its own, computed in this thread; its host keeps quiet because every
@@ -204,10 +240,13 @@ int cli_app_t::run(const QStringList& args)
             progress("warning: " + warning);
     }
     for (const auto& [key, value] : options.sets) {
-        if (!design.set(key, value, error)) {
+        QString taken;
+        if (!design.set(key, value, error, nullptr, &taken, options.strict)) {
             std::cerr << "tarvex-cli: " << error.toStdString() << "\n\n" << usage().toStdString();
             return BAD_USAGE;
         }
+        if (!taken.isEmpty())
+            progress(taken);
     }
     if (options.list) {
         QString summary;
@@ -222,35 +261,31 @@ int cli_app_t::run(const QStringList& args)
         return OK;
     const vm_main_t& vm = design.model();
     progress("computing " + vm.get_modulation_name() + ", " + QString::number(vm.m_symbolLength.value) + " symbols");
-    if (!design.compute(error) || !_write_outputs(design, options, error)) {
+    // A silent waveform is refused before anything is written or sent.
+    if (!design.compute(error) || !design.check_signal(error) || !_write_outputs(design, options, error)) {
         progress(error);
         return FAILED;
     }
     std::cout << design.summary(timer.nsecsElapsed() / 1e9).toStdString() << std::endl;
-    const bool meaningless = !vm.has_signal();
-    if (meaningless)
-        progress("warning: the waveform is silent or not finite (all samples zero, NaN or infinite)");
     if (!options.downloads.isEmpty() && !_download(design, options))
         return FAILED;
-    return meaningless ? FAILED : OK;
+    return OK;
 }
 
 bool cli_app_t::_write_outputs(const vm_design_t& design, const options_t& options, QString& error)
 {
-    if (!options.output.isEmpty()) {
-        const QString& path = options.output;
-        progress(vm_design_t::suffix_of(path) == "sigmf"
-                     ? "writing " + path + " and " + vm_design_t::sigmf_meta_path(path)
-                     : "writing " + path);
-        if (!design.write(path, error))
+    vm_output_set_t outputs;
+    for (const QByteArray& path : {options.output, options.spectrum, options.report}) {
+        if (path.isEmpty())
+            continue;
+        const QString text = QFile::decodeName(path);
+        progress(vm_design_t::suffix_of(text) == "sigmf"
+                     ? "writing " + text + " and " + QFile::decodeName(vm_design_t::sigmf_meta_path(path))
+                     : "writing " + text);
+        if (!design.stage(outputs, path, error))
             return false;
     }
-    if (!options.spectrum.isEmpty()) {
-        progress("writing " + options.spectrum);
-        if (!design.write_spectrum(options.spectrum, error))
-            return false;
-    }
-    return options.report.isEmpty() || design.write_report(options.report, error);
+    return outputs.commit(error);
 }
 
 bool cli_app_t::_download(const vm_design_t& design, const options_t& options)

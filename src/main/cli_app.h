@@ -5,6 +5,7 @@
 // spectrum table.
 
 #include <QString>
+#include <QByteArray>
 #include <QStringList>
 #include <utility>
 #include <vector>
@@ -17,7 +18,9 @@ public:
     static constexpr int FAILED = 1;
     static constexpr int BAD_USAGE = 2;
 
-    // Runs the tool with the arguments after the program name; returns the exit code.
+    // Runs the tool with the arguments after the program name, as the file system's bytes
+    // (a path need not be UTF-8); returns the exit code.
+    static int run(const std::vector<QByteArray>& args);
     static int run(const QStringList& args);
     static QString usage();
 
@@ -25,15 +28,16 @@ private:
     struct options_t {
         QString state;
         std::vector<std::pair<QString, QString>> sets;
-        QString output;
-        QString spectrum;
-        QString report;
+        QByteArray output;  // outputs in the file system's bytes
+        QByteArray spectrum;
+        QByteArray report;
         QStringList downloads;
         uint32_t timeout_ms = 0;  // 0: the configured base timeout
         bool list = false;
         bool discover = false;
+        bool strict = false;
     };
-    static int _parse(const QStringList& args, options_t& options, QString& error);
+    static int _parse(const std::vector<QByteArray>& args, options_t& options, QString& error);
     // False when a file is named twice (an output over an input or another output).
     static bool _distinct_paths(const options_t& options, QString& error);
     static bool _write_outputs(const vm_design_t& design, const options_t& options, QString& error);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 #include <clocale>
+#include <vector>
 
 #include "cli_app.h"
 #include "lib_memory.h"
@@ -14,5 +15,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     plib_meta_types_t::register_all();
-    return cli_app_t::run(app.arguments().mid(1));
+    // The arguments' own bytes: a file name that is not UTF-8 is written under that name.
+    std::vector<QByteArray> args;
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
+    return cli_app_t::run(args);
 }

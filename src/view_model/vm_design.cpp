@@ -1,5 +1,6 @@
 #include "vm_design.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <QJsonArray>
@@ -7,6 +8,7 @@
 #include <QSaveFile>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "dp_main.h"
 #include "lib_common.h"
@@ -15,6 +17,8 @@
 #include "plib_func.h"
 #include "plib_type_table.h"
 #include "vm_file_util.h"
+#include "vm_output_set.h"
+#include "vm_waveform_file.h"
 #include "vm_report.h"
 #include "vm_state_file.h"
 
@@ -69,6 +73,16 @@ QString code_by_name(const Rows& rows, const QString& text, Name name_of)
     return text;
 }
 
+template <class Rows>
+QString names_of(const Rows& rows)
+{
+    QStringList names;
+    for (const auto& row : rows)
+        if (row.name != nullptr)
+            names << QString::fromUtf8(row.name);
+    return names.join(", ");
+}
+
 }  // namespace
 
 vm_design_t::vm_design_t() : m_engine(std::make_unique<dp_main_t>())
@@ -87,7 +101,8 @@ std::unique_ptr<vm_design_t> vm_design_t::with_settings_of(const vm_design_t& ot
 
 vm_design_t::~vm_design_t() = default;
 
-bool vm_design_t::set(const QString& key, const QString& text, QString& error, bool* unknown_key)
+bool vm_design_t::set(const QString& key, const QString& text, QString& error, bool* unknown_key, QString* taken,
+                      bool strict)
 {
     if (unknown_key)
         *unknown_key = !vm_state_file_t::is_key(key);
@@ -97,7 +112,21 @@ bool vm_design_t::set(const QString& key, const QString& text, QString& error, b
     }
     if (!vm_state_file_t::check_value(key, text, error))
         return false;
+    std::vector<QVariant> before;
+    if (strict)
+        for (const QString& k : vm_state_file_t::key_names())
+            before.push_back(vm_state_file_t::value_of(m_vm, k));
     vm_state_file_t::apply_key(m_vm, key, text);
+    const QString note = vm_state_file_t::taken_note(m_vm, key, text);
+    if (note.isEmpty())
+        return true;
+    if (strict) {
+        vm_state_file_t::restore(m_vm, before);
+        error = QString("%1=%2 is not a valid value for %1: it would be %3").arg(key, text, note.mid(note.indexOf(" taken as ") + 1));
+        return false;
+    }
+    if (taken)
+        *taken = note;
     return true;
 }
 
@@ -117,39 +146,53 @@ QString vm_design_t::alias_key(const QString& alias)
     return QString();
 }
 
-bool vm_design_t::set_named(const QString& name, const QString& text, QString& error, bool* unknown_key)
+bool vm_design_t::set_named(const QString& name, const QString& text, QString& error, bool* unknown_key,
+                            QString* taken, bool strict)
 {
     const alias_t* alias = std::find_if(std::begin(ALIASES), std::end(ALIASES),
                                         [&name](const alias_t& a) { return name == a.name; });
     if (alias == std::end(ALIASES))
-        return set(name, text, error, unknown_key);
+        return set(name, text, error, unknown_key, taken, strict);
     if (unknown_key)
         *unknown_key = false;
     const QString key = alias->key;
     if (key.isEmpty()) {  // the modulation: a type of a family, or a family without types
-        for (const auto& row : plib_type_table_t::constellations())
-            if (row.name != nullptr && row.selector_order >= 0 &&
-                text.compare(QString::fromUtf8(row.name), Qt::CaseInsensitive) == 0) {
+        QStringList names;
+        for (const auto& row : plib_type_table_t::constellations()) {
+            if (row.name == nullptr || row.selector_order < 0)
+                continue;
+            names << QString::fromUtf8(row.name);
+            if (text.compare(QString::fromUtf8(row.name), Qt::CaseInsensitive) == 0) {
                 const char* type_key = row.family == PLIB_MODULATOR_MFSK ? "m_selectedMfskModulation"
                                                                          : "m_selectedApskQamModulation";
                 return set("m_modulationType", QString::number(row.family), error) &&
                        set(type_key, QString::number(row.code), error);
             }
+        }
         for (int family : {PLIB_MODULATOR_MULTITONE, PLIB_MODULATOR_CUSTOM})
             if (text.compare(family == PLIB_MODULATOR_MULTITONE ? "Multitone" : "Custom", Qt::CaseInsensitive) == 0)
                 return set("m_modulationType", QString::number(family), error);
-        error = invalid(name, text);
+        error = invalid(name, text) + ": one of " + (names << "Multitone" << "Custom").join(", ");
         return false;
     }
     QString value = text;
-    if (name == "filter")
+    QString names;
+    if (name == "filter") {
         value = code_by_name(plib_type_table_t::filters(), text, [](const auto& r) { return r.name; });
-    if (name == "data_source")
+        names = names_of(plib_type_table_t::filters());
+    }
+    if (name == "data_source") {
         value = code_by_name(plib_type_table_t::data_sources(), text, [](const auto& r) { return r.name; });
-    if (!set(key, value, error)) {
-        error = invalid(name, text);
+        names = names_of(plib_type_table_t::data_sources());
+    }
+    if (!set(key, value, error, nullptr, taken, strict)) {
+        // The key's reason, told by the alias's name.
+        const QString reason = error.mid(error.indexOf(": ") + 2);
+        error = invalid(name, text) + ": " + (names.isEmpty() ? reason : "one of " + names);
         return false;
     }
+    if (taken && !taken->isEmpty())
+        *taken = name + "=" + text + taken->mid(taken->indexOf(" taken as "));
     return true;
 }
 
@@ -165,8 +208,9 @@ QVariant vm_design_t::value(const QString& key) const
 
 bool vm_design_t::recall(const QString& path, QString& error, QString* warning)
 {
-    if (!QFileInfo(path).isFile()) {
-        error = "cannot read state file " + path + ": no such file";
+    const QString not_file = vm_file_util_t::not_a_file(path);
+    if (!not_file.isEmpty()) {
+        error = "cannot read state file " + path + ": " + not_file;
         return false;
     }
     QString message;
@@ -209,38 +253,65 @@ QString vm_design_t::sigmf_meta_path(const QString& data_path)
     return data_path.left(data_path.size() - QString(".sigmf-data").size()) + ".sigmf-meta";
 }
 
+QByteArray vm_design_t::sigmf_meta_path(const QByteArray& data_path)
+{
+    return data_path.left(data_path.size() - QByteArray(".sigmf-data").size()) + ".sigmf-meta";
+}
+
 bool vm_design_t::is_output_path(const QString& path)
 {
     const QString suffix = suffix_of(path);
     return suffix == "sigmf" || suffix == "csv" || suffix == "json" || vm_main_t::is_waveform_suffix(path);
 }
 
-bool vm_design_t::write(const QString& path, QString& error) const
+QString vm_design_t::silent_text()
 {
-    const QString suffix = suffix_of(path);
-    if (suffix == "sigmf")
-        return write_sigmf(path, error);
-    if (suffix == "csv")
-        return write_spectrum(path, error);
-    if (suffix == "json")
-        return write_report(path, error);
-    if (vm_main_t::is_waveform_suffix(path))
-        return write_waveform(path, error);
-    error = "cannot write " + path + ": the name must end in .ARB, .wav, .bin, .sigmf-data, .csv or .json";
+    return "the waveform is silent or not finite (all samples zero, NaN or infinite)";
+}
+
+bool vm_design_t::check_signal(QString& error) const
+{
+    if (m_vm.has_signal())
+        return true;
+    error = silent_text();
     return false;
 }
 
-bool vm_design_t::write_waveform(const QString& path, QString& error) const
+bool vm_design_t::write(const QString& path, QString& error) const
 {
-    if (!vm_file_util_t::write_file(m_vm.host(), path, m_vm.build_waveform_file(QFileInfo(path).fileName()),
-                                    &error)) {
-        error = "cannot write " + path + ": " + error;
-        return false;
-    }
-    return true;
+    return write_native(QFile::encodeName(path), error);
 }
 
-QJsonObject vm_design_t::_sigmf_meta(const QString& path) const
+bool vm_design_t::write_native(const QByteArray& path, QString& error) const
+{
+    vm_output_set_t outputs;
+    return check_signal(error) && stage(outputs, path, error) && outputs.commit(error);
+}
+
+bool vm_design_t::stage(vm_output_set_t& outputs, const QByteArray& path, QString& error) const
+{
+    const QString text = vm_output_set_t::display(path);
+    const QString suffix = suffix_of(text);
+    const QString name = vm_waveform_file_t::header_file_name(path.mid(path.lastIndexOf('/') + 1));
+    if (suffix == "sigmf")
+        return outputs.stage(path, sigmf_data_bytes(), error) &&
+               outputs.stage(sigmf_meta_path(path), sigmf_meta_bytes(name), error);
+    if (suffix == "csv")
+        return outputs.stage(path, spectrum_bytes(), error);
+    if (suffix == "json")
+        return outputs.stage(path, report_bytes(), error);
+    if (vm_main_t::is_waveform_suffix(text))
+        return outputs.stage(path, waveform_bytes(name), error);
+    error = "cannot write " + text + ": the name must end in .ARB, .wav, .bin, .sigmf-data, .csv or .json";
+    return false;
+}
+
+QByteArray vm_design_t::waveform_bytes(const QString& file_name) const
+{
+    return m_vm.build_waveform_file(file_name);
+}
+
+QJsonObject vm_design_t::_sigmf_meta(const QString& file_name) const
 {
     const vm_main_t& vm = m_vm;
     QJsonObject global{
@@ -259,7 +330,7 @@ QJsonObject vm_design_t::_sigmf_meta(const QString& path) const
         {"tarvex:filter", QString::fromStdString(plib_func_t::get_filter_name(vm.m_filterType))},
         {"tarvex:filter_alpha", vm.m_filterAlpha.value},
         {"tarvex:filter_length", static_cast<double>(vm.m_filterLength.value)},
-        {"tarvex:header", vm.build_waveform_header(QFileInfo(path).fileName())},
+        {"tarvex:header", vm.build_waveform_header(file_name)},
     };
     if (vm.m_modulationType == PLIB_MODULATOR_MFSK)
         global.insert("tarvex:fsk_deviation", vm.m_fskDeviation.value);
@@ -297,7 +368,7 @@ QJsonObject vm_design_t::_sigmf_meta(const QString& path) const
     };
 }
 
-bool vm_design_t::write_sigmf(const QString& path, QString& error) const
+QByteArray vm_design_t::sigmf_data_bytes() const
 {
     QByteArray data(static_cast<int>(m_vm.m_iqData.size() * 8), '\0');
     char* p = data.data();
@@ -310,22 +381,15 @@ bool vm_design_t::write_sigmf(const QString& path, QString& error) const
                 *p++ = static_cast<char>((bits >> (8 * b)) & 0xFF);  // little-endian
         }
     }
-    // Both files are written in full before either replaces what was there.
-    QSaveFile data_file(path), meta_file(sigmf_meta_path(path));
-    const QByteArray meta_bytes = QJsonDocument(_sigmf_meta(path)).toJson();
-    const bool written = data_file.open(QIODevice::WriteOnly) && meta_file.open(QIODevice::WriteOnly) &&
-                         data_file.write(data) == data.size() && meta_file.write(meta_bytes) == meta_bytes.size();
-    if (!written || !data_file.commit() || !meta_file.commit()) {
-        const QString reason = !data_file.errorString().isEmpty() && data_file.error() != QFileDevice::NoError
-                                   ? data_file.errorString()
-                                   : meta_file.errorString();
-        error = "cannot write the SigMF recording " + path + ": " + reason;
-        return false;
-    }
-    return true;
+    return data;
 }
 
-bool vm_design_t::write_spectrum(const QString& path, QString& error) const
+QByteArray vm_design_t::sigmf_meta_bytes(const QString& file_name) const
+{
+    return QJsonDocument(_sigmf_meta(file_name)).toJson();
+}
+
+QByteArray vm_design_t::spectrum_bytes() const
 {
     QByteArray text = "frequency_hz,level_db\n";
     const size_t n = m_vm.m_spectrumData.size();
@@ -335,16 +399,12 @@ bool vm_design_t::write_spectrum(const QString& path, QString& error) const
         text += QByteArray::number(f, 'f', 3) + ',' +
                 QByteArray::number(lib_common_t::get_cplx_db(m_vm.m_spectrumData[k]), 'f', 3) + '\n';
     }
-    if (!vm_file_util_t::write_file(m_vm.host(), path, text, &error)) {
-        error = "cannot write " + path + ": " + error;
-        return false;
-    }
-    return true;
+    return text;
 }
 
-bool vm_design_t::write_report(const QString& path, QString& error) const
+QByteArray vm_design_t::report_bytes() const
 {
-    return vm_report_t::write(m_vm, path, error);
+    return QJsonDocument(vm_report_t::build(m_vm)).toJson();
 }
 
 QJsonObject vm_design_t::report() const

@@ -18,6 +18,7 @@
 #include "vm_main.h"
 
 class dp_main_t;
+class vm_output_set_t;
 
 class vm_design_t {
 public:
@@ -34,10 +35,15 @@ public:
     // One setting by its state-file key, exactly as --set KEY=VALUE: the text must read as
     // the key's type and name an entry of its table, then the setters clamp as the window
     // does. False with the command line's message: unknown_key tells which kind of error.
-    bool set(const QString& key, const QString& text, QString& error, bool* unknown_key = nullptr);
+    // A value the rules change (clamped into its range, or moved by another setting) is
+    // taken with a note in *taken ("m_filterAlpha=1.5 taken as 1 (range 0.1 to 1)"), or with
+    // strict refused with that text as the error and the design left as it was.
+    bool set(const QString& key, const QString& text, QString& error, bool* unknown_key = nullptr,
+             QString* taken = nullptr, bool strict = false);
     // The same for a readable alias (modulation="64QAM", filter="Root Cosine", alpha=0.22,
     // symbols, symbol_rate, oversampling, data_source="PN15", gray, ...) or a state-file key.
-    bool set_named(const QString& name, const QString& text, QString& error, bool* unknown_key = nullptr);
+    bool set_named(const QString& name, const QString& text, QString& error, bool* unknown_key = nullptr,
+                   QString* taken = nullptr, bool strict = false);
     // The aliases and the state-file keys they stand for.
     static QStringList aliases();
     static QString alias_key(const QString& alias);
@@ -51,15 +57,27 @@ public:
     bool compute(QString& error);
 
     // Writes by the file's ending: .ARB, .wav, .bin (waveform file), .sigmf-data (with its
-    // .sigmf-meta), .csv (spectrum), .json (report). Each file is whole or not written.
+    // .sigmf-meta), .csv (spectrum), .json (report). Nothing is written for a silent or
+    // non-finite waveform; a recording's two files are put in place together.
     bool write(const QString& path, QString& error) const;
-    bool write_waveform(const QString& path, QString& error) const;
-    bool write_sigmf(const QString& path, QString& error) const;
-    bool write_spectrum(const QString& path, QString& error) const;
-    bool write_report(const QString& path, QString& error) const;
+    // The same for a path in the file system's bytes (a name need not be UTF-8).
+    bool write_native(const QByteArray& path, QString& error) const;
+    // Adds the file(s) of one output to a set that the caller commits with the others.
+    bool stage(vm_output_set_t& outputs, const QByteArray& path, QString& error) const;
+    // False (with the message every caller gives) when the waveform is silent or not finite.
+    bool check_signal(QString& error) const;
+    static QString silent_text();
     static bool is_output_path(const QString& path);
     static QString suffix_of(const QString& path);
     static QString sigmf_meta_path(const QString& data_path);
+    static QByteArray sigmf_meta_path(const QByteArray& data_path);
+
+    // The bytes of each output.
+    QByteArray waveform_bytes(const QString& file_name) const;
+    QByteArray sigmf_data_bytes() const;
+    QByteArray sigmf_meta_bytes(const QString& file_name) const;
+    QByteArray spectrum_bytes() const;
+    QByteArray report_bytes() const;
 
     QJsonObject report() const;
     QString header(const QString& file_name = "CurrentSettings") const;
@@ -69,7 +87,7 @@ public:
     vm_download_result_t download(const QString& resource, uint32_t base_timeout_ms = 0) const;
 
 private:
-    QJsonObject _sigmf_meta(const QString& path) const;
+    QJsonObject _sigmf_meta(const QString& file_name) const;
 
     vm_console_host_t m_host{false};
     std::unique_ptr<dp_main_t> m_engine;

@@ -18,5 +18,8 @@ public:
     // On failure: the host's "Warning" box, and the text in *error.
     static bool write_file(vm_host_t& host, const QString& path, const QByteArray& bytes, QString* error = nullptr);
     static QByteArray read_file(const QString& path);
+    // Empty for a regular file (or a link to one); otherwise what the path is instead:
+    // "no such file", "it is a directory", "it is a FIFO", "it is a device", "it is a socket".
+    static QString not_a_file(const QString& path);
     static QString write_warning_text(const QString& path, const QString& reason);
 };

@@ -51,7 +51,9 @@ public:
     bool export_waveform_data_to(const QString& path);
     // False for samples that are all zero or not all finite.
     bool has_signal() const;
-    void import_waveform_file(const QString& path);
+    // Applies a waveform file's header; false (the reason in *problem) when a field cannot be
+    // read. What was not taken as written goes to *notes.
+    bool import_waveform_file(const QString& path, QString* problem = nullptr, QStringList* notes = nullptr);
     void save_app_state();
     bool save_app_state_to(const QString& path);
     void recall_app_state();

@@ -81,16 +81,30 @@ bool vm_main_t::has_signal() const
     return any;
 }
 
-void vm_main_t::import_waveform_file(const QString& path)
+bool vm_main_t::import_waveform_file(const QString& path, QString* problem, QStringList* notes)
 {
     // Only the header is read (a waveform file may be gigabytes): the settings it names
     // are applied and the samples computed from them.
     const QByteArray head = vm_waveform_file_t::read_head(path);
     const int end = vm_waveform_file_t::header_end(head);
     if (end <= 0 || !vm_waveform_file_t::names_a_setting(head.left(end)))
-        return;
-    vm_waveform_file_t::import_header(*this, head.left(end));
+        return false;
+    QString error;
+    QStringList unknown;
+    if (!vm_waveform_file_t::check_header(head.left(end), error, unknown)) {
+        if (problem)
+            *problem = error;
+        return false;
+    }
+    const QStringList taken = vm_waveform_file_t::import_header(*this, head.left(end));
+    if (notes) {
+        if (!unknown.isEmpty())
+            *notes << "fields it does not know, not taken: " + unknown.join(", ");
+        if (!taken.isEmpty())
+            *notes << "values changed by the settings' rules: " + taken.join(", ");
+    }
     update();
+    return true;
 }
 
 bool vm_main_t::_check_recall_file(const QString& path, QString& problem)
@@ -114,8 +128,9 @@ bool vm_main_t::_check_recall_file(const QString& path, QString& problem)
         else if (!vm_waveform_file_t::names_a_setting(head.left(end)))
             problem = "The waveform header of %1 names none of the design's settings.";
     } else if (size > vm_state_file_t::MAX_FILE_BYTES) {
-        problem = QString("The file %1 is too large to be a Tarvex state file: %2 bytes, at most %3.")
-                      .arg("%1").arg(size).arg(vm_state_file_t::MAX_FILE_BYTES);
+        // %1 stays for the name, filled in below with the others.
+        problem = "The file %1 is too large to be a Tarvex state file: " + QString::number(size) +
+                  " bytes, at most " + QString::number(vm_state_file_t::MAX_FILE_BYTES) + ".";
     } else if (!vm_state_file_t::is_state_file(path)) {
         problem = "The file %1 is not a Tarvex state file: it has none of the groups "
                   "[DataSource], [Modulation] and [Filter].";
@@ -165,20 +180,33 @@ bool vm_main_t::_recall(const QString& path, QString& message)
 {
     if (!_check_recall_file(path, message))
         return false;
+    const QString name = QDir::toNativeSeparators(path);
     if (is_waveform_suffix(path)) {
-        import_waveform_file(path);
+        QString problem;
+        QStringList notes;
+        if (!import_waveform_file(path, &problem, &notes)) {
+            message = QString("The waveform header of %1 cannot be recalled: %2.\nThe settings are unchanged.")
+                          .arg(name, problem);
+            return false;
+        }
+        if (!notes.isEmpty())
+            message = QString("The waveform header of %1 was not taken whole:\n%2.").arg(name, notes.join(";\n"));
         return true;
     }
-    const QString name = QDir::toNativeSeparators(path);
     QStringList missing;
+    QStringList clamped;
     QString error;
-    if (!vm_state_file_t::load(*this, path, &missing, &error)) {
+    if (!vm_state_file_t::load(*this, path, &missing, &error, &clamped)) {
         message = QString("The file %1 is not a valid Tarvex state file: %2.\nThe settings are unchanged.").arg(name, error);
         return false;
     }
+    QStringList notes;
     if (!missing.isEmpty())
-        message = QString("The file %1 lacks these settings, which keep their values:\n%2.")
-                      .arg(name, missing.join(", "));
+        notes << QString("The file %1 lacks these settings, which keep their values:\n%2.")
+                     .arg(name, missing.join(", "));
+    if (!clamped.isEmpty())
+        notes << QString("These values of %1 were changed by the settings' rules:\n%2.").arg(name, clamped.join(", "));
+    message = notes.join('\n');
     update();
     return true;
 }

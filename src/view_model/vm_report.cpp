@@ -138,11 +138,3 @@ QJsonObject vm_report_t::build(const vm_main_t& vm)
     return full;
 }
 
-bool vm_report_t::write(const vm_main_t& vm, const QString& path, QString& error)
-{
-    if (!vm_file_util_t::write_file(vm.host(), path, QJsonDocument(build(vm)).toJson(), &error)) {
-        error = "cannot write " + path + ": " + error;
-        return false;
-    }
-    return true;
-}

@@ -12,7 +12,6 @@ public:
     // The report's object: figures, CCDF levels and table, EVM, impairments and crest
     // reduction when those are on.
     static QJsonObject build(const vm_main_t& vm);
-    static bool write(const vm_main_t& vm, const QString& path, QString& error);
     // " obw_hz <value> evm_pct <value>" ("-" where a figure cannot be given).
     static QString summary_fields(const vm_main_t& vm);
 };

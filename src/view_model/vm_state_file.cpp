@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 #include <type_traits>
 #include <cmath>
@@ -25,6 +26,8 @@ struct state_key_t {
     const char* name;
     std::function<QVariant(const vm_main_t&)> value;
     std::function<void(vm_main_t&, const QVariant&)> apply;  // empty: derived, not read back
+    // The bounds the setter clamps into (a ranged key only).
+    std::function<std::pair<QVariant, QVariant>(const vm_main_t&)> range = {};
 };
 
 // An unquoted value with commas comes back from the store as a list: rejoin it.
@@ -87,7 +90,10 @@ template <typename T>
 state_key_t ranged(const char* group, const char* name, vm_range_t<T> vm_main_t::*member, void (vm_main_t::*setter)(T))
 {
     return {group, name, [member](const vm_main_t& m) { return to_variant((m.*member).value); },
-            [setter](vm_main_t& m, const QVariant& x) { (m.*setter)(from_variant<T>(x)); }};
+            [setter](vm_main_t& m, const QVariant& x) { (m.*setter)(from_variant<T>(x)); },
+            [member](const vm_main_t& m) {
+                return std::make_pair(to_variant((m.*member).min), to_variant((m.*member).max));
+            }};
 }
 
 // In file order.
@@ -247,6 +253,14 @@ void vm_state_file_t::copy(const vm_main_t& from, vm_main_t& to)
             key->apply(to, key->value(from));
 }
 
+void vm_state_file_t::restore(vm_main_t& vm, const std::vector<QVariant>& values)
+{
+    const std::vector<state_key_t>& table = keys();
+    for (int pass = 0; pass < 2; ++pass)
+        for (const state_key_t* key : recall_order())
+            key->apply(vm, values[static_cast<size_t>(key - table.data())]);
+}
+
 QStringList vm_state_file_t::key_names()
 {
     QStringList names;
@@ -266,12 +280,56 @@ bool vm_state_file_t::is_key(const QString& key)
     return find_key(key) != nullptr;
 }
 
+namespace {
+
+enum kind_t { TEXT, BITS, BOOL, UNSIGNED, REAL, DATA_SOURCE, FAMILY, APSK_QAM, MFSK, FILTER, MAP, NOISE_REF, PROFILE, PHASE_PLAN, CREST_TARGET };
+
+template <class Rows, class Label>
+QString codes_of(const Rows& rows, Label label)
+{
+    QStringList out;
+    for (const auto& row : rows)
+        out << QString("%1 (%2)").arg(row.code).arg(QString::fromUtf8(label(row)));
+    return "one of " + out.join(", ");
+}
+
+QString family_types(int32_t family)
+{
+    QStringList out;
+    for (const auto& row : plib_type_table_t::constellations())
+        if (row.family == family && row.name != nullptr)
+            out << QString("%1 (%2)").arg(row.code).arg(QString::fromUtf8(row.name));
+    return "one of " + out.join(", ");
+}
+
+// What a kind of value accepts, for the refusal's text.
+QString valid_values(kind_t kind)
+{
+    switch (kind) {
+    case BITS: return "only the characters 0 and 1";
+    case BOOL: return "true, false, 1 or 0";
+    case UNSIGNED: return "a whole number from 0";
+    case REAL: return "a finite number";
+    case NOISE_REF: return "one of 0 (SNR), 1 (Es/N0), 2 (Eb/N0)";
+    case PHASE_PLAN: return "one of 0 (random), 1 (zero), 2 (Newman), 3 (low crest)";
+    case DATA_SOURCE:
+        return codes_of(plib_type_table_t::data_sources(), [](const plib_data_source_row_t& r) { return r.name; });
+    case FAMILY:
+        return codes_of(plib_type_table_t::modulators(), [](const plib_modulator_row_t& r) { return r.label; });
+    case FILTER: return codes_of(plib_type_table_t::filters(), [](const plib_filter_row_t& r) { return r.name; });
+    case APSK_QAM: return family_types(PLIB_MODULATOR_APSK_QAM);
+    case MFSK: return family_types(PLIB_MODULATOR_MFSK);
+    default: return "text";
+    }
+}
+
+}  // namespace
+
 bool vm_state_file_t::check_value(const QString& key, const QString& text, QString& error)
 {
-    enum kind_t { TEXT, BOOL, UNSIGNED, REAL, DATA_SOURCE, FAMILY, APSK_QAM, MFSK, FILTER, MAP, NOISE_REF, PROFILE, PHASE_PLAN, CREST_TARGET };
     static const QMap<QString, kind_t> kinds = {
         {"m_selectedDataSourceType", DATA_SOURCE}, {"m_symbolLength", UNSIGNED}, {"m_symbolRate", UNSIGNED},
-        {"m_customBits", TEXT}, {"m_bitsPerSymbol", UNSIGNED}, {"m_modulationType", FAMILY},
+        {"m_customBits", BITS}, {"m_bitsPerSymbol", UNSIGNED}, {"m_modulationType", FAMILY},
         {"m_selectedApskQamModulation", APSK_QAM}, {"m_grayEnable", BOOL}, {"m_selectedMfskModulation", MFSK},
         {"m_fskDeviation", REAL}, {"m_multitoneMode", BOOL}, {"m_multitoneSampleRate", REAL},
         {"m_multitoneFreqSpacing", REAL}, {"m_multitoneStartFreq", REAL}, {"m_multitoneStopFreq", REAL},
@@ -290,6 +348,7 @@ bool vm_state_file_t::check_value(const QString& key, const QString& text, QStri
     bool ok = true;
     switch (kinds.value(key, TEXT)) {
     case TEXT: case MAP: break;
+    case BITS: ok = std::all_of(t.begin(), t.end(), [](QChar c) { return c == '0' || c == '1'; }); break;
     case BOOL: ok = t == "true" || t == "false" || t == "1" || t == "0"; break;
     case UNSIGNED: {
         static const QRegularExpression digits("^\\+?\\d+$");
@@ -335,8 +394,62 @@ bool vm_state_file_t::check_value(const QString& key, const QString& text, QStri
     }
     }
     if (!ok)
-        error = QString("%1=%2 is not a valid value for %1").arg(key, text);
+        error = QString("%1=%2 is not a valid value for %1: %3").arg(key, text, valid_values(kinds.value(key, TEXT)));
     return ok;
+}
+
+namespace {
+
+QString number_text(const QVariant& v)
+{
+    if (v.type() == QVariant::Double)
+        return QString::number(v.toDouble(), 'g', 15);
+    return v.toString();
+}
+
+// Whether the effective value is the one asked for, read as the value's own type.
+bool same_value(const QVariant& effective, const QString& asked)
+{
+    const QString t = asked.trimmed();
+    bool ok = false;
+    switch (effective.type()) {
+    case QVariant::Bool: return (t == "true" || t == "1") == effective.toBool();
+    case QVariant::ULongLong:
+    case QVariant::UInt: {
+        const qulonglong u = t.toULongLong(&ok);
+        return ok && u == effective.toULongLong();
+    }
+    case QVariant::Int:
+    case QVariant::LongLong: {
+        const qlonglong i = t.toLongLong(&ok);
+        return ok && i == effective.toLongLong();
+    }
+    case QVariant::Double: {
+        const double d = t.toDouble(&ok);
+        return ok && d == effective.toDouble();
+    }
+    default: return true;  // texts and maps are taken as they are written
+    }
+}
+
+}  // namespace
+
+QString vm_state_file_t::taken_note(const vm_main_t& vm, const QString& name, const QString& asked)
+{
+    const state_key_t* key = find_key(name);
+    if (key == nullptr)
+        return QString();
+    const QVariant effective = key->value(vm);
+    if (same_value(effective, asked))
+        return QString();
+    QString note = QString("%1=%2 taken as %3").arg(name, asked.trimmed(), number_text(effective));
+    if (key->range) {
+        const auto [lo, hi] = key->range(vm);
+        note += QString(" (range %1 to %2)").arg(number_text(lo), number_text(hi));
+    } else if (!key->apply) {
+        note += " (derived from the other settings)";
+    }
+    return note;
 }
 
 namespace {
@@ -365,19 +478,19 @@ bool vm_state_file_t::is_state_file(const QString& path)
     return false;
 }
 
-bool vm_state_file_t::load(vm_main_t& vm, const QString& path, QStringList* missing, QString* error)
+bool vm_state_file_t::load(vm_main_t& vm, const QString& path, QStringList* missing, QString* error,
+                           QStringList* clamped)
 {
     const QTemporaryDir dir;
     QSettings ini(private_copy(path, dir), QSettings::IniFormat);
     ini.setIniCodec("utf-8");  // the files are written in UTF-8
-    // A code that names no table entry (or a crest target outside its range) would leave the
-    // panels showing one thing and the engine computing another: such a file changes nothing.
-    for (const char* code : {"m_selectedDataSourceType", "m_modulationType", "m_selectedApskQamModulation",
-                             "m_selectedMfskModulation", "m_filterType", "m_multitonePhase", "m_crestTarget"}) {
-        const state_key_t* key = find_key(code);
-        const QString stored = QString(key->group) + '/' + key->name;
+    // A value that --set would refuse (a code that names no table entry, a seed that is not
+    // a number, a Gray flag that is neither true nor false) would leave the panels showing
+    // one thing and the engine computing another: such a file changes nothing.
+    for (const state_key_t& key : keys()) {
+        const QString stored = QString(key.group) + '/' + key.name;
         QString reason;
-        if (ini.contains(stored) && !check_value(code, text_of(ini.value(stored)), reason)) {
+        if (ini.contains(stored) && !check_value(key.name, text_of(ini.value(stored)), reason)) {
             if (error)
                 *error = reason;
             return false;
@@ -418,5 +531,11 @@ bool vm_state_file_t::load(vm_main_t& vm, const QString& path, QStringList* miss
         vm.m_bitsPerSymbol = ini.value("DataSource/m_bitsPerSymbol").toUInt();
         vm.update_ui();
     }
+    if (clamped)
+        for (const state_key_t* key : present) {
+            const QString note = taken_note(vm, key->name, text_of(ini.value(QString(key->group) + '/' + key->name)));
+            if (!note.isEmpty())
+                clamped->append(note);
+        }
     return true;
 }

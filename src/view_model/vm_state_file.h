@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <vector>
 
 class vm_main_t;
 
@@ -24,15 +25,22 @@ public:
     static constexpr qint64 MAX_FILE_BYTES = MAX_PATTERN_BITS + (qint64(1) << 20);
     // Reads every key the file holds in the order that keeps the dependencies right; a key
     // it lacks keeps its value and is named in missing. A code that names no entry of its
-    // table refuses the whole file (false, nothing applied, the reason in error). Does not
-    // start an Update.
-    static bool load(vm_main_t& vm, const QString& path, QStringList* missing = nullptr, QString* error = nullptr);
+    // table, or any value --set would refuse, refuses the whole file (false, nothing applied,
+    // the reason in error); values the setters clamped are listed in clamped ("KEY=V taken
+    // as W (range ...)"). Does not start an Update.
+    static bool load(vm_main_t& vm, const QString& path, QStringList* missing = nullptr, QString* error = nullptr,
+                     QStringList* clamped = nullptr);
     // A value for --set: it must read completely as the key's type (an integer, a finite
     // number, true/false) and name an entry of its table; false with the reason otherwise.
     static bool check_value(const QString& key, const QString& text, QString& error);
     static bool is_key(const QString& key);
+    // Empty when the key holds the value asked for; otherwise what it holds and why, as
+    // "m_filterAlpha=1.5 taken as 1 (range 0.1 to 1)".
+    static QString taken_note(const vm_main_t& vm, const QString& key, const QString& asked);
     // Gives `to` every setting of `from` through its setters, as a recall would.
     static void copy(const vm_main_t& from, vm_main_t& to);
+    // Gives vm the values of key_names() (as value_of read them) back, as copy() would.
+    static void restore(vm_main_t& vm, const std::vector<QVariant>& values);
     // Every key in file order, and a key's present value (invalid for an unknown key).
     static QStringList key_names();
     static QVariant value_of(const vm_main_t& vm, const QString& key);

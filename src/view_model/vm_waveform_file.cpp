@@ -1,6 +1,7 @@
 #include "vm_waveform_file.h"
 
 #include <QMap>
+#include <optional>
 
 #include <QFile>
 
@@ -13,6 +14,9 @@
 #include "plib.h"
 #include "plib_func.h"
 #include "vm_main.h"
+#include "vm_state_file.h"
+#include "vm_file_util.h"
+#include "lib_phase_noise.h"
 
 namespace {
 
@@ -21,12 +25,14 @@ QString g6(double v)
     return QString::number(v, 'g', 6);
 }
 
+// Beyond 32 bits the largest value, for the setter to clamp (not zero).
 uint32_t to_u32(const QString& text)
 {
     bool ok = false;
-    const uint value = text.toUInt(&ok);
-    return ok ? value : 0;
+    const qulonglong value = text.toULongLong(&ok);
+    return !ok ? 0 : value > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(value);
 }
+
 
 int32_t name_value(bool (*find)(const std::string&, int32_t&), const QString& text)
 {
@@ -102,7 +108,64 @@ bool apply_impairment_key(vm_main_t& vm, const QString& key, const QString& valu
     return true;
 }
 
+QString percent(uint8_t byte)
+{
+    return QString("%%1").arg(byte, 2, 16, QChar('0')).toUpper();
+}
+
+// Characters beyond Latin-1 as %XX escapes of their UTF-8 bytes (toLatin1 would make them "?").
+QString latin1_escaped(const QString& text)
+{
+    QString out;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i].unicode() <= 0xFF) {
+            out += text[i];
+            continue;
+        }
+        const int n = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        for (char b : text.mid(i, n).toUtf8())
+            out += percent(static_cast<uint8_t>(b));
+        i += n - 1;
+    }
+    return out;
+}
+
+// Length of the valid UTF-8 character at p (0 when the bytes there are not one).
+int utf8_length(const uint8_t* p, int left)
+{
+    const uint8_t b = p[0];
+    const int n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    if (n == 0 || n > left)
+        return 0;
+    uint32_t c = n == 1 ? b : b & (0x7F >> n);
+    for (int k = 1; k < n; ++k) {
+        if ((p[k] & 0xC0) != 0x80)
+            return 0;
+        c = (c << 6) | (p[k] & 0x3F);
+    }
+    static const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    const bool valid = c >= least[n] && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+    return valid ? n : 0;
+}
+
 }  // namespace
+
+QString vm_waveform_file_t::header_file_name(const QByteArray& native_name)
+{
+    QString out;
+    const auto* p = reinterpret_cast<const uint8_t*>(native_name.constData());
+    for (int i = 0; i < native_name.size();) {
+        const int n = utf8_length(p + i, native_name.size() - i);
+        if (n == 0) {
+            out += percent(p[i]);
+            ++i;
+        } else {
+            out += QString::fromUtf8(native_name.constData() + i, n);
+            i += n;
+        }
+    }
+    return out;
+}
 
 QString vm_waveform_file_t::build_header(const vm_main_t& vm, const QString& file_name)
 {
@@ -110,7 +173,7 @@ QString vm_waveform_file_t::build_header(const vm_main_t& vm, const QString& fil
         "FileType", "IQ",
         "Version", "2.0",
         // Commas would shift every later key when the file is read back.
-        "FileName", QString(file_name).remove(','),
+        "FileName", latin1_escaped(QString(file_name).remove(',')),
         "DataSourceType", QString::fromStdString(plib_func_t::get_data_source_name(vm.m_selectedDataSourceType)),
         "SymbolLength", QString::number(vm.m_symbolLength.value),
         "SymbolRate", QString::number(vm.m_symbolRate.value),
@@ -197,17 +260,116 @@ lib_iq_data_arr_t vm_waveform_file_t::decode_samples(const QByteArray& bytes, in
     return samples;
 }
 
-void vm_waveform_file_t::import_header(vm_main_t& vm, const QByteArray& header)
+namespace {
+
+QString piece_text(const QByteArray& piece)
+{
+    const int zero = piece.indexOf('\0');
+    return QString::fromLatin1(zero < 0 ? piece : piece.left(zero));
+}
+
+bool is_unsigned(const QString& v)
+{
+    return !v.isEmpty() && std::all_of(v.begin(), v.end(), [](QChar c) { return c.isDigit(); });
+}
+
+bool is_finite(const QString& v)
+{
+    bool ok = false;
+    return std::isfinite(v.toDouble(&ok)) && ok;
+}
+
+bool is_on_off(const QString& v)
+{
+    return v == "On" || v == "Off";
+}
+
+// Whether a header field's value can be read; fields that describe the file, not the
+// design, take anything. Empty for a field the header does not know.
+std::optional<bool> readable(const QString& key, const QString& v)
+{
+    int32_t code = 0;
+    if (key == "DataSourceType")
+        return plib_func_t::find_data_source_value(v.toStdString(), code);
+    if (key == "ModulationType") {
+        const bool known = plib_func_t::find_constellation_value(v.toStdString(), code);
+        return known && plib_func_t::get_modulator_type(code) >= 0;
+    }
+    if (key == "FilterType")
+        return plib_func_t::find_filter_value(v.toStdString(), code);
+    if (QStringList{"SymbolLength", "SymbolRate", "FilterLength", "OverSampling"}.contains(key))
+        return is_unsigned(v);
+    if (key == "RandomSeed") {
+        bool ok = false;
+        v.toULongLong(&ok);  // 64 bits at most
+        return is_unsigned(v) && ok;
+    }
+    if (QStringList{"FskDeviation", "FilterAlpha", "SampleRate", "NoiseLevel", "IQGainImbalance", "IQQuadratureSkew",
+                    "IOffset", "QOffset", "FrequencyOffset"}
+            .contains(key))
+        return is_finite(v);
+    if (QStringList{"Impairments", "NoiseEnable", "PhaseNoiseEnable", "CrestReduction"}.contains(key))
+        return is_on_off(v);
+    if (key == "NoiseReference")
+        return NOISE_REFERENCES.contains(v);
+    if (key == "MultitonePhase")
+        return PHASE_PLANS.contains(v);
+    if (key == "CrestTarget")
+        return is_finite(v) && v.toDouble() >= 0.0 && v.toDouble() <= 20.0;
+    if (key == "PhaseNoiseProfile") {
+        std::vector<lib_phase_noise_point_t> points;
+        std::string reason;
+        return lib_phase_noise_t::parse_profile(v.toStdString(), points, reason);
+    }
+    if (QStringList{"FileType", "Version", "FileName", "FilterBandwidth", "ActualSampleLength", "RMS", "DataLength",
+                    "IQData"}
+            .contains(key))
+        return true;
+    return std::nullopt;
+}
+
+// The header fields whose value a setter may clamp, and the state-file key that holds it.
+const QMap<QString, QString>& clamped_keys()
+{
+    static const QMap<QString, QString> keys = {
+        {"SymbolLength", "m_symbolLength"}, {"SymbolRate", "m_symbolRate"},
+        {"FskDeviation", "m_fskDeviation"}, {"FilterAlpha", "m_filterAlpha"},
+        {"FilterLength", "m_filterLength"}, {"OverSampling", "m_oversampling"},
+        {"NoiseLevel", "m_noiseLevel"}, {"IQGainImbalance", "m_iqGainImbalance"},
+        {"IQQuadratureSkew", "m_iqQuadratureSkew"}, {"IOffset", "m_iOffset"},
+        {"QOffset", "m_qOffset"}, {"CrestTarget", "m_crestTarget"},
+    };
+    return keys;
+}
+
+}  // namespace
+
+bool vm_waveform_file_t::check_header(const QByteArray& header, QString& error, QStringList& unknown)
 {
     const QList<QByteArray> pieces = header.split(',');
-    auto text = [](const QByteArray& piece) {
-        const int zero = piece.indexOf('\0');
-        return QString::fromLatin1(zero < 0 ? piece : piece.left(zero));
-    };
+    for (int i = 0; i + 1 < pieces.size(); i += 2) {
+        const QString key = piece_text(pieces[i]);
+        const QString value = piece_text(pieces[i + 1]);
+        const std::optional<bool> ok = readable(key, value);
+        if (!ok.has_value()) {
+            unknown << key;
+        } else if (!*ok) {
+            error = QString("%1,%2 cannot be read").arg(key, value);
+            if (key == "ModulationType")
+                error += " (it names no built-in modulation; a custom constellation is not kept in a waveform file)";
+            return false;
+        }
+    }
+    return true;
+}
+
+QStringList vm_waveform_file_t::import_header(vm_main_t& vm, const QByteArray& header)
+{
+    const QList<QByteArray> pieces = header.split(',');
     // A header without the impairment keys is a clean design with clock-seeded randomness.
     bool impaired = false;
     for (int i = 0; i + 1 < pieces.size(); i += 2)
-        impaired = impaired || text(pieces[i]) == "Impairments";
+        impaired = impaired || piece_text(pieces[i]) == "Impairments";
     if (!impaired)
         vm.reset_impairments();
     if (!header.contains(",MultitonePhase,") && !header.startsWith("MultitonePhase,"))
@@ -218,7 +380,17 @@ void vm_waveform_file_t::import_header(vm_main_t& vm, const QByteArray& header)
     // first pass come back in the second.
     for (int pass = 0; pass < 2; ++pass)
         for (int i = 0; i + 1 < pieces.size(); i += 2)
-            _apply_key(vm, text(pieces[i]), text(pieces[i + 1]));
+            _apply_key(vm, piece_text(pieces[i]), piece_text(pieces[i + 1]));
+    QStringList taken;
+    for (int i = 0; i + 1 < pieces.size(); i += 2) {
+        const QString key = piece_text(pieces[i]);
+        if (!clamped_keys().contains(key))
+            continue;
+        const QString note = vm_state_file_t::taken_note(vm, clamped_keys().value(key), piece_text(pieces[i + 1]));
+        if (!note.isEmpty())
+            taken << key + note.mid(note.indexOf('='));
+    }
+    return taken;
 }
 
 bool vm_waveform_file_t::names_a_setting(const QByteArray& header)
@@ -248,6 +420,13 @@ void vm_waveform_file_t::import_bytes(vm_main_t& vm, const QByteArray& bytes)
 
 QByteArray vm_waveform_file_t::read_head(const QString& path, QString* error, qint64* size)
 {
+    // Never open a FIFO or a device: reading it could wait for ever or never end.
+    const QString not_file = vm_file_util_t::not_a_file(path);
+    if (!not_file.isEmpty()) {
+        if (error)
+            *error = not_file;
+        return QByteArray();
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
@@ -266,7 +445,9 @@ void vm_waveform_file_t::_apply_key(vm_main_t& vm, const QString& key, const QSt
     } else if (key == "SymbolLength") {
         vm.set_symbol_length(to_u32(value));
     } else if (key == "SymbolRate") {
-        vm.set_symbol_rate(to_u32(value));
+        bool ok = false;
+        const qulonglong rate = value.toULongLong(&ok);
+        vm.set_symbol_rate(ok ? rate : 0);
     } else if (key == "ModulationType") {
         const int32_t t = name_value(&plib_func_t::find_constellation_value, value);
         const int32_t family = plib_func_t::get_modulator_type(t);

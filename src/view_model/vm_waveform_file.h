@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include "lib_types.h"
 
@@ -12,11 +13,20 @@ class vm_main_t;
 
 class vm_waveform_file_t {
 public:
+    // The FileName field holds Latin-1 without commas: a comma is left out, and a character
+    // beyond Latin-1 is written as %XX escapes of its UTF-8 bytes.
     static QString build_header(const vm_main_t& vm, const QString& file_name);
+    // A name in the file system's bytes as text for the header: UTF-8 decoded, and each byte
+    // that is not part of a UTF-8 character escaped as %XX.
+    static QString header_file_name(const QByteArray& native_name);
     static QByteArray build_file(const vm_main_t& vm, const QString& file_name);
     static void import_bytes(vm_main_t& vm, const QByteArray& bytes);
-    // Applies the settings of a header ("...,IQData,") without touching the samples.
-    static void import_header(vm_main_t& vm, const QByteArray& header);
+    // False (with the field and value) when a field's value cannot be read; the fields the
+    // header does not know are listed in unknown.
+    static bool check_header(const QByteArray& header, QString& error, QStringList& unknown);
+    // Applies the settings of a header ("...,IQData,") without touching the samples; returns
+    // the values the setters changed ("SymbolLength=0 taken as 100 (range 100 to ...)").
+    static QStringList import_header(vm_main_t& vm, const QByteArray& header);
     // True when the header names at least one setting of a design (a header without any
     // would reset nothing but mislead).
     static bool names_a_setting(const QByteArray& header);

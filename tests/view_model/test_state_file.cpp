@@ -152,17 +152,54 @@ TEST(state_file, foreign_and_odd_ini_files)
         EXPECT_TRUE(host.messages[0].contains(reason)) << host.messages[0].toStdString();
     }
 
-    write_text(dir.filePath("odd.ini"),
-               "[DataSource]\nm_symbolLength=lots\n[Modulation]\nm_fskDeviation=nan\nm_multitoneSampleRate=inf\n"
-               "m_customConstellationData=0,1+0j,1,-1+0j\n[Filter]\nm_filterType=2\nm_filterAlpha=-inf\n");
+    // Values --set would refuse refuse the whole file, naming the key, the value and what
+    // the key takes; nothing changes.
+    const std::vector<std::pair<QString, QString>> unreadable = {
+        {"m_symbolLength=lots", "m_symbolLength=lots is not a valid value for m_symbolLength: a whole number"},
+        {"m_randomSeed=-5", "m_randomSeed=-5 is not a valid value"},
+        {"m_randomSeed=abc", "m_randomSeed=abc is not a valid value"},
+        {"m_grayEnable=maybe", "m_grayEnable=maybe is not a valid value for m_grayEnable: true, false, 1 or 0"},
+        {"m_symbolRate=1e400", "m_symbolRate=1e400 is not a valid value"},
+        {"m_filterAlpha=-inf", "m_filterAlpha=-inf is not a valid value for m_filterAlpha: a finite number"},
+        {"m_phaseNoiseProfile=10k -80 x", "m_phaseNoiseProfile=10k -80 x is not a valid value"},
+        {"m_customBits=abc", "m_customBits=abc is not a valid value for m_customBits: only the characters 0 and 1"},
+        {"m_filterType=9", "m_filterType=9 is not a valid value for m_filterType: one of 0 (None), 1 (Raised Cosine)"},
+    };
+    for (const auto& [line, says] : unreadable) {
+        const QString group = line.startsWith("m_grayEnable") ? "Modulation" : line.startsWith("m_filter") ? "Filter"
+                            : line.startsWith("m_phase") ? "Impairments" : "DataSource";
+        test_vm_t odd;
+        test_host_t host;
+        odd.set_host(&host);
+        odd.preset();
+        // One valid key beside it, so that the file is a state file.
+        write_text(dir.filePath("odd.ini"), ("[Filter]\nm_filterType=" + QString::number(odd.m_filterType) + "\n[" +
+                                             group + "]\n" + line + "\n")
+                                                .toUtf8());
+        const QByteArray before = vm_state_file_t::build(odd);
+        EXPECT_FALSE(odd.recall_app_state_from(dir.filePath("odd.ini"))) << line.toStdString();
+        EXPECT_EQ(vm_state_file_t::build(odd), before) << line.toStdString();
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_TRUE(host.messages[0].contains(says)) << host.messages[0].toStdString();
+    }
+
+    // Values the setters clamp are taken, and named in the warning.
+    write_text(dir.filePath("odd.ini"), "[DataSource]\nm_symbolLength=0\n[Modulation]\nm_multitoneSampleRate=1e300\n"
+                                        "m_customConstellationData=0,1+0j,1,-1+0j\n[Filter]\nm_filterType=2\n"
+                                        "m_filterAlpha=1.5\n");
     test_vm_t odd;
+    test_host_t host;
+    odd.set_host(&host);
     odd.preset();
-    odd.recall_app_state_from(dir.filePath("odd.ini"));
+    EXPECT_TRUE(odd.recall_app_state_from(dir.filePath("odd.ini")));
     EXPECT_EQ(odd.m_symbolLength.value, 100u);
-    EXPECT_EQ(odd.m_fskDeviation.value, 600000.0);  // NaN is refused; the file holds no rate to cap it
     EXPECT_EQ(odd.m_multitoneSampleRate.value, 4e9);
-    EXPECT_EQ(odd.m_filterAlpha.value, 0.01);
+    EXPECT_EQ(odd.m_filterAlpha.value, 1.0);
     EXPECT_EQ(odd.m_customConstellationData.size(), 2u);  // unquoted commas still read as one text
+    ASSERT_EQ(host.messages.size(), 1u);
+    for (const char* note : {"m_symbolLength=0 taken as 100 (range 100 to ", "m_filterAlpha=1.5 taken as 1 (range 0.01 to 1)",
+                             "m_multitoneSampleRate=1e300 taken as 4000000000 (range "})
+        EXPECT_TRUE(host.messages[0].contains(note)) << host.messages[0].toStdString();
 
     // An INI that cannot be written is reported, not lost silently.
     EXPECT_FALSE(odd.save_app_state_to(dir.filePath("missing_dir/s.ini")));

@@ -96,7 +96,11 @@ TEST(waveform_file, header_number_formats_and_optional_keys)
     vm.set_modulation_type(2);
     EXPECT_TRUE(vm.build_waveform_header("m.bin").contains(",ModulationType,Multitone2,FilterType,"));
     EXPECT_TRUE(vm.build_waveform_header("m.bin").contains(",SampleRate,10000000.000000,"));
-    EXPECT_TRUE(vm.build_waveform_file("\u00e9\u4e2d.ARB").contains(",FileName,\xe9?.ARB,"));
+    // Latin-1 as it is; beyond it, and bytes of a name that are not UTF-8, as %XX escapes.
+    EXPECT_TRUE(vm.build_waveform_file("\u00e9\u4e2d.ARB").contains(",FileName,\xe9%E4%B8%AD.ARB,"));
+    EXPECT_EQ(vm_waveform_file_t::header_file_name("a\xff\xc3\xa9\xe4\xb8.ARB"), QString("a%FF\u00e9%E4%B8.ARB"));
+    EXPECT_TRUE(vm.build_waveform_file(vm_waveform_file_t::header_file_name("\xf0\x9f\x93\xa1\xed\xa0\x80.bin"))
+                    .contains(",FileName,%F0%9F%93%A1%ED%A0%80.bin,"));
 }
 
 TEST(waveform_file, round_trips_per_family)
