@@ -4,9 +4,12 @@
 
 py_result_t::py_result_t(std::unique_ptr<vm_design_t> computed) : m_design(std::move(computed)) {}
 
-std::string py_result_t::figures_json() const
+const std::string& py_result_t::figures_json() const
 {
-    return QJsonDocument(m_design->report()).toJson(QJsonDocument::Compact).toStdString();
+    std::call_once(m_figuresOnce, [this] {
+        m_figures = QJsonDocument(m_design->report()).toJson(QJsonDocument::Compact).toStdString();
+    });
+    return m_figures;
 }
 
 std::string py_result_t::header() const
@@ -18,7 +21,7 @@ bool py_result_t::write(const std::string& path, std::string& error) const
 {
     QString reason;
     // The design never computes again: writing from several threads only reads it.
-    const bool ok = m_design->write(QString::fromStdString(path), reason);
+    const bool ok = m_design->write_native(QByteArray::fromStdString(path), reason);
     error = reason.toStdString();
     return ok;
 }

@@ -3,6 +3,7 @@
 // without a copy), the spectrum, the figures and every file the command line writes.
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "vm_design.h"
@@ -15,11 +16,17 @@ public:
     const lib_iq_data_arr_t& samples() const { return m_design->model().m_iqData; }
     const lib_iq_data_arr_t& spectrum() const { return m_design->model().m_spectrumData; }
     double sample_rate() const { return m_design->model().get_sample_rate(); }
-    std::string figures_json() const;
+    // Computed on first use, once (the CCDF table of a large design takes a while).
+    const std::string& figures_json() const;
+    // The seed the random parts were drawn from; 0 when the design draws none.
+    uint64_t seed_used() const { return m_design->model().m_seedUsed; }
     std::string header() const;
-    // Any output format by the file's ending; false with the reason.
+    // Any output format by the file's ending (the path in the file system's bytes); false
+    // with the reason.
     bool write(const std::string& path, std::string& error) const;
 
 private:
     std::unique_ptr<vm_design_t> m_design;
+    mutable std::once_flag m_figuresOnce;
+    mutable std::string m_figures;
 };

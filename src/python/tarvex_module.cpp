@@ -15,7 +15,12 @@
 #include "plib_meta_types.h"
 #include "py_design.h"
 #include "vm_instruments.h"
+#include "vm_file_util.h"
 #include "vm_state_file.h"
+#include "lib_report.h"
+#include <iostream>
+#include <mutex>
+#include <vector>
 
 namespace py = pybind11;
 
@@ -31,39 +36,84 @@ struct instrument_error_t : std::runtime_error {
     throw py::error_already_set();
 }
 
+PyObject* g_clamp_warning = nullptr;
+
+// Holds a design's lock for one use; waits for it without the GIL, so that the thread
+// computing (which holds the lock, not the GIL) can finish.
+class design_lock_t {
+public:
+    explicit design_lock_t(const py_design_t& d) : m_lock(d.lock(), std::try_to_lock)
+    {
+        if (!m_lock.owns_lock()) {
+            py::gil_scoped_release release;
+            m_lock.lock();
+        }
+    }
+
+private:
+    std::unique_lock<std::mutex> m_lock;
+};
+
+bool is_numpy_bool(const py::handle& value)
+{
+    const py::module_ numpy = py::module_::import("numpy");
+    return py::isinstance(value, numpy.attr("bool_"));
+}
+
 // The value as the command line would be given it: bools as true/false, numbers in full.
+// numpy scalars count as the Python numbers they stand for.
 std::string text_of(const py::handle& value, const std::string& name)
 {
-    if (py::isinstance<py::bool_>(value))
-        return value.cast<bool>() ? "true" : "false";
-    // A whole float (symbol_rate=1e6) reads as the integer it is, for the integer keys too.
-    if (py::isinstance<py::float_>(value)) {
-        const double v = value.cast<double>();
+    if (py::isinstance<py::bool_>(value) || is_numpy_bool(value))
+        return PyObject_IsTrue(value.ptr()) == 1 ? "true" : "false";
+    const py::module_ numbers = py::module_::import("numbers");
+    if (py::isinstance(value, numbers.attr("Integral")))
+        return py::repr(py::int_(py::reinterpret_borrow<py::object>(value))).cast<std::string>();
+    if (py::isinstance(value, numbers.attr("Real"))) {
+        // A whole float (symbol_rate=1e6) reads as the integer it is, for the integer keys too.
+        const double v = py::float_(py::reinterpret_borrow<py::object>(value)).cast<double>();
         if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 9.007199254740992e15)
             return std::to_string(static_cast<long long>(v));
+        return py::repr(py::float_(v)).cast<std::string>();
     }
-    if (py::isinstance<py::int_>(value) || py::isinstance<py::float_>(value))
-        return py::repr(value).cast<std::string>();
     if (py::isinstance<py::str>(value))
         return value.cast<std::string>();
     throw py::type_error(name + " takes a number, a bool or a string, not " +
                          py::str(value.get_type().attr("__name__")).cast<std::string>());
 }
 
+// Applies settings in the order given under the design's lock; the notes of values the
+// rules changed are given as ClampWarning once the lock is let go (a warning filter may
+// run Python code that uses the design).
 void apply(py_design_t& d, const py::kwargs& settings)
 {
-    for (const auto& item : settings) {  // in the order given
-        const std::string name = item.first.cast<std::string>();
-        std::string error;
-        switch (d.set(name, text_of(item.second, name), error)) {
-        case py_design_t::UNKNOWN_KEY:
-            throw py::key_error(error);
-        case py_design_t::BAD_VALUE:
-            throw py::value_error(error);
-        case py_design_t::NONE:
-            break;
+    bool strict = false;
+    std::vector<std::string> notes;
+    {
+        const design_lock_t held(d);
+        if (settings.contains("strict"))
+            strict = PyObject_IsTrue(settings["strict"].ptr()) == 1;
+        for (const auto& item : settings) {  // in the order given
+            const std::string name = item.first.cast<std::string>();
+            if (name == "strict")
+                continue;
+            std::string error;
+            std::string taken;
+            switch (d.set(name, text_of(item.second, name), error, taken, strict)) {
+            case py_design_t::UNKNOWN_KEY:
+                throw py::key_error(error);
+            case py_design_t::BAD_VALUE:
+                throw py::value_error(error);
+            case py_design_t::NONE:
+                break;
+            }
+            if (!taken.empty())
+                notes.push_back(taken);
         }
     }
+    for (const std::string& note : notes)
+        if (PyErr_WarnEx(g_clamp_warning, note.c_str(), 1) != 0)
+            throw py::error_already_set();
 }
 
 py::object python_value(const QVariant& v)
@@ -81,15 +131,46 @@ py::object python_value(const QVariant& v)
 
 py::dict settings_of(const py_design_t& d)
 {
+    std::vector<QVariant> values;
+    {
+        const design_lock_t held(d);
+        for (const QString& key : vm_design_t::keys())
+            values.push_back(d.design().value(key));
+    }
     py::dict out;
-    for (const QString& key : vm_design_t::keys())
-        out[py::str(key.toStdString())] = python_value(d.design().value(key));
+    const QStringList keys = vm_design_t::keys();
+    for (int i = 0; i < keys.size(); ++i)
+        out[py::str(keys[i].toStdString())] = python_value(values[static_cast<size_t>(i)]);
     return out;
 }
 
+// The settings that differ from the preset, as keyword arguments that make the design again.
+std::string repr_of(const py_design_t& d)
+{
+    static const py::dict* preset = new py::dict(settings_of(py_design_t()));  // kept for the process
+    const py::dict now = settings_of(d);
+    std::string out = "tarvex.Design(";
+    bool first = true;
+    for (const QString& key : vm_design_t::keys()) {
+        const py::str k(key.toStdString());
+        if (!vm_design_t::is_settable(key) || now[k].equal((*preset)[k]))
+            continue;
+        out += (first ? "" : ", ") + key.toStdString() + "=" + py::repr(now[k]).cast<std::string>();
+        first = false;
+    }
+    return out + ")";
+}
+
+// A path as the file system's bytes: str (with the file system's encoding), bytes or os.PathLike.
 std::string path_of(const py::object& path)
 {
-    return py::str(py::module_::import("os").attr("fspath")(path)).cast<std::string>();
+    const py::bytes native = py::module_::import("os").attr("fsencode")(path);
+    return native.cast<std::string>();
+}
+
+std::string path_text(const std::string& native)
+{
+    return QFile::decodeName(QByteArray::fromStdString(native)).toStdString();
 }
 
 // The samples without a copy: the array keeps its result alive.
@@ -129,7 +210,7 @@ std::string download(const std::string& resource, const py::object& what, uint32
     if (py::isinstance<py_result_t>(what)) {
         payload = what.cast<const py_result_t&>().design().model().build_waveform_file("CurrentSettings");
     } else {
-        const QString path = QString::fromStdString(path_of(what));
+        const QString path = QFile::decodeName(QByteArray::fromStdString(path_of(what)));
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             raise(PyExc_OSError, "cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
@@ -151,6 +232,8 @@ std::string download(const std::string& resource, const py::object& what, uint32
 PYBIND11_MODULE(tarvex, m)
 {
     plib_meta_types_t::register_all();
+    // Engine diagnostics go to standard error: a script's standard output may be its data.
+    lib_report_t::set_stream(&std::cerr);
     m.doc() = "Tarvex: digitally modulated baseband I/Q waveforms for signal generators.\n\n"
               "A Design starts from the preset; settings are state-file keys (m_symbolLength, ...) or\n"
               "aliases (modulation='64QAM', filter='Root Cosine', alpha=0.22, symbols, symbol_rate,\n"
@@ -159,17 +242,38 @@ PYBIND11_MODULE(tarvex, m)
               "Result with the samples as a numpy complex128 array, the spectrum, the figures of\n"
               "--report and write() for every output format of tarvex-cli.";
     py::register_exception<instrument_error_t>(m, "InstrumentError", PyExc_RuntimeError);
+    g_clamp_warning = PyErr_NewExceptionWithDoc(
+        "tarvex.ClampWarning", "A setting was taken as another value than the one given (clamped into its range).",
+        PyExc_UserWarning, nullptr);
+    m.add_object("ClampWarning", py::handle(g_clamp_warning));
 
     py::class_<py_result_t>(m, "Result", "A computed waveform; it never changes after compute() returned it.")
         .def_property_readonly("samples", &samples_of,
                                "The samples, numpy complex128 (read-only, shares the result's memory).")
         .def_property_readonly("spectrum_hz", &spectrum_hz, "Frequency of each spectrum line (Hz), zero in the middle.")
-        .def_property_readonly("spectrum_db", &spectrum_db, "Level of each spectrum line (dB).")
+        .def_property_readonly("spectrum_db", &spectrum_db,
+                               "Level of each spectrum line in dB relative to the strongest line.")
         .def_property_readonly("sample_rate", &py_result_t::sample_rate, "Sample rate (Hz).")
         .def_property_readonly(
             "figures",
-            [](const py_result_t& r) { return py::module_::import("json").attr("loads")(r.figures_json()); },
-            "The quality figures as tarvex-cli --report writes them (dict).")
+            [](const py_result_t& r) {
+                const std::string* json = nullptr;
+                {
+                    py::gil_scoped_release release;  // the first use computes them
+                    json = &r.figures_json();
+                }
+                return py::module_::import("json").attr("loads")(*json);
+            },
+            "The quality figures as tarvex-cli --report writes them (dict; computed once).")
+        .def_property_readonly(
+            "seed",
+            [](const py_result_t& r) -> py::object {
+                if (r.seed_used() == 0)
+                    return py::none();
+                return py::int_(r.seed_used());
+            },
+            "The seed the random parts were drawn from (the clock's when m_randomSeed is 0): set it\n"
+            "as seed= to repeat the run. None when the design draws no random numbers.")
         .def_property_readonly("header", &py_result_t::header, "The waveform file header (text).")
         .def("__repr__",
              [](const py_result_t& r) {
@@ -181,8 +285,9 @@ PYBIND11_MODULE(tarvex, m)
             "write",
             [](const py_result_t& r, const py::object& path) {
                 const std::string p = path_of(path);
-                if (!vm_design_t::is_output_path(QString::fromStdString(p)))
-                    throw py::value_error(p + ": the name must end in .ARB, .wav, .bin, .sigmf-data, .csv or .json");
+                if (!vm_design_t::is_output_path(QString::fromStdString(path_text(p))))
+                    throw py::value_error(path_text(p) +
+                                          ": the name must end in .ARB, .wav, .bin, .sigmf-data, .csv or .json");
                 std::string error;
                 bool ok = false;
                 {
@@ -194,61 +299,106 @@ PYBIND11_MODULE(tarvex, m)
             },
             py::arg("path"),
             "Writes the result by the file's ending: .ARB, .wav, .bin (waveform file), .sigmf-data\n"
-            "(with .sigmf-meta), .csv (spectrum) or .json (report). A file is whole or not written.");
+            "(with .sigmf-meta), .csv (spectrum) or .json (report). The path is str, bytes or\n"
+            "os.PathLike. A file (and a recording's two) is put in place whole or not at all.");
 
-    py::class_<py_design_t>(m, "Design", "A waveform design; Design(**settings) starts from the preset.")
+    py::class_<py_design_t>(m, "Design",
+                            "A waveform design; Design(**settings) starts from the preset. One design may be\n"
+                            "used from several threads: its uses take turns (compute() waits for another).")
         .def(py::init([](const py::kwargs& settings) {
                  auto d = std::make_unique<py_design_t>();
                  apply(*d, settings);
                  return d;
              }),
-             "Design(**settings): the preset, then each setting in the order given.")
+             "Design(**settings): the preset, then each setting in the order given; strict=True\n"
+             "refuses a value the rules would change instead of warning.")
         .def(
             "set",
             [](py_design_t& d, const py::kwargs& settings) { apply(d, settings); },
             "set(key=value, ...): applies settings in order through the view model's rules (as\n"
-            "tarvex-cli --set). KeyError for an unknown key, ValueError for a value the key refuses.")
+            "tarvex-cli --set). KeyError for an unknown key, ValueError for a value the key refuses;\n"
+            "a value the rules change (clamped into its range) gives a tarvex.ClampWarning, or with\n"
+            "strict=True a ValueError. Numbers may be Python or numpy scalars.")
         .def_property_readonly("settings", &settings_of, "The effective settings after the rules, by state-file key.")
-        .def("__repr__",
-             [](const py_design_t& d) {
-                 const vm_main_t& vm = d.design().model();
-                 return "<tarvex.Design " + vm.get_modulation_name().toStdString() + ", " +
-                        std::to_string(vm.m_symbolLength.value) + " symbols>";
+        .def("__repr__", &repr_of)
+        .def("__eq__",
+             [](const py_design_t& a, const py::object& b) -> py::object {
+                 if (!py::isinstance<py_design_t>(b))
+                     return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+                 return py::bool_(settings_of(a).equal(settings_of(b.cast<const py_design_t&>())));
              })
+        .def("__copy__",
+             [](const py_design_t& d) {
+                 const design_lock_t held(d);
+                 return std::make_unique<py_design_t>(d.design());
+             })
+        .def("__deepcopy__",
+             [](const py_design_t& d, const py::dict&) {
+                 const design_lock_t held(d);
+                 return std::make_unique<py_design_t>(d.design());
+             })
+        .def(py::pickle(
+            [](const py_design_t& d) {  // the settings as a state file's text
+                const design_lock_t held(d);
+                return py::bytes(vm_state_file_t::build(d.design().model()).toStdString());
+            },
+            [](const py::bytes& state) {
+                auto d = std::make_unique<py_design_t>();
+                QString error;
+                if (!d->design().load_state_text(QByteArray::fromStdString(state.cast<std::string>()), error))
+                    throw py::value_error(error.toStdString());
+                return d;
+            }))
         .def_static(
             "from_state_file",
             [](const py::object& path) {
                 auto d = std::make_unique<py_design_t>();
                 const std::string p = path_of(path);
                 std::string error;
-                if (!d->recall(p, error))
-                    raise(QFileInfo(QString::fromStdString(p)).isFile() ? PyExc_ValueError : PyExc_FileNotFoundError,
+                if (!d->recall(p, error)) {
+                    const QString not_file = vm_file_util_t::not_a_file(QFile::decodeName(QByteArray::fromStdString(p)));
+                    raise(not_file == "no such file"          ? PyExc_FileNotFoundError
+                          : not_file == "it is a directory" ? PyExc_IsADirectoryError
+                          : not_file.isEmpty()              ? PyExc_ValueError
+                                                            : PyExc_OSError,
                           error);
+                }
                 return d;
             },
-            py::arg("path"), "A design from a state file saved by the window or save_state().")
+            py::arg("path"), "A design from a state file saved by the window or save_state() (str, bytes or os.PathLike).")
         .def(
             "save_state",
             [](const py_design_t& d, const py::object& path) {
+                const std::string p = path_of(path);
                 std::string error;
-                if (!d.save(path_of(path), error))
+                bool ok = false;
+                {
+                    const design_lock_t held(d);
+                    ok = d.save(p, error);
+                }
+                if (!ok)
                     raise(PyExc_OSError, error);
             },
-            py::arg("path"), "Saves the settings as a state file (.ini).")
+            py::arg("path"), "Saves the settings as a state file (.ini); the path is str, bytes or os.PathLike.")
         .def(
             "compute",
             [](py_design_t& d) {
                 std::string error;
                 std::unique_ptr<py_result_t> r;
+                bool silent = false;
                 {
                     py::gil_scoped_release release;
-                    r = d.compute(error);
+                    const std::lock_guard<std::mutex> held(d.lock());
+                    r = d.compute(error, &silent);
                 }
+                if (silent)
+                    throw py::value_error(error);
                 if (!r)
                     throw std::runtime_error(error);
                 return r;
             },
-            "Computes the waveform (without the GIL) and returns its Result.");
+            "Computes the waveform (without the GIL) and returns its Result; ValueError when the\n"
+            "waveform is silent or not finite.");
 
     m.def("keys", [] {
         std::vector<std::string> out;

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -223,6 +224,24 @@ bool vm_design_t::recall(const QString& path, QString& error, QString* warning)
     return true;
 }
 
+bool vm_design_t::load_state_text(const QByteArray& text, QString& error)
+{
+    const QTemporaryDir dir;
+    const QString path = dir.filePath("state.ini");
+    QFile file(path);
+    if (!dir.isValid() || !file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
+        error = "cannot keep the settings in a temporary file: " + file.errorString();
+        return false;
+    }
+    file.close();
+    return recall(path, error);
+}
+
+bool vm_design_t::is_settable(const QString& key)
+{
+    return vm_state_file_t::is_key(key) && key != "m_bitsPerSymbol";
+}
+
 bool vm_design_t::save(const QString& path, QString& error) const
 {
     if (!vm_state_file_t::save(m_vm, path, &error)) {
@@ -354,6 +373,8 @@ QJsonObject vm_design_t::_sigmf_meta(const QString& file_name) const
         global.insert("tarvex:phase_noise_profile", vm.m_phaseNoiseProfile);
         global.insert("tarvex:random_seed", QString::number(vm.m_randomSeed));  // 64 bits: as text
     }
+    if (vm.m_seedUsed != 0)
+        global.insert("tarvex:random_seed_used", QString::number(vm.m_seedUsed));
     if (vm.crest_in_files()) {
         global.insert("tarvex:crest_reduction", true);
         global.insert("tarvex:crest_target_db", vm.m_crestTarget.value);

@@ -52,6 +52,10 @@ public:
     QVariant value(const QString& key) const;
 
     bool recall(const QString& path, QString& error, QString* warning = nullptr);
+    // The settings of a state file's text (as vm_state_file_t::build makes it).
+    bool load_state_text(const QByteArray& text, QString& error);
+    // False for a key that is derived from the others (read only).
+    static bool is_settable(const QString& key);
     bool save(const QString& path, QString& error) const;
     // Computes the design now; false (with the reason) when the engine made no samples.
     bool compute(QString& error);

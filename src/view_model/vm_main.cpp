@@ -636,7 +636,8 @@ void vm_main_t::update()
 {
     m_blinkState = false;
     emit sig_blink(false);
-    const plib_modulation_config_t config = build_config();
+    plib_modulation_config_t config = build_config();
+    _draw_seed(config);
     m_host->busy_on("Updating Waveform, please wait...");
     ++m_updatesRequested;
     // The arrays on show go to the worker, which computes the new result into their
@@ -652,7 +653,9 @@ void vm_main_t::compute_now()
     m_blinkState = false;
     emit sig_blink(false);
     dp_main_t* engine = m_engine != nullptr ? m_engine : dp_main_t::instance();
-    engine->compute_into(build_config(), m_iqData, m_spectrumData, m_signalFigures);
+    plib_modulation_config_t config = build_config();
+    _draw_seed(config);
+    engine->compute_into(config, m_iqData, m_spectrumData, m_signalFigures);
     m_display = {};
     emit sig_update_waveform_data();
 }

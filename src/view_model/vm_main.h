@@ -117,6 +117,9 @@ public:
     void reset_impairments();
     // What the design's impairments are: the record the engine gets (design fields unset).
     lib_impairments_config_t build_impairments() const;
+    // True when the design draws random numbers (a PRBS start, random tone phases, noise or
+    // phase noise): only then does the seed matter.
+    bool draws_random() const;
     // Whether the files must carry the impairment keys: an impairment on or a seed set.
     bool impairments_in_files() const;
     // The frequency offset the engine will apply: on the grid of fs / samples.
@@ -175,6 +178,9 @@ public:
     bool m_phaseNoiseEnable = false;
     QString m_phaseNoiseProfile = "1000:-80;10000:-90;100000:-110;1000000:-130";
     uint64_t m_randomSeed = 0;  // 0: from the clock
+    // The seed the last computation drew from (the set one, or the clock's when that is 0);
+    // 0 when the design draws no random numbers.
+    uint64_t m_seedUsed = 0;
     bool m_crestReductionEnable = false;
     vm_range_t<double> m_crestTarget{0, 20, 6, true};
 
@@ -213,6 +219,8 @@ private:
     // when the clamped value would not change.
     template <typename T>
     bool _store(vm_range_t<T>& range, T value);
+    bool _impairments_draw() const;
+    void _draw_seed(plib_modulation_config_t& config);
     bool _is_oqpsk() const;
     bool _is_msk_selected() const;
     bool _half_sine_allowed() const;

@@ -6,6 +6,8 @@
 #include "lib_impairments.h"
 #include "lib_phase_noise.h"
 #include "vm_main.h"
+#include "lib_random.h"
+#include <algorithm>
 
 namespace {
 
@@ -174,4 +176,29 @@ void vm_main_t::_rule_frequency_offset_range()
     m_frequencyOffset.min = -half;
     m_frequencyOffset.max = half;
     m_frequencyOffset.reclamp();
+}
+
+bool vm_main_t::draws_random() const
+{
+    if (m_modulationType == PLIB_MODULATOR_MULTITONE)
+        return m_multitonePhase == 0 || _impairments_draw();
+    return m_selectedDataSourceType == PLIB_DATA_SOURCE_PRBS31 || _impairments_draw();
+}
+
+bool vm_main_t::_impairments_draw() const
+{
+    const lib_impairments_config_t c = build_impairments();
+    return lib_impairments_t::active(c) && (c.noise_enable || (c.phase_noise_enable && !c.phase_noise_profile.empty()));
+}
+
+void vm_main_t::_draw_seed(plib_modulation_config_t& config)
+{
+    // A clock seed drawn here rather than in the engine, so that it can be reported and the
+    // run repeated with it; a design without randomness keeps 0 and its bits.
+    m_seedUsed = 0;
+    if (!draws_random())
+        return;
+    if (config.impairments.seed == 0)
+        config.impairments.seed = std::max<uint64_t>(lib_random_t::clock_seed(), 1);
+    m_seedUsed = config.impairments.seed;
 }

@@ -71,7 +71,8 @@ def test_samples_files_and_figures_equal_the_command_lines(name, tmp_path):
 
 def test_settings_clamp_and_refuse_as_set_does():
     d = tarvex.Design()
-    d.set(m_symbolLength=5)  # below the range: the lowest value, as the window clamps
+    with pytest.warns(tarvex.ClampWarning, match=r"m_symbolLength=5 taken as 100 \(range 100 to "):
+        d.set(m_symbolLength=5)  # below the range: the lowest value, as the window clamps
     assert d.settings["m_symbolLength"] == 100
     for key, value in (("m_symbolLength", "x"), ("m_filterType", 9), ("m_crestTarget", 25),
                        ("m_noiseLevel", float("nan")), ("m_multitonePhase", 7)):
@@ -129,7 +130,8 @@ def test_a_result_stays_as_computed():
     assert not r.samples.flags.writeable
     assert r.samples.size == 400  # 200 symbols, 2 samples each
     assert repr(r) == "<tarvex.Result 16QAM, 400 samples at 2000000.0 Hz>"
-    assert repr(d) == "<tarvex.Design 16QAM, 400 symbols>"
+    assert repr(d) == "tarvex.Design(m_symbolLength=400)"
+    assert repr(tarvex.Design()) == "tarvex.Design()"
 
 
 def test_threads_compute_as_one_by_one():
@@ -206,3 +208,133 @@ def test_imports_in_a_fresh_interpreter_without_a_display():
     assert run.stdout.split() == ["1024", "True"]
     assert "help" not in run.stderr and "platform" not in run.stderr.lower()
     assert "Design" in tarvex.__doc__ and tarvex.Design.compute.__doc__
+
+
+# Values the rules change: a word on standard error (the command line) or a ClampWarning (the
+# module), and a refusal in strict mode; nothing changes then.
+CLAMPED = [
+    ("m_filterAlpha", 1.5, "m_filterAlpha=1.5 taken as 1 (range 0.01 to 1)"),
+    ("m_symbolLength", 0, "m_symbolLength=0 taken as 100 (range 100 to "),
+    ("m_oversampling", 33, "m_oversampling=33 taken as 32 (range "),
+    ("m_symbolRate", 2**64, "m_symbolRate=18446744073709551616 taken as "),
+]
+
+
+@pytest.mark.parametrize("key,value,note", CLAMPED)
+def test_a_changed_value_is_said_and_strict_refuses_it(key, value, note, tmp_path):
+    run = cli("--set", f"{key}={value}", "--output", str(tmp_path / "a.ARB"))
+    assert note in run.stderr
+    strict = cli("--strict", "--set", f"{key}={value}", "--output", str(tmp_path / "b.ARB"), check=False)
+    assert strict.returncode == 2 and not (tmp_path / "b.ARB").exists()
+    assert "is not a valid value for " + key in strict.stderr
+    d = tarvex.Design()
+    with pytest.warns(tarvex.ClampWarning) as caught:
+        d.set(**{key: value})
+    assert note in str(caught[0].message)
+    before = d.settings
+    fresh = tarvex.Design()
+    with pytest.raises(ValueError, match="is not a valid value for " + key):
+        fresh.set(strict=True, **{key: value})
+    assert fresh.settings == tarvex.Design().settings
+    assert issubclass(tarvex.ClampWarning, UserWarning)
+    assert d.settings == before
+
+
+def test_numpy_scalars_are_numbers():
+    for symbols in np.arange(200, 203):
+        assert tarvex.Design(symbols=symbols).settings["m_symbolLength"] == int(symbols)
+    d = tarvex.Design(alpha=np.float32(0.25), gray=np.bool_(True), oversampling=np.int8(4),
+                      symbol_rate=np.float64(1e6))
+    s = d.settings
+    assert (s["m_filterAlpha"], s["m_grayEnable"], s["m_oversampling"], s["m_symbolRate"]) == (0.25, True, 4, 1000000)
+
+
+def test_one_design_from_several_threads():
+    d = tarvex.Design(modulation="64QAM", symbols=3000, oversampling=8)
+    alone = d.compute().samples.copy()
+
+    def use(i):
+        if i % 3 == 0:
+            return d.compute().samples
+        if i % 3 == 1:
+            d.set(symbols=3000)
+            return None
+        return d.settings
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=6) as pool:
+        results = list(pool.map(use, range(30)))
+    for r in results[::3]:
+        np.testing.assert_array_equal(r, alone)
+
+
+def test_copies_pickles_equality_and_repr():
+    import copy
+    import pickle
+    d = tarvex.Design(modulation="64QAM", alpha=0.22, symbols=1000, seed=5)
+    for other in (copy.copy(d), copy.deepcopy(d), pickle.loads(pickle.dumps(d))):
+        assert other == d and other is not d
+        assert other.settings == d.settings
+        np.testing.assert_array_equal(other.compute().samples, d.compute().samples)
+    assert d != tarvex.Design()
+    assert repr(d) == ("tarvex.Design(m_symbolLength=1000, m_randomSeed=5, m_selectedApskQamModulation=19, "
+                       "m_filterAlpha=0.22)")
+    assert eval(repr(d), {"tarvex": tarvex}) == d
+
+
+def test_paths_as_str_bytes_and_pathlike(tmp_path):
+    d = tarvex.Design(symbols=200)
+    r = d.compute()
+    d.save_state(bytes(tmp_path / "b.ini"))
+    assert (tmp_path / "b.ini").is_file()
+    odd = os.fsencode(tmp_path) + b"/w\xff.ARB"
+    r.write(odd)
+    assert os.path.isfile(odd)
+    assert b"FileName,w%FF.ARB," in open(odd, "rb").read(200)
+    assert tarvex.Design.from_state_file(os.fsencode(tmp_path / "b.ini")) == d
+    with pytest.raises(IsADirectoryError, match="it is a directory"):
+        tarvex.Design.from_state_file(tmp_path)
+
+
+def test_silent_waveforms_raise_and_write_nothing(tmp_path):
+    silent = {"m_modulationType": "2", "m_multitoneNotchEnable": "true", "m_multitoneNotchStopFreq": "5000000"}
+    with pytest.raises(ValueError, match="silent or not finite"):
+        design_of(silent).compute()
+    (tmp_path / "old.ARB").write_bytes(b"old")
+    (tmp_path / "old.json").write_bytes(b"{}")
+    run = cli(*cli_sets(silent), "--output", str(tmp_path / "old.ARB"), "--report", str(tmp_path / "old.json"),
+              check=False)
+    assert run.returncode == 1 and "silent or not finite" in run.stderr
+    assert (tmp_path / "old.ARB").read_bytes() == b"old" and (tmp_path / "old.json").read_bytes() == b"{}"
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["old.ARB", "old.json"]
+
+
+def test_the_seed_of_a_clock_seeded_run_repeats_it(tmp_path):
+    noisy = {"m_impairmentsEnable": "true", "m_noiseEnable": "true", "m_noiseLevel": "20"}
+    r = design_of(noisy).compute()
+    assert r.seed is not None and r.seed > 0
+    assert r.figures["random_seed_used"] == str(r.seed)
+    again = design_of({**noisy, "m_randomSeed": str(r.seed)}).compute()
+    np.testing.assert_array_equal(again.samples, r.samples)
+    r.write(tmp_path / "n.sigmf-data")
+    meta = json.loads((tmp_path / "n.sigmf-meta").read_text())
+    assert meta["global"]["tarvex:random_seed_used"] == str(r.seed)
+    clean = tarvex.Design().compute()
+    assert clean.seed is None and "random_seed_used" not in clean.figures
+
+
+def test_figures_are_kept_and_each_access_gets_its_own_dict():
+    r = tarvex.Design(symbols=2000, oversampling=8).compute()
+    first = r.figures
+    first["rms"] = None
+    assert r.figures["rms"] is not None and r.figures == r.figures
+
+
+def test_diagnostics_go_to_standard_error():
+    env = dict(os.environ, PYTHONPATH=os.environ.get("TARVEX_PYTHON_PATH", ""))
+    code = ("import tarvex\n"
+            "try:\n tarvex.Design(m_selectedDataSourceType=5, m_customBits='').compute()\n"
+            "except Exception as e:\n pass\n"
+            "print('only this')")
+    run = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True, timeout=60)
+    assert run.stdout == "only this\n", run.stdout
+    assert "Report:" in run.stderr

@@ -44,6 +44,15 @@ check_install() {  # PREFIX
 cmake --install "$BUILD" --prefix "$TMP/prefix" > /dev/null
 check_install "$TMP/prefix"
 
+# A user's own install: cmake --install --prefix ~/.local, then import tarvex with nothing set.
+if [ -f "$BUILD/src/python/cmake_install.cmake" ]; then
+  mkdir -p "$TMP/home"
+  cmake --install "$BUILD" --prefix "$TMP/home/.local" > /dev/null
+  (cd "$TMP" && env -u PYTHONPATH -u PYTHONUSERBASE HOME="$TMP/home" /usr/bin/python3 -c \
+    "import tarvex, os; assert tarvex.__file__.startswith(os.environ['HOME'] + '/.local/')" > /dev/null)
+  echo "user install ok"
+fi
+
 if [ "$(id -u)" = "0" ] && command -v dpkg >/dev/null && command -v cpack >/dev/null; then
   if ! (cd "$BUILD" && cpack -G DEB -B "$TMP/deb-out" > "$TMP/cpack.log" 2>&1); then
     cat "$TMP/cpack.log" "$TMP"/deb-out/_CPack_Packages/*/DEB/*.log 2>/dev/null || true
