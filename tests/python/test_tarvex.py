@@ -293,6 +293,11 @@ def test_paths_as_str_bytes_and_pathlike(tmp_path):
     assert tarvex.Design.from_state_file(os.fsencode(tmp_path / "b.ini")) == d
     with pytest.raises(IsADirectoryError, match="it is a directory"):
         tarvex.Design.from_state_file(tmp_path)
+    # The command line writes a name that is not UTF-8 under that very name.
+    named = os.fsencode(tmp_path) + b"/cli\xfe.ARB"
+    run = subprocess.run([CLI, "--set", "m_symbolLength=200", "--output", named], capture_output=True)
+    assert run.returncode == 0, run.stderr
+    assert open(named, "rb").read() == open(odd, "rb").read().replace(b"w%FF.ARB", b"cli%FE.ARB")
 
 
 def test_silent_waveforms_raise_and_write_nothing(tmp_path):
