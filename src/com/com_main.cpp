@@ -6,8 +6,10 @@
 #include <QThread>
 #include <QtDebug>
 #include <algorithm>
+#include <mutex>
 #include <thread>
 
+#include "com_download.h"
 #include "plib_worker_thread.h"
 #include "visa_api.h"
 #include "visa_discovery.h"
@@ -21,22 +23,9 @@ namespace {
 constexpr uint32_t OPEN_TIMEOUT_MS = 2000;
 constexpr unsigned long GRACEFUL_STOP_MS = 1500;  // time to close links politely at exit
 constexpr unsigned long ABORTED_STOP_MS = 2000;   // then every wait is cut short
-constexpr int MOST_ERRORS = 16;                   // error queue entries read after a download
-const QByteArray DOWNLOAD_COMMAND = "IQDA ";
-
-// The leading number of a "SYST:ERR?" answer such as -222,"Data out of range"; 0 no error.
-bool error_code_of(const QByteArray& answer, int& code)
-{
-    static const QRegularExpression number("^\\s*([+-]?\\d+)\\s*(,|$)");
-    const auto m = number.match(QString::fromUtf8(answer));
-    if (!m.hasMatch())
-        return false;
-    code = m.captured(1).toInt();
-    return true;
-}
 
 // The instruments a search may report and the I/O library to use, from the settings.
-void configure_seam()
+void read_seam_settings()
 {
     const QSettings settings("Tarvex", "Tarvex");
     std::vector<std::string> resources;
@@ -47,14 +36,24 @@ void configure_seam()
 
 }  // namespace
 
-com_main_t::com_main_t() : m_resourceManager(nullptr)
+void com_main_t::configure_io()
 {
-    configure_seam();
+    static std::once_flag once;
+    std::call_once(once, read_seam_settings);
+}
+
+uint32_t com_main_t::configured_base_timeout_ms()
+{
     const QSettings settings("Tarvex", "Tarvex");
     bool ok = false;
     const uint32_t timeout = settings.value("instruments/timeout_ms").toUInt(&ok);
-    if (ok && timeout > 0)
-        m_baseTimeoutMs = timeout;
+    return ok && timeout > 0 ? timeout : DEFAULT_BASE_TIMEOUT_MS;
+}
+
+com_main_t::com_main_t() : m_resourceManager(nullptr)
+{
+    configure_io();
+    m_baseTimeoutMs = configured_base_timeout_ms();
     m_resourceManager = new visa_resource_manager_t(this);
 }
 
@@ -105,7 +104,7 @@ void com_main_t::_close_all()
 
 uint32_t com_main_t::download_timeout_ms(qint64 payload_bytes) const
 {
-    return m_baseTimeoutMs + static_cast<uint32_t>(std::min<qint64>(payload_bytes / 1024, 3600000));
+    return com_download_t::timeout_ms(m_baseTimeoutMs, payload_bytes);
 }
 
 QString com_main_t::resource_name_for(const QString& address)
@@ -123,12 +122,7 @@ QString com_main_t::resource_name_for(const QString& address)
 
 QByteArray com_main_t::download_message(const QByteArray& payload, bool socket)
 {
-    if (!socket)
-        return DOWNLOAD_COMMAND + payload;
-    const QByteArray length = QByteArray::number(payload.size());
-    if (length.size() > 9)
-        return QByteArray();  // a definite-length block counts its length in one digit
-    return DOWNLOAD_COMMAND + "#" + QByteArray::number(length.size()) + length + payload + "\n";
+    return com_download_t::message(payload, socket);
 }
 
 visa_resource_t* com_main_t::find_resource(const QString& name) const
@@ -228,30 +222,6 @@ void com_main_t::_download_failed(const QString& resName, const QString& reason)
     emit sig_download_data_to_inst_callback(resName, false);
 }
 
-QString com_main_t::_confirm(visa_resource_t* r)
-{
-    // The instrument has stored the waveform when it answers "*OPC?"; only then does its
-    // error queue tell whether it took the waveform.
-    const QByteArray done = r->query("*OPC?").trimmed();
-    if (done.isEmpty())
-        return "no answer to *OPC?: " + r->last_error();
-    if (done != "1" && done != "+1")
-        return "unexpected answer to *OPC?: '" + QString::fromUtf8(done.left(80)) + "'";
-    QStringList errors;
-    for (int i = 0; i < MOST_ERRORS; ++i) {
-        const QByteArray answer = r->query("SYST:ERR?").trimmed();
-        int code = 0;
-        if (answer.isEmpty())
-            return "no answer to SYST:ERR?: " + r->last_error();
-        if (!error_code_of(answer, code))
-            return "unexpected answer to SYST:ERR?: '" + QString::fromUtf8(answer.left(80)) + "'";
-        if (code == 0)
-            break;
-        errors << QString::fromUtf8(answer.left(200));
-    }
-    return errors.isEmpty() ? QString() : "instrument error: " + errors.join("; ");
-}
-
 void com_main_t::download_waveform_data_to_inst(QString resName, QByteArray waveformData)
 {
     visa_resource_t* r = find_resource(resName);
@@ -267,29 +237,8 @@ void com_main_t::download_waveform_data_to_inst(QString resName, QByteArray wave
         _download_failed(resName, "not connected: " + r->last_error());
         return;
     }
-    const QByteArray message = download_message(waveformData, r->is_socket());
-    if (message.isEmpty()) {
-        _download_failed(resName, "the waveform is too large to send");
-        return;
-    }
-    const uint32_t timeout = download_timeout_ms(message.size());
-    r->set_timeout(timeout);
-    int last = -1;
-    r->set_progress([this, resName, &last](uint64_t done, uint64_t total) {
-        const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
-        if (percent != last) {
-            last = percent;
-            emit sig_download_progress(resName, percent);
-        }
-    });
-    const uint32_t written = r->write(message);
-    r->set_progress(nullptr);
-    QString reason;
-    if (written != static_cast<uint32_t>(message.size()))
-        reason = "write failed: " + r->last_error();
-    else
-        reason = _confirm(r);
-    r->set_timeout(visa_resource_t::DEFAULT_TIMEOUT_MS);
+    const QString reason = com_download_t::run(*r, waveformData, download_timeout_ms(waveformData.size()),
+                                               [this, resName](int percent) { emit sig_download_progress(resName, percent); });
     if (!reason.isEmpty()) {
         _download_failed(resName, reason);
         return;

@@ -25,6 +25,11 @@ public:
     static void stop_thread();
 
     static constexpr uint32_t DEFAULT_BASE_TIMEOUT_MS = 10000;
+    // Reads the I/O library and resource settings once, before the first session opens
+    // (the worker does at construction; headless callers before their own sessions).
+    static void configure_io();
+    // The setting "instruments/timeout_ms", or the default.
+    static uint32_t configured_base_timeout_ms();
     // The I/O timeout of a download of this many payload bytes: the base timeout (setting
     // "instruments/timeout_ms", 10 s unless set) plus 1 s per MiB, so that an instrument that
     // takes a while to store a waveform, or a large waveform on a slow link, is not cut off.
@@ -70,8 +75,6 @@ private:
     visa_resource_t* find_resource(const QString& name) const;
     void reconnect_resource(visa_resource_t* resource);
     void publish_resources();
-    // Empty when the instrument confirms the download and reports no error; else why not.
-    QString _confirm(visa_resource_t* resource);
     void _download_failed(const QString& resName, const QString& reason);
 
     visa_resource_manager_t* m_resourceManager;

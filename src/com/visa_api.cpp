@@ -102,5 +102,6 @@ ViStatus viRead(ViSession vi, unsigned char* buf, ViUInt32 count, ViUInt32* got)
 void set_timeout(ViSession vi, ViUInt32 ms) { backend()->set_timeout(vi, ms); }
 void set_progress(ViSession vi, visa_backend_t::progress_t progress) { backend()->set_progress(vi, std::move(progress)); }
 std::string peer_text(ViSession vi) { return backend()->peer_text(vi); }
+std::string open_failure_text() { return backend()->open_failure_text(); }
 
 }  // namespace tarvex_visa

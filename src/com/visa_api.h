@@ -33,5 +33,7 @@ void set_timeout(ViSession vi, ViUInt32 ms);
 void set_progress(ViSession vi, visa_backend_t::progress_t progress);
 // The instrument's own words about the last failure (HiSLIP error texts), or "".
 std::string peer_text(ViSession vi);
+// Why the calling thread's last failed viOpen failed, where the status says less, or "".
+std::string open_failure_text();
 
 }  // namespace tarvex_visa

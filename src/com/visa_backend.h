@@ -30,4 +30,7 @@ public:
     virtual void set_progress(tarvex_visa::ViSession vi, progress_t progress) = 0;
     // The instrument's own words about the last failure, where the backend has them.
     virtual std::string peer_text(tarvex_visa::ViSession) { return std::string(); }
+    // Why the calling thread's last failed open failed, in words ("connection refused"),
+    // where the backend knows more than the status says.
+    virtual std::string open_failure_text() { return std::string(); }
 };

@@ -1,11 +1,13 @@
 #include "visa_builtin_backend.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 
 #include "visa_address.h"
 #include "visa_hislip_link.h"
 #include "visa_socket_link.h"
+#include "visa_tcp.h"
 #include "visa_vxi11_link.h"
 
 using namespace tarvex_visa;
@@ -47,7 +49,33 @@ bool glob(const char* e, const char* n)
     return *e == '\0';
 }
 
+thread_local std::string t_open_failure;
+
+// The connection's failure in words, for a status that says only "not found" or "timeout".
+std::string connect_failure_text(int error)
+{
+    switch (error) {
+    case 0: return std::string();
+    case ECONNREFUSED: return "connection refused";
+    case EHOSTUNREACH: return "no route to the host (or its name is unknown)";
+    case ENETUNREACH: return "the network is unreachable";
+    case ETIMEDOUT: return std::string();  // the status says timeout already
+    case ECANCELED: return "cancelled";
+    default: {
+        std::string text = std::strerror(error);
+        if (!text.empty())
+            text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+        return text;
+    }
+    }
+}
+
 }  // namespace
+
+std::string visa_builtin_backend_t::open_failure_text()
+{
+    return t_open_failure;
+}
 
 visa_builtin_backend_t::visa_builtin_backend_t(std::vector<std::string> resources)
     : m_resources(std::move(resources))
@@ -134,8 +162,11 @@ ViStatus visa_builtin_backend_t::open(ViSession rm, const char* name, ViUInt32, 
         status = vxi->open(address.host, address.device, timeout_ms);
         link = vxi;
     }
-    if (status != VI_SUCCESS)
+    if (status != VI_SUCCESS) {
+        t_open_failure = link ? connect_failure_text(visa_tcp_t::last_connect_error()) : std::string();
         return status;
+    }
+    t_open_failure.clear();
     std::lock_guard<std::mutex> lock(m_mutex);
     *vi = _new_session();
     m_links[*vi] = link;

@@ -31,6 +31,7 @@ public:
     void set_timeout(tarvex_visa::ViSession vi, tarvex_visa::ViUInt32 ms) override;
     void set_progress(tarvex_visa::ViSession vi, progress_t progress) override;
     std::string peer_text(tarvex_visa::ViSession vi) override;
+    std::string open_failure_text() override;
 
     // A VISA search expression ("?" one character, "*" any run, case-insensitive) against a name.
     static bool matches(const std::string& expr, const std::string& name);

@@ -53,9 +53,11 @@ bool visa_resource_t::open(visa_access_mode_t mode, u32 timeout_ms)
     const QByteArray name = m_name.toUtf8();
     const ViStatus status = viOpen(manager->session(), name.constData(), mode, timeout_ms, &m_session);
     if (status != VI_SUCCESS) {  // warnings count as failures too
-        qDebug().noquote() << "Open resource" << QString("\"%1\"").arg(m_name) << "failed:" << status
-                           << QString("(%1)").arg(QString::fromStdString(visa_status_t::describe(status)));
         _fail(status, timeout_ms);
+        const std::string why = tarvex_visa::open_failure_text();
+        if (!why.empty())  // "connection refused" says more than "resource not found"
+            m_lastError = QString::fromStdString(why);
+        qDebug().noquote() << "Open resource" << QString("\"%1\"").arg(m_name) << "failed:" << m_lastError;
         m_session = 0;
         return false;
     }

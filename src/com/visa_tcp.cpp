@@ -15,6 +15,8 @@
 namespace {
 
 std::atomic<bool> g_abort{false};
+thread_local const std::atomic<bool>* t_cancel = nullptr;
+thread_local int t_connect_error = 0;
 constexpr uint32_t SLICE_MS = 100;  // how soon a wait notices an abort
 
 int connect_one(const addrinfo* ai, const visa_deadline_t& deadline)
@@ -60,7 +62,17 @@ tarvex_visa::ViStatus visa_tcp_t::failure_status(tarvex_visa::ViStatus otherwise
 
 bool visa_tcp_t::aborted()
 {
-    return g_abort;
+    return g_abort || (t_cancel != nullptr && t_cancel->load());
+}
+
+void visa_tcp_t::cancel_on(const std::atomic<bool>* flag)
+{
+    t_cancel = flag;
+}
+
+int visa_tcp_t::last_connect_error()
+{
+    return t_connect_error;
 }
 
 int visa_tcp_t::connect(const std::string& host, int port, const visa_deadline_t& deadline)
@@ -71,13 +83,19 @@ int visa_tcp_t::connect(const std::string& host, int port, const visa_deadline_t
     hints.ai_flags = AI_NUMERICSERV;
     addrinfo* found = nullptr;
     if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || found == nullptr) {
-        errno = EHOSTUNREACH;
+        errno = t_connect_error = EHOSTUNREACH;
         return -1;
     }
     int fd = -1;
-    for (const addrinfo* ai = found; ai != nullptr && fd < 0 && !deadline.expired(); ai = ai->ai_next)
+    int error = ETIMEDOUT;
+    for (const addrinfo* ai = found; ai != nullptr && fd < 0 && !deadline.expired(); ai = ai->ai_next) {
         fd = connect_one(ai, deadline);
+        if (fd < 0)
+            error = errno;
+    }
     freeaddrinfo(found);
+    t_connect_error = fd < 0 ? error : 0;
+    errno = fd < 0 ? error : 0;
     return fd;
 }
 
@@ -85,7 +103,7 @@ bool visa_tcp_t::wait(int fd, bool for_write, const visa_deadline_t& deadline)
 {
     const short events = static_cast<short>(for_write ? POLLOUT : POLLIN);
     for (;;) {
-        if (g_abort) {
+        if (aborted()) {
             errno = ECANCELED;
             return false;
         }

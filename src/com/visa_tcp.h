@@ -3,6 +3,7 @@
 // Every wait also ends when the program is quitting (abort), so that no peer can hold the
 // communication thread at exit.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,4 +34,10 @@ public:
     // Ends every wait at once from now on (set at program exit); false lifts it again.
     static void abort_all(bool abort);
     static bool aborted();
+    // Ends the waits of the calling thread once *flag is true (a script's Ctrl-C); null
+    // stops watching. Each thread watches its own flag, so one download can be given up
+    // while others go on.
+    static void cancel_on(const std::atomic<bool>* flag);
+    // errno of the calling thread's last connect() that failed; 0 after one that succeeded.
+    static int last_connect_error();
 };

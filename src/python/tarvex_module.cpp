@@ -18,6 +18,8 @@
 #include "vm_file_util.h"
 #include "vm_state_file.h"
 #include "lib_report.h"
+#include <chrono>
+#include <future>
 #include <iostream>
 #include <mutex>
 #include <vector>
@@ -216,11 +218,28 @@ std::string download(const std::string& resource, const py::object& what, uint32
             raise(PyExc_OSError, "cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
         payload = file.readAll();
     }
-    vm_download_result_t r;
-    {
-        py::gil_scoped_release release;
-        r = vm_instruments_t::download(payload, QString::fromStdString(resource), timeout_ms);
+    // On a thread of its own, so that this one can notice Ctrl-C: the download is then given
+    // up within a wait's slice and KeyboardInterrupt raised.
+    std::atomic<bool> cancel{false};
+    auto job = std::async(std::launch::async, [&payload, &resource, timeout_ms, &cancel] {
+        return vm_instruments_t::download(payload, QString::fromStdString(resource), timeout_ms, &cancel);
+    });
+    for (;;) {
+        {
+            py::gil_scoped_release release;
+            if (job.wait_for(std::chrono::milliseconds(50)) == std::future_status::ready)
+                break;
+        }
+        if (PyErr_CheckSignals() != 0) {
+            cancel = true;
+            {
+                py::gil_scoped_release release;
+                job.wait();
+            }
+            throw py::error_already_set();
+        }
     }
+    const vm_download_result_t r = job.get();
     if (!r.ok)
         throw instrument_error_t(
             (r.resource + ": " + (r.connected ? "download failed: " : "cannot connect: ") + r.reason).toStdString());

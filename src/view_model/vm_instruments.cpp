@@ -2,14 +2,33 @@
 
 #include <mutex>
 
+#include "com_download.h"
 #include "com_main.h"
+#include "visa_resource.h"
+#include "visa_resource_manager.h"
+#include "visa_tcp.h"
+#include <map>
+#include <memory>
 
 namespace {
+
+constexpr uint32_t OPEN_TIMEOUT_MS = 2000;
 
 std::mutex& jobs()
 {
     static std::mutex m;
     return m;
+}
+
+std::mutex& instrument_lock(const QString& resource)
+{
+    static std::mutex guard;
+    static std::map<QString, std::unique_ptr<std::mutex>> locks;  // one per instrument, kept
+    std::lock_guard<std::mutex> held(guard);
+    std::unique_ptr<std::mutex>& m = locks[resource];
+    if (!m)
+        m = std::make_unique<std::mutex>();
+    return *m;
 }
 
 }  // namespace
@@ -43,29 +62,28 @@ QStringList vm_instruments_t::list(bool discover, QString* summary)
 }
 
 vm_download_result_t vm_instruments_t::download(const QByteArray& payload, const QString& given,
-                                                 uint32_t base_timeout_ms)
+                                                 uint32_t base_timeout_ms, const std::atomic<bool>* cancel)
 {
-    std::lock_guard<std::mutex> lock(jobs());
-    com_main_t* worker = com_main_t::instance();
-    if (base_timeout_ms > 0)
-        worker->set_base_timeout_ms(base_timeout_ms);
+    struct watch_t {  // this thread's waits end on *cancel, for this call only
+        explicit watch_t(const std::atomic<bool>* flag) { visa_tcp_t::cancel_on(flag); }
+        ~watch_t() { visa_tcp_t::cancel_on(nullptr); }
+    } watch(cancel);
     vm_download_result_t r;
     r.resource = resource_of(given);
-    auto info = QObject::connect(worker, &com_main_t::sig_update_resource_info,
-                                 [&r](const QString&, const QString& answer) { r.idn = answer; });
-    auto error = QObject::connect(worker, &com_main_t::sig_resource_error,
-                                  [&r](const QString&, const QString& why) { r.reason = why; });
-    auto done = QObject::connect(worker, &com_main_t::sig_download_data_to_inst_callback,
-                                 [&r](const QString&, bool success) { r.ok = success; });
-    worker->add_resource(r.resource);
-    worker->connect_resource(r.resource);
+    // One download at a time to one instrument; others go on beside it.
+    std::lock_guard<std::mutex> lock(instrument_lock(r.resource));
+    com_main_t::configure_io();
+    visa_resource_manager_t manager;
+    visa_resource_t session(r.resource, &manager);
+    session.open(tarvex_visa::VI_NO_LOCK, OPEN_TIMEOUT_MS);
+    r.idn = session.idn();
     r.connected = !r.idn.isEmpty();
-    if (r.connected)
-        worker->download_waveform_data_to_inst(r.resource, payload);
-    if (!r.ok && r.reason.isEmpty())
-        r.reason = "no reason given";
-    QObject::disconnect(info);
-    QObject::disconnect(error);
-    QObject::disconnect(done);
+    if (!r.connected) {
+        r.reason = session.last_error().isEmpty() ? "no reason given" : session.last_error();
+        return r;
+    }
+    const uint32_t base = base_timeout_ms > 0 ? base_timeout_ms : com_main_t::configured_base_timeout_ms();
+    r.reason = com_download_t::run(session, payload, com_download_t::timeout_ms(base, payload.size()));
+    r.ok = r.reason.isEmpty();
     return r;
 }

@@ -1,12 +1,14 @@
 #pragma once
-// Instrument jobs for headless callers (the command line, the Python module) through the
-// same worker as the window: list what can be found, and download a waveform to one
-// instrument, with its identification or the reason it failed. One job at a time in a
-// process: the worker and its link are shared.
+// Instrument jobs for headless callers (the command line, the Python module): list what can
+// be found (through the same worker as the window), and download a waveform to one
+// instrument on a session of its own in the calling thread, with its identification or the
+// reason it failed. Downloads to different instruments from different threads run at once;
+// two to the same instrument take turns.
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <cstdint>
 
 struct vm_download_result_t {
@@ -24,6 +26,9 @@ public:
     static QStringList list(bool discover = false, QString* summary = nullptr);
     // A resource string as given, or the one for an IP address or address:port.
     static QString resource_of(const QString& given);
-    // Writes payload to one instrument. A base timeout of 0 keeps the configured one.
-    static vm_download_result_t download(const QByteArray& payload, const QString& given, uint32_t base_timeout_ms);
+    // Writes payload to one instrument. The base timeout (0: the configured one) is this
+    // call's alone and bounds the write and its confirmation together.
+    // Once *cancel is true the download's waits end (within 0.1 s) and it fails.
+    static vm_download_result_t download(const QByteArray& payload, const QString& given, uint32_t base_timeout_ms,
+                                         const std::atomic<bool>* cancel = nullptr);
 };

@@ -1,0 +1,126 @@
+#include "com_download.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <algorithm>
+
+#include "visa_deadline.h"
+#include "visa_resource.h"
+
+namespace {
+
+const QByteArray DOWNLOAD_COMMAND = "IQDA ";
+
+// The leading number of a "SYST:ERR?" answer such as -222,"Data out of range"; 0 no error.
+bool error_code_of(const QByteArray& answer, int& code)
+{
+    static const QRegularExpression number("^\\s*([+-]?\\d+)\\s*(,|$)");
+    const auto m = number.match(QString::fromUtf8(answer));
+    if (!m.hasMatch())
+        return false;
+    code = m.captured(1).toInt();
+    return true;
+}
+
+QString seconds(uint32_t ms)
+{
+    return QString::number(ms / 1000.0, 'f', 1) + " s";
+}
+
+// One step of the download: its session timeout is what is left of the whole deadline.
+class steps_t {
+public:
+    steps_t(visa_resource_t& r, uint32_t timeout_ms) : m_r(r), m_deadline(timeout_ms), m_timeoutMs(timeout_ms) {}
+
+    // False when nothing is left of the deadline for the step named.
+    bool start(const QString& step)
+    {
+        const uint32_t left = m_deadline.remaining_ms();
+        if (left == 0) {
+            m_overrun = step;
+            return false;
+        }
+        m_r.set_timeout(left);
+        return true;
+    }
+    // Why a step failed: the deadline as a whole where that was what ended it.
+    QString why(const QString& what) const
+    {
+        if (!m_overrun.isEmpty() || m_deadline.expired())
+            return what + ": timeout after " + seconds(m_timeoutMs) + " (the whole download's, " +
+                   (m_overrun.isEmpty() ? QString("confirmation included)") : "ended before " + m_overrun + ")");
+        return what + ": " + m_r.last_error();
+    }
+
+private:
+    visa_resource_t& m_r;
+    visa_deadline_t m_deadline;
+    uint32_t m_timeoutMs;
+    QString m_overrun;
+};
+
+// Empty when the instrument confirms the download and reports no error; else why not.
+QString confirm(visa_resource_t& r, steps_t& steps)
+{
+    // The instrument has stored the waveform when it answers "*OPC?"; only then does its
+    // error queue tell whether it took the waveform.
+    const QByteArray done = steps.start("*OPC?") ? r.query("*OPC?").trimmed() : QByteArray();
+    if (done.isEmpty())
+        return steps.why("no answer to *OPC?");
+    if (done != "1" && done != "+1")
+        return "unexpected answer to *OPC?: '" + QString::fromUtf8(done.left(80)) + "'";
+    QStringList errors;
+    for (int i = 0; i < com_download_t::MOST_ERRORS; ++i) {
+        const QByteArray answer = steps.start("SYST:ERR?") ? r.query("SYST:ERR?").trimmed() : QByteArray();
+        int code = 0;
+        if (answer.isEmpty())
+            return steps.why("no answer to SYST:ERR?");
+        if (!error_code_of(answer, code))
+            return "unexpected answer to SYST:ERR?: '" + QString::fromUtf8(answer.left(80)) + "'";
+        if (code == 0)
+            break;
+        errors << QString::fromUtf8(answer.left(200));
+    }
+    return errors.isEmpty() ? QString() : "instrument error: " + errors.join("; ");
+}
+
+}  // namespace
+
+QByteArray com_download_t::message(const QByteArray& payload, bool socket)
+{
+    if (!socket)
+        return DOWNLOAD_COMMAND + payload;
+    const QByteArray length = QByteArray::number(payload.size());
+    if (length.size() > 9)
+        return QByteArray();  // a definite-length block counts its length in one digit
+    return DOWNLOAD_COMMAND + "#" + QByteArray::number(length.size()) + length + payload + "\n";
+}
+
+uint32_t com_download_t::timeout_ms(uint32_t base_ms, qint64 payload_bytes)
+{
+    return base_ms + static_cast<uint32_t>(std::min<qint64>(payload_bytes / 1024, 3600000));
+}
+
+QString com_download_t::run(visa_resource_t& r, const QByteArray& payload, uint32_t timeout_ms,
+                            const std::function<void(int)>& progress)
+{
+    const QByteArray bytes = message(payload, r.is_socket());
+    if (bytes.isEmpty())
+        return "the waveform is too large to send";
+    const uint32_t before = r.timeout();
+    steps_t steps(r, timeout_ms);
+    int last = -1;
+    if (progress)
+        r.set_progress([&progress, &last](uint64_t done, uint64_t total) {
+            const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
+            if (percent != last) {
+                last = percent;
+                progress(percent);
+            }
+        });
+    const bool written = steps.start("the write") && r.write(bytes) == static_cast<uint32_t>(bytes.size());
+    r.set_progress(nullptr);
+    const QString reason = written ? confirm(r, steps) : steps.why("write failed");
+    r.set_timeout(before);
+    return reason;
+}
