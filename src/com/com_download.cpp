@@ -46,7 +46,8 @@ public:
     // Why a step failed: the deadline as a whole where that was what ended it.
     QString why(const QString& what) const
     {
-        if (!m_overrun.isEmpty() || m_deadline.expired())
+        // Every step's timeout is what was left of the deadline: a step that timed out ran it out.
+        if (!m_overrun.isEmpty() || m_deadline.expired() || m_r.last_error().startsWith("timeout after"))
             return what + ": timeout after " + seconds(m_timeoutMs) + " (the whole download's, " +
                    (m_overrun.isEmpty() ? QString("confirmation included)") : "ended before " + m_overrun + ")");
         return what + ": " + m_r.last_error();

@@ -163,3 +163,35 @@ TEST(cli_download, a_search_finds_the_instrument_that_answers_the_broadcast)
     EXPECT_TRUE(err.contains("1 instrument(s) answered the VXI-11 search")) << err.toStdString();
     EXPECT_TRUE(err.contains("DNS-SD")) << err.toStdString();
 }
+
+// A peer that answers every query 1.8 s late, and has 16 errors queued after each download:
+// with a 3 s timeout each query used to get the whole timeout again (about 32 s); now the
+// write and its confirmation end within the one deadline, on every link.
+TEST(cli_download, the_confirmation_shares_the_downloads_deadline)
+{
+    fake_instrument_process_t fake({"--query-ms", "1800", "--error", "-222,\"Data out of range\""});
+    ASSERT_TRUE(fake.ready());
+    for (const QString& resource : {fake.vxi11_resource(), fake.socket_resource(), fake.hislip_resource()}) {
+        QElapsedTimer took;
+        took.start();
+        QProcess cli;
+        cli.start(TARVEX_CLI_PATH, {"--set", "m_symbolLength=200", "--download", resource, "--timeout", "3000"});
+        ASSERT_TRUE(cli.waitForFinished(60000));
+        const QString err = QString::fromUtf8(cli.readAllStandardError());
+        EXPECT_EQ(cli.exitCode(), 1) << resource.toStdString();
+        EXPECT_TRUE(err.contains("timeout after 3.0 s (the whole download's")) << err.toStdString();
+        // The identification (answered at once), then 3 s and what a last wait's slice adds.
+        EXPECT_LT(took.elapsed(), 6000) << resource.toStdString();
+    }
+}
+
+TEST(cli_download, a_refused_connection_says_so)
+{
+    // Port 1 on loopback: nothing listens there, so the connection is refused at once.
+    QProcess cli;
+    cli.start(TARVEX_CLI_PATH, {"--set", "m_symbolLength=200", "--download", "127.0.0.1:1"});
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    EXPECT_EQ(cli.exitCode(), 1);
+    const QString err = QString::fromUtf8(cli.readAllStandardError());
+    EXPECT_TRUE(err.contains("TCPIP0::127.0.0.1::1::SOCKET: cannot connect: connection refused")) << err.toStdString();
+}

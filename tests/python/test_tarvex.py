@@ -5,6 +5,7 @@ import os
 import re
 import subprocess
 import sys
+import time
 
 import numpy as np
 import pytest
@@ -161,15 +162,19 @@ def test_bad_paths_raise_and_leave_no_file(tmp_path):
 
 
 class fake_instrument:
-    def __init__(self, *options):
-        private = "TARVEX_NETNS" in os.environ
+    def __init__(self, *options, portmapper=True):
+        private = "TARVEX_NETNS" in os.environ and portmapper
         self.process = subprocess.Popen([FAKE, *options, "--portmap-port", "111" if private else "0"],
                                         stdout=subprocess.PIPE, text=True)
         m = re.match(r"ready portmap=(\d+) core=(\d+) socket=(\d+)", self.process.stdout.readline())
         assert m, "the fake instrument did not start"
         self.socket = int(m.group(3))
-        if not private:
+        if not private and portmapper:
             os.environ["TARVEX_VXI11_PORTMAP_PORT"] = m.group(1)
+
+    @property
+    def socket_resource(self):
+        return f"TCPIP0::127.0.0.1::{self.socket}::SOCKET"
 
     def next_download(self):
         for line in self.process.stdout:
@@ -343,3 +348,55 @@ def test_diagnostics_go_to_standard_error():
     run = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True, timeout=60)
     assert run.stdout == "only this\n", run.stdout
     assert "Report:" in run.stderr
+
+
+def test_downloads_to_two_instruments_run_at_once_and_a_timeout_is_the_calls_own():
+    slow = fake_instrument("--query-ms", "3000", portmapper=False)
+    quick = fake_instrument(portmapper=False)
+    try:
+        r = tarvex.Design(symbols=300).compute()
+        with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
+            stalled = pool.submit(tarvex.download, slow.socket_resource, r, timeout_ms=2000)
+            time.sleep(0.3)  # the slow one is waiting for its *OPC? now
+            t = time.perf_counter()
+            assert tarvex.download(quick.socket_resource, r) == "Tarvex Labs,FAKE-SG1,0001,1.0"
+            assert time.perf_counter() - t < 1.0
+            with pytest.raises(tarvex.InstrumentError, match="timeout after 2.0 s"):
+                stalled.result()
+        # Only what is configured or was found is listed, not what was downloaded to.
+        assert slow.socket_resource not in tarvex.instruments()
+    finally:
+        slow.close()
+        quick.close()
+    # A timeout is that call's: the next call has the configured 10 s again.
+    medium = fake_instrument("--query-ms", "700", portmapper=False)
+    try:
+        with pytest.raises(tarvex.InstrumentError, match="timeout after 0.5 s"):
+            tarvex.download(medium.socket_resource, r, timeout_ms=500)
+        time.sleep(2)  # until the instrument has answered the abandoned queries
+        assert tarvex.download(medium.socket_resource, r) == "Tarvex Labs,FAKE-SG1,0001,1.0"  # 2 x 0.7 s
+    finally:
+        medium.close()
+
+
+def test_ctrl_c_ends_a_stalled_download_at_once():
+    slow = fake_instrument("--query-ms", "20000", portmapper=False)
+    try:
+        env = dict(os.environ, PYTHONPATH=os.environ.get("TARVEX_PYTHON_PATH", ""))
+        code = f"""
+import os, signal, threading, time, tarvex
+r = tarvex.Design(symbols=300).compute()
+threading.Timer(1.0, lambda: os.kill(os.getpid(), signal.SIGINT)).start()
+t = time.perf_counter()
+try:
+    tarvex.download({slow.socket_resource!r}, r, timeout_ms=30000)
+except KeyboardInterrupt:
+    print("interrupted after", round(time.perf_counter() - t - 1.0, 2))
+"""
+        run = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True, timeout=60)
+        assert run.returncode == 0, run.stderr
+        words = run.stdout.split()
+        assert words[:2] == ["interrupted", "after"], run.stdout
+        assert float(words[2]) < 0.5
+    finally:
+        slow.close()

@@ -11,6 +11,7 @@
 // write), --drop-after N (vanish after N bytes), --idn TEXT, --store-ms N (storing a
 // waveform takes N ms: the last piece of it, or "*OPC?" on the socket, is answered then),
 // --error TEXT (each download leaves TEXT, such as -222,"Data out of range", in the queue),
+// --query-ms N (every "*OPC?" and "SYST:ERR?" is answered N ms late, on every link),
 // --hislip-port P (0: any), --hislip-max N (the largest HiSLIP message it takes, header
 // counted; 1048576), --hislip-error (a download is answered with HiSLIP Error 128),
 // --hislip-fatal (Initialize is answered with FatalError 4), --hislip-drop-async (the
@@ -51,6 +52,7 @@ struct options_t {
     long long drop_after = -1;
     std::string idn = "Tarvex Labs,FAKE-SG1,0001,1.0";
     int store_ms = 0;
+    int query_ms = 0;
     std::string error;
     int hislip_port = 0;
     unsigned long long hislip_max = 1 << 20;
@@ -116,6 +118,8 @@ std::string run_command(std::string command)
         command.pop_back();
     if (command == "*IDN?")
         return g_options.idn + "\n";
+    if ((command == "*OPC?" || command == "SYST:ERR?" || command == "SYSTEM:ERROR?") && g_options.query_ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(g_options.query_ms));
     if (command == "*OPC?")
         return "1\n";
     if (command == "SYST:ERR?" || command == "SYSTEM:ERROR?")
@@ -475,6 +479,7 @@ void parse(int argc, char** argv)
         else if (a == "--drop-after") g_options.drop_after = std::atoll(next), ++i;
         else if (a == "--idn") g_options.idn = next, ++i;
         else if (a == "--store-ms") g_options.store_ms = std::atoi(next), ++i;
+        else if (a == "--query-ms") g_options.query_ms = std::atoi(next), ++i;
         else if (a == "--error") g_options.error = next, ++i;
         else if (a == "--hislip-port") g_options.hislip_port = std::atoi(next), ++i;
         else if (a == "--hislip-max") g_options.hislip_max = std::strtoull(next, nullptr, 10), ++i;
