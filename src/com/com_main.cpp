@@ -175,16 +175,19 @@ void com_main_t::update_resource_list()
 void com_main_t::discover_resources()
 {
     // Both searches at once: the whole search stays within its 3 s.
-    std::vector<visa_dnssd_t::service_t> services;
+    visa_dnssd_t::outcome_t browsed;
     std::string dnssd_reason;
     bool dnssd = false;
-    std::thread browsing([&] { dnssd = visa_dnssd_t::browse(visa_discovery_t::DEFAULT_WAIT_MS, services, dnssd_reason); });
+    std::thread browsing([&] { dnssd = visa_dnssd_t::browse(visa_discovery_t::DEFAULT_WAIT_MS, browsed, dnssd_reason); });
     std::vector<std::string> found = visa_discovery_t::broadcast_vxi11();
     browsing.join();
     const size_t answered = found.size();
-    for (const visa_dnssd_t::service_t& s : services) {
+    size_t unusable = 0;
+    for (const visa_dnssd_t::service_t& s : browsed.found) {
         const std::string name = visa_dnssd_t::resource_for(s);
-        if (!name.empty() && std::find(found.begin(), found.end(), name) == found.end())
+        if (name.empty())
+            ++unusable;
+        else if (std::find(found.begin(), found.end(), name) == found.end())
             found.push_back(name);
     }
     for (const std::string& name : found)
@@ -192,8 +195,12 @@ void com_main_t::discover_resources()
             m_manualResources.insert(QString::fromStdString(name),
                                      new visa_resource_t(QString::fromStdString(name), m_resourceManager));
     publish_resources();
-    const QString browse = dnssd ? QString("DNS-SD found %1 service(s)").arg(services.size())
-                                 : QString::fromStdString(dnssd_reason);
+    QString browse = dnssd ? QString("DNS-SD found %1 service(s)").arg(browsed.found.size())
+                           : QString::fromStdString(dnssd_reason);
+    if (unusable > 0)
+        browse += QString(", %1 not usable (no instrument address or port)").arg(unusable);
+    if (browsed.unresolved > 0)
+        browse += QString(", %1 could not be resolved in time").arg(browsed.unresolved);
     emit sig_discovery_finished(QString("%1 instrument(s) answered the VXI-11 search; %2").arg(answered).arg(browse));
 }
 

@@ -1,6 +1,7 @@
 #include "visa_discovery.h"
 
 #include <algorithm>
+#include <random>
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -70,6 +71,22 @@ std::vector<std::string> visa_discovery_t::broadcast_addresses()
     return out;
 }
 
+bool visa_discovery_t::is_instrument_address(const std::string& address)
+{
+    in_addr v4{};
+    if (inet_pton(AF_INET, address.c_str(), &v4) == 1) {
+        const uint32_t a = ntohl(v4.s_addr);
+        if ((a >> 24) == 0 || a == 0xFFFFFFFFu || (a >> 28) == 0xE)  // 0.0.0.0/8, broadcast, 224.0.0.0/4
+            return false;
+        const std::vector<std::string> broadcasts = broadcast_addresses();
+        return std::find(broadcasts.begin(), broadcasts.end(), address) == broadcasts.end();
+    }
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, address.c_str(), &v6) == 1)
+        return !IN6_IS_ADDR_UNSPECIFIED(&v6) && !IN6_IS_ADDR_MULTICAST(&v6);
+    return false;
+}
+
 std::vector<std::string> visa_discovery_t::broadcast_vxi11(uint32_t wait_ms)
 {
     std::vector<std::string> found;
@@ -78,7 +95,8 @@ std::vector<std::string> visa_discovery_t::broadcast_vxi11(uint32_t wait_ms)
         return found;
     const int one = 1;
     setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
-    const uint32_t xid = static_cast<uint32_t>(getpid()) * 2654435761u;
+    // A transaction id no one can guess, so that a reply is one to this query.
+    const uint32_t xid = std::random_device{}();
     const std::vector<uint8_t> call = getport_call(xid);
     for (const std::string& address : broadcast_addresses()) {
         sockaddr_in to{};
@@ -93,10 +111,14 @@ std::vector<std::string> visa_discovery_t::broadcast_vxi11(uint32_t wait_ms)
         sockaddr_in from{};
         socklen_t length = sizeof from;
         const ssize_t n = recvfrom(fd, reply, sizeof reply, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &length);
-        if (n <= 0 || port_of_reply(reply, static_cast<size_t>(n), xid) == 0)
+        // Only the portmapper answers a portmapper query, from its own port.
+        if (n <= 0 || ntohs(from.sin_port) != visa_vxi11_link_t::portmap_port() ||
+            port_of_reply(reply, static_cast<size_t>(n), xid) == 0)
             continue;
         char text[INET_ADDRSTRLEN] = {};
         inet_ntop(AF_INET, &from.sin_addr, text, sizeof text);
+        if (!is_instrument_address(text))
+            continue;
         const std::string resource = std::string("TCPIP0::") + text + "::inst0::INSTR";
         if (std::find(found.begin(), found.end(), resource) == found.end())
             found.push_back(resource);

@@ -16,4 +16,8 @@ public:
     static std::vector<std::string> broadcast_vxi11(uint32_t wait_ms = DEFAULT_WAIT_MS);
     // The addresses a query goes to (dotted IPv4).
     static std::vector<std::string> broadcast_addresses();
+    // False for an address no instrument can have, whoever announces it: unspecified
+    // (0.0.0.0, ::), broadcast (255.255.255.255 or an interface's), multicast, or not an
+    // IP address at all. A download there would reach this machine's own services or many.
+    static bool is_instrument_address(const std::string& address);
 };

@@ -148,6 +148,16 @@ TEST(com_main, dns_sd_services_become_resource_strings)
         {{"_scpi-raw._tcp", "10.0.0.7", 5025}, "TCPIP0::10.0.0.7::5025::SOCKET"},
         {{"_scpi-raw._tcp", "10.0.0.7", 0}, ""},
         {{"_http._tcp", "10.0.0.8", 80}, ""},
+        // Addresses and ports no instrument has: never listed, never downloaded to.
+        {{"_vxi-11._tcp", "0.0.0.0", 111}, ""},
+        {{"_hislip._tcp", "0.0.0.0", 4880}, ""},
+        {{"_vxi-11._tcp", "::", 111}, ""},
+        {{"_scpi-raw._tcp", "255.255.255.255", 5025}, ""},
+        {{"_scpi-raw._tcp", "224.0.0.251", 5025}, ""},
+        {{"_vxi-11._tcp", "ff02::1", 111}, ""},
+        {{"_vxi-11._tcp", "127.255.255.255", 111}, ""},  // loopback's broadcast
+        {{"_hislip._tcp", "10.0.0.6", 0}, ""},
+        {{"_vxi-11._tcp", "10.0.0.5", 0}, ""},
         {{"_vxi-11._tcp", "bad host", 111}, ""},  // an announcement never makes a malformed resource
     };
     for (const row& r : rows)
@@ -159,9 +169,12 @@ TEST(com_main, a_search_keeps_what_dns_sd_finds_beside_the_configured_resources)
     // The broadcast part of a search leaves this machine unless in its own namespace.
     if (!qEnvironmentVariableIsSet("TARVEX_NETNS"))
         GTEST_SKIP() << "only inside a private network namespace";
-    visa_dnssd_t::set_browser([](uint32_t, std::vector<visa_dnssd_t::service_t>& found, std::string&) {
-        found.push_back({"_hislip._tcp", "127.0.0.9", 4880});
-        found.push_back({"_scpi-raw._tcp", "127.0.0.9", 5025});
+    visa_dnssd_t::set_browser([](uint32_t, visa_dnssd_t::outcome_t& outcome, std::string&) {
+        outcome.found.push_back({"_hislip._tcp", "127.0.0.9", 4880, "sg"});
+        outcome.found.push_back({"_scpi-raw._tcp", "127.0.0.9", 5025, "sg"});
+        outcome.found.push_back({"_scpi-raw._tcp", "127.0.0.10", 5025, "sg"});  // the same, another interface
+        outcome.found.push_back({"_vxi-11._tcp", "0.0.0.0", 111, "trap"});
+        outcome.unresolved = 3;
         return true;
     });
     worker_fixture_t fx;
@@ -174,6 +187,10 @@ TEST(com_main, a_search_keeps_what_dns_sd_finds_beside_the_configured_resources)
     const QStringList listed = names(fx.list, fx.list.count() - 1);
     EXPECT_TRUE(listed.contains("TCPIP0::127.0.0.9::hislip0::INSTR")) << listed.join(' ').toStdString();
     EXPECT_TRUE(listed.contains("TCPIP0::127.0.0.9::5025::SOCKET"));
-    EXPECT_TRUE(done.last().at(0).toString().contains("DNS-SD found 2 service(s)")) << done.last().at(0).toString().toStdString();
+    EXPECT_FALSE(listed.contains("TCPIP0::127.0.0.10::5025::SOCKET"));
+    EXPECT_FALSE(listed.contains("TCPIP0::0.0.0.0::inst0::INSTR"));
+    EXPECT_TRUE(done.last().at(0).toString().contains(
+        "DNS-SD found 3 service(s), 1 not usable (no instrument address or port), 3 could not be resolved in time"))
+        << done.last().at(0).toString().toStdString();
     visa_dnssd_t::set_browser(nullptr);
 }
