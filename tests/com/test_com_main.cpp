@@ -141,24 +141,24 @@ TEST(com_main, dns_sd_services_become_resource_strings)
         const char* resource;
     };
     const row rows[] = {
-        {{"_vxi-11._tcp", "10.0.0.5", 111}, "TCPIP0::10.0.0.5::inst0::INSTR"},
-        {{"_lxi._tcp", "10.0.0.5", 80}, "TCPIP0::10.0.0.5::inst0::INSTR"},
-        {{"_hislip._tcp", "10.0.0.6", 4880}, "TCPIP0::10.0.0.6::hislip0::INSTR"},
-        {{"_hislip._tcp", "10.0.0.6", 4881}, "TCPIP0::10.0.0.6::hislip0,4881::INSTR"},
-        {{"_scpi-raw._tcp", "10.0.0.7", 5025}, "TCPIP0::10.0.0.7::5025::SOCKET"},
-        {{"_scpi-raw._tcp", "10.0.0.7", 0}, ""},
-        {{"_http._tcp", "10.0.0.8", 80}, ""},
+        {{"_vxi-11._tcp", "10.0.0.5", 111, ""}, "TCPIP0::10.0.0.5::inst0::INSTR"},
+        {{"_lxi._tcp", "10.0.0.5", 80, ""}, "TCPIP0::10.0.0.5::inst0::INSTR"},
+        {{"_hislip._tcp", "10.0.0.6", 4880, ""}, "TCPIP0::10.0.0.6::hislip0::INSTR"},
+        {{"_hislip._tcp", "10.0.0.6", 4881, ""}, "TCPIP0::10.0.0.6::hislip0,4881::INSTR"},
+        {{"_scpi-raw._tcp", "10.0.0.7", 5025, ""}, "TCPIP0::10.0.0.7::5025::SOCKET"},
+        {{"_scpi-raw._tcp", "10.0.0.7", 0, ""}, ""},
+        {{"_http._tcp", "10.0.0.8", 80, ""}, ""},
         // Addresses and ports no instrument has: never listed, never downloaded to.
-        {{"_vxi-11._tcp", "0.0.0.0", 111}, ""},
-        {{"_hislip._tcp", "0.0.0.0", 4880}, ""},
-        {{"_vxi-11._tcp", "::", 111}, ""},
-        {{"_scpi-raw._tcp", "255.255.255.255", 5025}, ""},
-        {{"_scpi-raw._tcp", "224.0.0.251", 5025}, ""},
-        {{"_vxi-11._tcp", "ff02::1", 111}, ""},
-        {{"_vxi-11._tcp", "127.255.255.255", 111}, ""},  // loopback's broadcast
-        {{"_hislip._tcp", "10.0.0.6", 0}, ""},
-        {{"_vxi-11._tcp", "10.0.0.5", 0}, ""},
-        {{"_vxi-11._tcp", "bad host", 111}, ""},  // an announcement never makes a malformed resource
+        {{"_vxi-11._tcp", "0.0.0.0", 111, ""}, ""},
+        {{"_hislip._tcp", "0.0.0.0", 4880, ""}, ""},
+        {{"_vxi-11._tcp", "::", 111, ""}, ""},
+        {{"_scpi-raw._tcp", "255.255.255.255", 5025, ""}, ""},
+        {{"_scpi-raw._tcp", "224.0.0.251", 5025, ""}, ""},
+        {{"_vxi-11._tcp", "ff02::1", 111, ""}, ""},
+        {{"_vxi-11._tcp", "127.255.255.255", 111, ""}, ""},  // loopback's broadcast
+        {{"_hislip._tcp", "10.0.0.6", 0, ""}, ""},
+        {{"_vxi-11._tcp", "10.0.0.5", 0, ""}, ""},
+        {{"_vxi-11._tcp", "bad host", 111, ""}, ""},  // an announcement never makes a malformed resource
     };
     for (const row& r : rows)
         EXPECT_EQ(visa_dnssd_t::resource_for(r.service), r.resource) << r.service.type << " " << r.service.address;
