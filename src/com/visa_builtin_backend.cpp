@@ -163,7 +163,10 @@ ViStatus visa_builtin_backend_t::open(ViSession rm, const char* name, ViUInt32, 
         link = vxi;
     }
     if (status != VI_SUCCESS) {
-        t_open_failure = link ? connect_failure_text(visa_tcp_t::last_connect_error()) : std::string();
+        // The instrument's own words or the phase that failed, else what the connection said.
+        t_open_failure = !link ? std::string()
+                         : !link->peer_text().empty() ? link->peer_text()
+                                                      : connect_failure_text(visa_tcp_t::last_connect_error());
         return status;
     }
     t_open_failure.clear();

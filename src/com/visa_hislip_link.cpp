@@ -95,12 +95,23 @@ ViStatus visa_hislip_link_t::_receive(int fd, header_t& h, std::vector<uint8_t>&
     h.control = raw[3];
     h.parameter = static_cast<uint32_t>(big_endian(raw + 4, 4));
     h.length = big_endian(raw + 8, 8);
-    // Checked before anything is sized by it.
-    if (h.length > most)
+    // Checked before anything is sized by it. An error's text may be long: its start is
+    // kept and the rest read past (up to a message's size), the stream stays in step.
+    const bool error = h.type == FATAL_ERROR || h.type == ERROR;
+    if (h.length > most && !(error && h.length <= OWN_MAXIMUM))
         return VI_ERROR_RAW_RD_PROT_VIOL;
-    payload.resize(static_cast<size_t>(h.length));
-    if (h.length > 0 && !visa_tcp_t::receive_all(fd, payload.data(), payload.size(), deadline))
+    payload.resize(static_cast<size_t>(std::min(h.length, most)));
+    if (!payload.empty() && !visa_tcp_t::receive_all(fd, payload.data(), payload.size(), deadline))
         return visa_tcp_t::failure_status(VI_ERROR_CONN_LOST);
+    for (uint64_t left = h.length - payload.size(); left > 0;) {
+        uint8_t skip[4096];
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(left, sizeof skip));
+        if (!visa_tcp_t::receive_all(fd, skip, n, deadline))
+            return visa_tcp_t::failure_status(VI_ERROR_CONN_LOST);
+        left -= n;
+    }
+    if (h.length > payload.size())
+        payload.insert(payload.end(), {' ', '.', '.', '.'});  // cut
     return VI_SUCCESS;
 }
 
@@ -116,9 +127,24 @@ ViStatus visa_hislip_link_t::_server_error(const header_t& h, const std::vector<
     return VI_ERROR_IO;
 }
 
+ViStatus visa_hislip_link_t::_phase_failed(ViStatus status, const char* phase)
+{
+    // What the server said stays; otherwise the phase that did not get through.
+    if (m_peerText.empty()) {
+        if (status == VI_ERROR_TMO)
+            m_peerText = std::string("no answer to ") + phase;
+        else if (status == VI_ERROR_RAW_RD_PROT_VIOL)
+            m_peerText = std::string("the answer to ") + phase + " is not HiSLIP";
+        else if (status == VI_ERROR_CONN_LOST)
+            m_peerText = std::string("the server closed the connection at ") + phase;
+    }
+    return _broken(status);
+}
+
 ViStatus visa_hislip_link_t::open(const std::string& host, int port, const std::string& sub_address,
                                   uint32_t timeout_ms)
 {
+    m_peerText.clear();
     const visa_deadline_t deadline(timeout_ms);  // for the whole of opening
     m_sync = visa_tcp_t::connect(host, port, deadline);
     if (m_sync < 0)
@@ -131,15 +157,22 @@ ViStatus visa_hislip_link_t::open(const std::string& host, int port, const std::
         status = _receive(m_sync, h, payload, MOST_TEXT, deadline);
     if (status == VI_SUCCESS && (h.type == FATAL_ERROR || h.type == ERROR))
         return _broken(_server_error(h, payload) == VI_ERROR_CONN_LOST ? VI_ERROR_RSRC_NFOUND : VI_ERROR_IO);
-    if (status == VI_SUCCESS && (h.type != INITIALIZE_RESPONSE || (h.parameter >> 24) != 1))
-        status = VI_ERROR_RAW_RD_PROT_VIOL;  // not a session of protocol 1.x
+    // A server of a later protocol (2.0) speaks 1.0 with a 1.0 client: both use the lower one.
+    if (status == VI_SUCCESS && h.type != INITIALIZE_RESPONSE)
+        status = VI_ERROR_RAW_RD_PROT_VIOL;
+    if (status == VI_SUCCESS && (h.parameter >> 24) < 1) {
+        m_peerText = "the server speaks HiSLIP " + std::to_string(h.parameter >> 24) + "." +
+                     std::to_string((h.parameter >> 16) & 0xff) + ", older than 1.0";
+        status = VI_ERROR_RAW_RD_PROT_VIOL;
+    }
     if (status != VI_SUCCESS)
-        return _broken(status);
+        return _phase_failed(status, "Initialize");
+    m_version = std::min<uint32_t>(PROTOCOL_1_0, h.parameter >> 16);
     const uint32_t session = h.parameter & 0xffffu;
     m_overlapped = (h.control & 1) != 0;
     m_async = visa_tcp_t::connect(host, port, deadline);
     if (m_async < 0)
-        return _broken(visa_tcp_t::failure_status(VI_ERROR_RSRC_NFOUND));
+        return _phase_failed(visa_tcp_t::failure_status(VI_ERROR_RSRC_NFOUND), "the asynchronous channel's connect");
     status = _send(m_async, ASYNC_INITIALIZE, 0, session, nullptr, 0, deadline);
     if (status == VI_SUCCESS)
         status = _receive(m_async, h, payload, MOST_TEXT, deadline);
@@ -147,20 +180,45 @@ ViStatus visa_hislip_link_t::open(const std::string& host, int port, const std::
         return _broken(_server_error(h, payload));
     if (status == VI_SUCCESS && h.type != ASYNC_INITIALIZE_RESPONSE)
         status = VI_ERROR_RAW_RD_PROT_VIOL;
+    if (status != VI_SUCCESS)
+        return _phase_failed(status, "AsyncInitialize");
     uint8_t size[8];
     for (int i = 0; i < 8; ++i)
         size[i] = static_cast<uint8_t>(OWN_MAXIMUM >> (56 - 8 * i));
-    if (status == VI_SUCCESS)
-        status = _send(m_async, ASYNC_MAXIMUM_MESSAGE_SIZE, 0, 0, size, sizeof size, deadline);
+    status = _send(m_async, ASYNC_MAXIMUM_MESSAGE_SIZE, 0, 0, size, sizeof size, deadline);
     if (status == VI_SUCCESS)
         status = _receive(m_async, h, payload, MOST_TEXT, deadline);
+    if (status == VI_SUCCESS && (h.type == FATAL_ERROR || h.type == ERROR))
+        return _broken(_server_error(h, payload));
     if (status == VI_SUCCESS && (h.type != ASYNC_MAXIMUM_MESSAGE_SIZE_RESPONSE || payload.size() != 8))
         status = VI_ERROR_RAW_RD_PROT_VIOL;
     if (status != VI_SUCCESS)
-        return _broken(status);
+        return _phase_failed(status, "AsyncMaximumMessageSize");
     m_serverMaximum = big_endian(payload.data(), 8);
-    if (m_serverMaximum <= 16)
-        return _broken(VI_ERROR_RAW_RD_PROT_VIOL);  // no room for a single byte beside the header
+    // Room for a command beside the header, or every message would be cut into bytes.
+    if (m_serverMaximum < 16 + LEAST_PAYLOAD) {
+        m_peerText = "server maximum message size " + std::to_string(m_serverMaximum) + " is unusable";
+        return _broken(VI_ERROR_RAW_RD_PROT_VIOL);
+    }
+    return VI_SUCCESS;
+}
+
+ViStatus visa_hislip_link_t::_refusal(const visa_deadline_t& deadline)
+{
+    uint8_t byte;
+    const ssize_t n = m_sync >= 0 ? ::recv(m_sync, &byte, 1, MSG_PEEK | MSG_DONTWAIT) : -1;
+    if (n <= 0)
+        return VI_SUCCESS;  // nothing said (or the connection's end, which the send reports)
+    header_t h;
+    std::vector<uint8_t> payload;
+    const ViStatus status = _receive(m_sync, h, payload, MOST_TEXT, deadline.at_most(CLOSE_MS));
+    if (status != VI_SUCCESS)
+        return _broken(status);
+    if (h.type == FATAL_ERROR || h.type == ERROR) {
+        const ViStatus error = _server_error(h, payload);
+        return h.type == FATAL_ERROR ? _broken(error) : error;
+    }
+    // Anything else (a stale reply) is dropped, as a read would.
     return VI_SUCCESS;
 }
 
@@ -196,6 +254,11 @@ ViStatus visa_hislip_link_t::write(const uint8_t* data, uint32_t count, uint32_t
         const uint8_t control = m_rmtDelivered ? 1 : 0;
         const ViStatus status =
             _send(m_sync, last ? DATA_END : DATA, control, m_messageId, data + written, piece, deadline);
+        // The server's refusal (Error, FatalError) may already be waiting: its words, not a
+        // lost connection or a later timeout, are the reason.
+        const ViStatus refused = _refusal(deadline);
+        if (refused != VI_SUCCESS)
+            return refused;
         if (status != VI_SUCCESS)
             return _broken(status);
         m_rmtDelivered = false;

@@ -18,6 +18,8 @@ class visa_hislip_link_t : public visa_link_t {
 public:
     // What this client accepts in one message (the usual 1 MiB).
     static constexpr uint64_t OWN_MAXIMUM = uint64_t(1) << 20;
+    // The least a server must take in one message beside the header.
+    static constexpr uint64_t LEAST_PAYLOAD = 64;
 
     ~visa_hislip_link_t() override;
 
@@ -27,6 +29,9 @@ public:
     tarvex_visa::ViStatus read(uint8_t* buffer, uint32_t count, uint32_t& got) override;
     uint64_t server_maximum() const { return m_serverMaximum; }
     bool overlapped() const { return m_overlapped; }
+    // The protocol version both sides speak (major in the high byte): 1.0 with any server
+    // of 1.0 or later.
+    uint32_t version() const { return m_version; }
 
 private:
     struct header_t {
@@ -42,6 +47,11 @@ private:
                                    const visa_deadline_t& deadline);
     tarvex_visa::ViStatus _server_error(const header_t& h, const std::vector<uint8_t>& payload);
     tarvex_visa::ViStatus _broken(tarvex_visa::ViStatus status);
+    // Closes after a failed phase of opening, naming it where the server said nothing.
+    tarvex_visa::ViStatus _phase_failed(tarvex_visa::ViStatus status, const char* phase);
+    // An Error or FatalError the server has sent meanwhile on the synchronous channel, as a
+    // status with its text; VI_SUCCESS when there is none.
+    tarvex_visa::ViStatus _refusal(const visa_deadline_t& deadline);
     bool _async_alive() const;
     void _close();
 
@@ -52,6 +62,7 @@ private:
     bool m_rmtDelivered = false;  // a whole reply was handed over since the last message sent
     bool m_overlapped = false;
     uint64_t m_serverMaximum = 0;
+    uint32_t m_version = 0;
     std::vector<uint8_t> m_reply;  // received and not yet handed out
     size_t m_replyAt = 0;
     bool m_replyEnded = false;

@@ -54,9 +54,10 @@ bool visa_resource_t::open(visa_access_mode_t mode, u32 timeout_ms)
     const ViStatus status = viOpen(manager->session(), name.constData(), mode, timeout_ms, &m_session);
     if (status != VI_SUCCESS) {  // warnings count as failures too
         _fail(status, timeout_ms);
-        const std::string why = tarvex_visa::open_failure_text();
-        if (!why.empty())  // "connection refused" says more than "resource not found"
-            m_lastError = QString::fromStdString(why);
+        // "connection refused", "no answer to AsyncInitialize" say more than the status.
+        const QString why = QString::fromStdString(tarvex_visa::open_failure_text());
+        if (!why.isEmpty())
+            m_lastError = status == VI_ERROR_TMO ? why + " (" + m_lastError + ")" : why;
         qDebug().noquote() << "Open resource" << QString("\"%1\"").arg(m_name) << "failed:" << m_lastError;
         m_session = 0;
         return false;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -58,9 +59,11 @@ TEST(hostile_peers, each_fails_within_its_deadline_with_bounded_memory)
         {"huge-record", VXI11, true, 1000, "broke the protocol"},
         {"long-reply", VXI11, true, 1000, "broke the protocol"},
         {"stream", SOCKET, true, 3500, ""},
-        {"hs-prologue", HISLIP, false, 1000, "broke the protocol"},
-        {"hs-version", HISLIP, false, 1000, "broke the protocol"},
-        {"hs-silent", HISLIP, false, 3500, "timeout after 2.0 s"},
+        // HiSLIP: each phase of opening names itself, the server's words come whole or cut.
+        {"hs-prologue", HISLIP, false, 1000, "the answer to Initialize is not HiSLIP"},
+        {"hs-silent", HISLIP, false, 3500, "no answer to AsyncInitialize (timeout after 2.0 s)"},
+        {"hs-fatal-long", HISLIP, false, 1000, "HiSLIP fatal error 4: too many clients xxx"},
+        {"hs-max0", HISLIP, false, 1000, "server maximum message size 0 is unusable"},
         {"hs-huge", HISLIP, true, 1000, "broke the protocol"},
     };
     visa_resource_manager_t manager;
@@ -80,6 +83,8 @@ TEST(hostile_peers, each_fails_within_its_deadline_with_bounded_memory)
         EXPECT_TRUE(resource.idn().isEmpty());
         EXPECT_FALSE(resource.last_error().isEmpty());
         EXPECT_TRUE(resource.last_error().contains(r.why)) << resource.last_error().toStdString();
+        EXPECT_LT(resource.last_error().size(), 5000);  // a long text is cut
+        EXPECT_FALSE(resource.last_error().contains(QRegularExpression("^-?\\d"))) << resource.last_error().toStdString();
         if (QString(r.mode) == "endless-read" || QString(r.mode) == "stream") {
             EXPECT_TRUE(resource.last_error().contains("longer than 1048576 bytes") ||
                         resource.last_error().contains("timeout after 2.0 s"))
@@ -87,6 +92,16 @@ TEST(hostile_peers, each_fails_within_its_deadline_with_bounded_memory)
         }
         EXPECT_LT(resident_mb() - before, 64);  // nothing sized by the peer
     }
+}
+
+TEST(hostile_peers, a_hislip_server_of_a_later_version_speaks_1_0)
+{
+    hostile_t peer("hs-version");  // InitializeResponse names protocol 2.0
+    ASSERT_TRUE(peer.ready());
+    visa_resource_manager_t manager;
+    visa_resource_t resource(peer.hislip_resource(), &manager);
+    ASSERT_TRUE(resource.open(tarvex_visa::VI_NO_LOCK, 2000)) << resource.last_error().toStdString();
+    EXPECT_EQ(resource.idn(), "Tarvex Labs,HOSTILE-1,0001,1.0");
 }
 
 TEST(hostile_peers, downloads_fail_with_the_reason_and_the_worker_stops_while_a_peer_stalls)

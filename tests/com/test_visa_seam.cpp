@@ -244,11 +244,25 @@ TEST(visa_seam, hislip_sizes_errors_and_dropped_channels)
         EXPECT_TRUE(r.last_error().contains("HiSLIP error 128: waveform memory full")) << r.last_error().toStdString();
     }
     {
+        // A FatalError in the middle of a download: the reason is the server's, not a lost
+        // connection or a timeout.
+        fake_instrument_process_t fake({"--hislip-fatal-mid-write", "--hislip-max", "4096"});
+        ASSERT_TRUE(fake.ready());
+        visa_resource_t r(fake.hislip_resource(), &manager);
+        ASSERT_TRUE(r.open(VI_NO_LOCK, 2000));
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(r.write(com_main_t::download_message(payload_of(1 << 20), false)), 0u);
+        EXPECT_LT(t.elapsed(), 1000);
+        EXPECT_TRUE(r.last_error().contains("HiSLIP fatal error 6: waveform refused: no free memory segment"))
+            << r.last_error().toStdString();
+    }
+    {
         fake_instrument_process_t fake({"--hislip-fatal"});
         ASSERT_TRUE(fake.ready());
         visa_resource_t r(fake.hislip_resource(), &manager);
         EXPECT_FALSE(r.open(VI_NO_LOCK, 2000));
-        EXPECT_FALSE(r.last_error().isEmpty());
+        EXPECT_EQ(r.last_error(), "HiSLIP fatal error 4: too many clients");
     }
     {
         fake_instrument_process_t fake({"--hislip-drop-async"});

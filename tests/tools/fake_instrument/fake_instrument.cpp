@@ -14,7 +14,9 @@
 // --query-ms N (every "*OPC?" and "SYST:ERR?" is answered N ms late, on every link),
 // --hislip-port P (0: any), --hislip-max N (the largest HiSLIP message it takes, header
 // counted; 1048576), --hislip-error (a download is answered with HiSLIP Error 128),
-// --hislip-fatal (Initialize is answered with FatalError 4), --hislip-drop-async (the
+// --hislip-fatal (Initialize is answered with FatalError 4), --hislip-fatal-mid-write (the
+// first Data piece of a download is answered with FatalError 6 and the session closed),
+// --hislip-drop-async (the
 // asynchronous channel closes once the session is up), --answer-broadcast (answers a
 // portmapper query on UDP at any address of the portmapper port: for tests inside their own
 // network namespace only, where loopback is the only interface).
@@ -58,6 +60,7 @@ struct options_t {
     unsigned long long hislip_max = 1 << 20;
     bool hislip_error = false;
     bool hislip_fatal = false;
+    bool hislip_fatal_mid_write = false;
     bool hislip_drop_async = false;
     bool answer_broadcast = false;
 };
@@ -368,6 +371,11 @@ void serve_hislip_sync(int fd)
             break;
         if (m.type != 6 && m.type != 7)
             continue;
+        if (g_options.hislip_fatal_mid_write && m.type == 6 && message.empty() && m.payload.size() >= 5 &&
+            std::memcmp(m.payload.data(), "IQDA ", 5) == 0) {
+            hs_send(fd, 2, 6, 0, "waveform refused: no free memory segment");
+            break;
+        }
         if (m.payload.size() + 16 > g_options.hislip_max) {
             hs_send(fd, 3, 4, 0, "message too large");  // Error 4, the message is dropped
             message.clear();
@@ -485,6 +493,7 @@ void parse(int argc, char** argv)
         else if (a == "--hislip-max") g_options.hislip_max = std::strtoull(next, nullptr, 10), ++i;
         else if (a == "--hislip-error") g_options.hislip_error = true;
         else if (a == "--hislip-fatal") g_options.hislip_fatal = true;
+        else if (a == "--hislip-fatal-mid-write") g_options.hislip_fatal_mid_write = true;
         else if (a == "--hislip-drop-async") g_options.hislip_drop_async = true;
         else if (a == "--answer-broadcast") g_options.answer_broadcast = true;
         else if (a == "--partial") g_options.partial = true;

@@ -18,6 +18,8 @@
 //   hs-version    HiSLIP: InitializeResponse names protocol 2.0, which a 1.0 client cannot use
 //   hs-silent     HiSLIP: AsyncInitialize is never answered
 //   hs-huge       HiSLIP: a query is answered with a DataEnd that declares 2^40 bytes
+//   hs-fatal-long HiSLIP: Initialize is answered with FatalError 4 and a text of 100 000 bytes
+//   hs-max0       HiSLIP: the server's maximum message size is 0
 // --portmap-port P (111), --core-port P (0: any), --socket-port P (0: any).
 // Prints "ready portmap=<port> core=<port> socket=<port> hislip=<port>" once it listens.
 
@@ -241,7 +243,11 @@ void serve_hislip(int fd)
             break;
         const uint8_t type = h[2];
         std::vector<uint8_t> out;
-        if (type == 0) {  // Initialize
+        if (type == 0 && g_mode == "hs-fatal-long") {  // Initialize, refused at length
+            const std::string text = "too many clients " + std::string(100000 - 17, 'x');
+            out = hs(2, 4, 0, text.size());
+            out.insert(out.end(), text.begin(), text.end());
+        } else if (type == 0) {  // Initialize
             const uint32_t version = g_mode == "hs-version" ? 0x0200u : 0x0100u;
             out = hs(1, 0, version << 16 | 1u, 0, g_mode != "hs-prologue");
         } else if (type == 17) {  // AsyncInitialize
@@ -253,7 +259,7 @@ void serve_hislip(int fd)
         } else if (type == 15) {  // AsyncMaximumMessageSize
             out = hs(16, 0, 0, 8);
             put(out, 0);
-            put(out, 1u << 20);
+            put(out, g_mode == "hs-max0" ? 0u : 1u << 20);
         } else if (type == 7) {  // DataEnd: a query's end
             uint32_t id = 0;
             for (int i = 4; i < 8; ++i)
