@@ -227,6 +227,8 @@ dp_main_t::extras_t dp_main_t::_finish(result_t& r)
         x.figures.evm = evm;
         x.figures.eye = std::move(drawn);
         x.figures.impairments = m_impairmentsResult;
+        if (r.iq == &m_iqWaveform.get_iq_data())
+            x.figures.seam_offset_hz = m_iqWaveform.current().seam_offset_hz();
         // Measured back only when something was applied (a clean design has nothing to find).
         if (m_impairmentsResult.applied && r.iq == &m_iqWaveform.get_iq_data())
             x.figures.fit = lib_impairment_fit_t::of_design(m_iqWaveform.current());

@@ -1,5 +1,8 @@
 #include "lib_fft_butterflies.h"
 
+#include "lib_report.h"
+#include <string>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -223,8 +226,18 @@ lib_fft_butterflies_t::isa_t chosen()
     if (env == nullptr)
         return best;
     for (isa_t isa : {isa_t::SCALAR, isa_t::SSE2, isa_t::AVX2})
-        if (std::strcmp(env, lib_fft_butterflies_t::name(isa)) == 0 && lib_fft_butterflies_t::supported(isa))
-            return isa;
+        if (std::strcmp(env, lib_fft_butterflies_t::name(isa)) == 0) {
+            if (lib_fft_butterflies_t::supported(isa))
+                return isa;
+            lib_report_t::line("lib_fft_butterflies_t", std::string("TARVEX_FFT_ISA=") + env +
+                                                             " is not supported by this processor; using " +
+                                                             lib_fft_butterflies_t::name(best));
+            return best;
+        }
+    // A typing error must not pass for a choice made.
+    lib_report_t::line("lib_fft_butterflies_t", std::string("TARVEX_FFT_ISA=") + env +
+                                                     " is ignored (valid: scalar, sse2, avx2); using " +
+                                                     lib_fft_butterflies_t::name(best));
     return best;
 }
 

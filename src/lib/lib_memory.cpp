@@ -1,5 +1,7 @@
 #include "lib_memory.h"
 
+#include "lib_report.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +34,9 @@ huge_mode_t huge_mode()
         return huge_mode_t::ALWAYS;
     if (v != nullptr && std::strcmp(v, "0") == 0)
         return huge_mode_t::NEVER;
+    if (v != nullptr && *v != '\0')
+        lib_report_t::line("lib_memory_t", std::string("TARVEX_HUGE_PAGES=") + v +
+                                               " is ignored (valid: 1 always, 0 never; unset: while free)");
     return huge_mode_t::AUTO;
 }
 

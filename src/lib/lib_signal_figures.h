@@ -32,6 +32,8 @@ struct lib_signal_figures_t {
     lib_impairments_result_t impairments;
     // The impairments measured back from the symbols (invalid when none were applied).
     lib_impairment_fit_t fit;
+    // FSK and MSK: the constant frequency offset that closes the phase over the loop (Hz).
+    double seam_offset_hz = 0.0;
 
     static constexpr double CCDF_SHARES[4] = {0.1, 0.01, 0.001, 0.0001};
     static constexpr double CCDF_CURVE_STEP_DB = lib_ccdf_bins_t::STEP_DB;

@@ -105,11 +105,9 @@ void lib_symbol_data_t::_get_pn_default_seed_mask(uint32_t order, uint32_t& seed
 
 // The PN register in Galois form, shifting right: the output bit is bit 0 of the state;
 // after the shift, an output of 1 XORs the mask (bits order-1 and tap-1) back in. The seed
-// is tap ones. The output then obeys b[n+order] = b[n+order-tap] XOR b[n], that is the
-// characteristic polynomial x^order + x^(order-tap) + 1: x^7+x+1 (PN7), x^9+x^4+1 (PN9),
-// x^15+x+1 (PN15), x^23+x^5+1 (PN23). These are the reciprocals of the usual test-pattern
-// trinomials x^7+x^6+1, x^9+x^5+1, x^15+x^14+1, x^23+x^18+1: the same maximal-length
-// sequences run backwards in time. A test checks the recurrence for every order.
+// is tap ones. The output then obeys b[n] = b[n-tap] XOR b[n-order], the usual test-pattern
+// trinomials x^7+x^6+1 (PN7), x^9+x^5+1 (PN9: b[n] = b[n-5] XOR b[n-9]), x^15+x^14+1 (PN15)
+// and x^23+x^18+1 (PN23). A test checks the recurrence for every order.
 void lib_symbol_data_t::_generate_pn_sequence(uint32_t order, lib_bit_arr_t& bits)
 {
     // 1 << 32 would be undefined; orders that large are capped by MAX_PN_BITS anyway.

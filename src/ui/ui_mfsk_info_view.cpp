@@ -14,8 +14,15 @@ ui_mfsk_info_view_t::ui_mfsk_info_view_t(QWidget* parent)
     : QFrame(parent),
       m_table(new ui_table_view_t(this)),
       m_model(new QStandardItemModel(0, 3, this)),
-      m_aliasWarning(new QLabel(this))
+      m_aliasWarning(new QLabel(this)),
+      m_seamNote(new QLabel(this))
 {
+    m_seamNote->setObjectName("MfskSeamNote");
+    m_seamNote->setWordWrap(true);
+    m_seamNote->setToolTip("The loop's total phase advance is spread over its samples as a constant frequency "
+                           "offset (at most fs/(2(N-1)) for N samples), so that the looped waveform has no "
+                           "phase jump at its seam.");
+    m_seamNote->hide();
     m_aliasWarning->setObjectName("MfskAliasWarning");
     m_aliasWarning->setStyleSheet("color: #f55;");
     m_aliasWarning->setWordWrap(true);
@@ -34,6 +41,7 @@ ui_mfsk_info_view_t::ui_mfsk_info_view_t(QWidget* parent)
     connect(vm_main_t::instance(), &vm_main_t::sig_update_fsk_dev_table_data, this, &ui_mfsk_info_view_t::refresh);
     // The sample rate changes with the symbol rate and oversampling: the warning follows.
     connect(vm_main_t::instance(), &vm_main_t::sig_update_ui, this, &ui_mfsk_info_view_t::refresh);
+    connect(vm_main_t::instance(), &vm_main_t::sig_update_waveform_data, this, &ui_mfsk_info_view_t::refresh);
 }
 
 std::vector<uint32_t> ui_mfsk_info_view_t::symbol_order(uint32_t m)
@@ -78,13 +86,18 @@ void ui_mfsk_info_view_t::refresh()
                                     "they alias. Raise the oversampling or lower the deviation.")
                                 .arg(outer / 1000.0, 0, 'g', 6)
                                 .arg(nyquist / 1000.0, 0, 'g', 6));
+    const bool computed = vm->m_modulationType == PLIB_MODULATOR_MFSK && vm->m_signalFigures.valid;
+    m_seamNote->setVisible(computed);
+    m_seamNote->setText(QString("Loop seam: %1 Hz frequency offset applied").arg(vm->m_signalFigures.seam_offset_hz, 0, 'f', 3));
     _place();
 }
 
 void ui_mfsk_info_view_t::_place()
 {
     const int warning = m_aliasWarning->isVisible() ? m_aliasWarning->heightForWidth(width()) : 0;
-    m_table->setGeometry(rect().adjusted(0, 0, 0, -warning));
+    const int seam = m_seamNote->isVisible() ? m_seamNote->heightForWidth(width()) : 0;
+    m_table->setGeometry(rect().adjusted(0, 0, 0, -warning - seam));
+    m_seamNote->setGeometry(0, height() - warning - seam, width(), seam);
     m_aliasWarning->setGeometry(0, height() - warning, width(), warning);
 }
 

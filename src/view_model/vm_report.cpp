@@ -135,6 +135,8 @@ QJsonObject vm_report_t::build(const vm_main_t& vm)
         full.insert("impairments", impairments_of(vm));
     if (vm.crest_in_files() && f.valid)
         full.insert("crest_reduction", crest_of(vm));
+    if (vm.m_modulationType == PLIB_MODULATOR_MFSK && f.valid)
+        full.insert("fsk_seam_offset_hz", f.seam_offset_hz);
     // The seed the random parts were drawn from (the clock's when none was set): set it as
     // m_randomSeed to repeat the run. As text: 64 bits.
     if (vm.m_seedUsed != 0)

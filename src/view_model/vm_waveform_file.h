@@ -35,7 +35,8 @@ public:
     static QByteArray read_head(const QString& path, QString* error = nullptr, qint64* size = nullptr);
     static constexpr qint64 MAX_HEADER = 65536;
 
-    // qRound(x * 32768) - 1, saturated to 16 bits; NaN codes as 0.0.
+    // The native coding: qRound(x * 32768) - 1, saturated to 16 bits (0.0 is stored as -1,
+    // and a reader that takes n / 32768 sees -1 LSB of DC); NaN codes as 0.0.
     static int16_t encode_component(double x);
     static double decode_component(int16_t n) { return (n + 1) / 32768.0; }
     static QByteArray encode_samples(const lib_iq_data_arr_t& samples);

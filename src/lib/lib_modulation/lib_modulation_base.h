@@ -26,6 +26,9 @@ public:
     virtual bool set_filter_type(int32_t type);
     virtual bool set_oversampling_ratio(uint32_t ratio);
     virtual void generate();
+    // The constant frequency offset (Hz) the last waveform was given so that its phase closes
+    // over the loop; 0 for families that need none.
+    virtual double seam_offset_hz() const { return 0.0; }
     virtual void _set_constellation_inst() = 0;
 
     // Applies every step of the configuration, even after one failed; true when all succeeded.

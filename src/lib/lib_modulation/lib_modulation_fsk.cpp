@@ -117,6 +117,7 @@ void lib_modulation_fsk_t::_integrate_phase(const lib_iq_data_arr_t& x, uint32_t
     const double w = f * 2.0 * M_PI / static_cast<double>(rate);
     const size_t n = x.size();
     m_iqData.clear();
+    m_seamOffsetHz = 0.0;
     if (n == 0)
         return;
     double total = 0.0;
@@ -125,6 +126,8 @@ void lib_modulation_fsk_t::_integrate_phase(const lib_iq_data_arr_t& x, uint32_t
     total = lib_common_t::wrap_phase(total);
     // Spread the folded total advance so the phase returns near its start at the seam.
     const double c = n > 1 ? total / static_cast<double>(n - 1) : 0.0;
+    // -c radians a sample, as a frequency at the output rate.
+    m_seamOffsetHz = -c * static_cast<double>(m_symbolRate) * m_oversamplingRatio / (2.0 * M_PI);
     lib_memory_t::reserve(m_iqData, n);
     m_iqData.resize(n);
     double phi = 0.0;

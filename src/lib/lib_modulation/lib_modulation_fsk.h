@@ -20,6 +20,8 @@ public:
     bool set_filter_type(int32_t type) override;
     void generate() override;
     void _set_constellation_inst() override;
+    // At most fs/(2(N-1)) for N samples: the folded phase advance spread over the loop.
+    double seam_offset_hz() const override { return m_seamOffsetHz; }
 
     // Integrates the filtered frequency values x into the output (unit circle times full scale).
     void _integrate_phase(const lib_iq_data_arr_t& x, uint32_t ratio_factor);
@@ -35,4 +37,5 @@ private:
     lib_constellation_fsk_t m_fsk{24};
     lib_constellation_msk_t m_msk{25};
     lib_iq_data_arr_t m_frequency;  // reused between waveforms
+    double m_seamOffsetHz = 0.0;
 };
