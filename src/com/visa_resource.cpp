@@ -101,8 +101,8 @@ u32 visa_resource_t::write(const QString& command)
         return written;
     }
     _fail(status, m_timeoutMs);
-    std::printf("cmd: '%s' exec error -> %d\n", command.toUtf8().constData(), status);
-    std::fflush(stdout);
+    // The reason in words, on the debug channel (standard output may be a script's data).
+    qDebug().noquote() << "command" << command << "failed:" << m_lastError;
     return 0;
 }
 

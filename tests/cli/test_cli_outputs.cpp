@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <tuple>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -169,4 +170,44 @@ TEST(cli_outputs, inputs_that_are_not_state_files_are_named_as_what_they_are)
     const run_t empty = run_cli({"--download", "", "--output", dir.filePath("e.ARB")});
     EXPECT_EQ(empty.code, 2);
     EXPECT_TRUE(empty.err.contains("--download needs a resource")) << empty.err.toStdString();
+}
+
+TEST(cli_outputs, the_usage_and_the_manual_page_name_every_option)
+{
+    QProcess p;
+    p.start(TARVEX_CLI_PATH, {"--help"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString usage = out.section("\n\n", 0, 0);  // the usage lines, before the first blank one
+    const QByteArray man = read_all(QString(TARVEX_SOURCE_DIR) + "/docs/man/tarvex-cli.1");
+    const QByteArray synopsis = man.mid(man.indexOf(".SH SYNOPSIS"), man.indexOf(".SH DESCRIPTION") - man.indexOf(".SH SYNOPSIS"));
+    for (const char* option : {"--state", "--set", "--strict", "--output", "--spectrum", "--report", "--download",
+                               "--timeout", "--list", "--discover", "--help"}) {
+        EXPECT_TRUE(usage.contains(option)) << option;
+        EXPECT_TRUE(out.count(option) >= 2) << option << ": described below the usage too";
+        EXPECT_TRUE(QString::fromUtf8(synopsis).replace("\\-", "-").contains(option)) << option;
+    }
+    for (const char* variable : {"TARVEX_FFT_ISA", "TARVEX_HUGE_PAGES", "TARVEX_VISA_LIBRARY", "TARVEX_VISA_RESOURCES"})
+        EXPECT_TRUE(man.contains(variable)) << variable;
+}
+
+TEST(cli_outputs, a_misspelt_environment_variable_is_named)
+{
+    QTemporaryDir tmp;
+    for (const auto& [name, value, says] :
+         {std::tuple{"TARVEX_FFT_ISA", "bogus", "TARVEX_FFT_ISA=bogus is ignored (valid: scalar, sse2, avx2)"},
+          std::tuple{"TARVEX_HUGE_PAGES", "yes", "TARVEX_HUGE_PAGES=yes is ignored"}}) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(name, value);
+        p.setProcessEnvironment(env);
+        // Large enough for the big arrays' page advice to be asked for.
+        p.start(TARVEX_CLI_PATH, {"--set", "m_symbolLength=100000", "--set", "m_oversampling=32", "--output",
+                                  tmp.filePath("e.ARB")});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_TRUE(err.contains(says)) << err.toStdString();
+        EXPECT_EQ(err.count(says), 1) << "said once";
+    }
 }

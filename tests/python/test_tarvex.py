@@ -400,3 +400,15 @@ except KeyboardInterrupt:
         assert float(words[2]) < 0.5
     finally:
         slow.close()
+
+
+@pytest.mark.parametrize("modulation", ["MSK", "4FSK"])
+def test_the_fsk_seam_offset_is_reported_and_closes_the_loop(modulation):
+    r = tarvex.Design(modulation=modulation, symbols=333, oversampling=8).compute()
+    n, fs = r.samples.size, r.sample_rate
+    offset = r.figures["fsk_seam_offset_hz"]
+    assert abs(offset) <= fs / (2 * (n - 1)) * (1 + 1e-12)
+    # With the offset the looped phase steps no further at the seam than anywhere inside.
+    steps = np.angle(r.samples[1:] * np.conj(r.samples[:-1]))
+    seam = np.angle(r.samples[0] * np.conj(r.samples[-1]))
+    assert abs(seam) <= np.max(np.abs(steps)) * 1.01
