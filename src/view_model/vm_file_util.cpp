@@ -2,13 +2,14 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFile>
 #include <QStandardPaths>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 
 #include "vm_host.h"
+#include "vm_output_set.h"
 
 namespace {
 
@@ -46,15 +47,15 @@ QString vm_file_util_t::write_warning_text(const QString& path, const QString& r
 
 bool vm_file_util_t::write_file(vm_host_t& host, const QString& path, const QByteArray& bytes, QString* error)
 {
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok) {
-        host.busy_on(QString());
-        ok = file.write(bytes) == bytes.size() && file.commit();
-        host.busy_off();
-    }
+    // Through a temporary file beside it, with the system's own words for a failure ("No
+    // space left on device").
+    vm_output_set_t file;
+    QString text;
+    host.busy_on(QString());
+    const bool ok = file.stage(QFile::encodeName(path), bytes, text) && file.commit(text);
+    host.busy_off();
     if (!ok) {
-        const QString reason = file.errorString();
+        const QString reason = file.last_reason();
         if (error)
             *error = reason;
         host.show_message(vm_host_t::message_t::WARNING, write_warning_text(path, reason));

@@ -110,16 +110,14 @@ bool vm_output_set_t::stage(const QByteArray& path, const QByteArray& bytes, QSt
     struct stat target {};
     if (::stat(path.constData(), &target) == 0 && S_ISDIR(target.st_mode)) {
         // Found now, not when the set is put in place half-way.
-        error = "cannot write " + display(path) + ": " + QString::fromLocal8Bit(std::strerror(EISDIR));
-        return false;
+        return _failed(path, EISDIR, error);
     }
     const QByteArray temp = temp_path_for(path);
     const int slot = take_slot(temp);
     const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
-        error = "cannot write " + display(path) + ": " + QString::fromLocal8Bit(std::strerror(errno));
         free_slot(slot);
-        return false;
+        return _failed(path, errno, error);
     }
     m_staged.push_back({path, temp, slot});
     if (S_ISREG(target.st_mode))
@@ -127,11 +125,8 @@ bool vm_output_set_t::stage(const QByteArray& path, const QByteArray& bytes, QSt
     const bool written = write_all(fd, bytes.constData(), bytes.size());
     const int write_errno = errno;
     const bool closed = ::close(fd) == 0;  // a network file system may report only here
-    if (!written || !closed) {
-        error = "cannot write " + display(path) + ": " +
-                QString::fromLocal8Bit(std::strerror(!written ? write_errno : errno));
-        return false;
-    }
+    if (!written || !closed)
+        return _failed(path, !written ? write_errno : errno, error);
     return true;
 }
 
@@ -140,16 +135,21 @@ bool vm_output_set_t::commit(QString& error)
     const signals_held_t held;
     for (size_t i = 0; i < m_staged.size(); ++i) {
         staged_t& s = m_staged[i];
-        if (::rename(s.temp.constData(), s.path.constData()) != 0) {
-            error = "cannot write " + display(s.path) + ": " + QString::fromLocal8Bit(std::strerror(errno));
-            return false;  // the rest are removed with the set
-        }
+        if (::rename(s.temp.constData(), s.path.constData()) != 0)
+            return _failed(s.path, errno, error);  // the rest are removed with the set
         free_slot(s.slot);
         s.slot = -1;
         s.temp.clear();
     }
     m_staged.clear();
     return true;
+}
+
+bool vm_output_set_t::_failed(const QByteArray& path, int error_number, QString& error)
+{
+    m_reason = QString::fromLocal8Bit(std::strerror(error_number));
+    error = "cannot write " + display(path) + ": " + m_reason;
+    return false;
 }
 
 void vm_output_set_t::remove_on_signals()

@@ -21,6 +21,8 @@ public:
     bool stage(const QByteArray& path, const QByteArray& bytes, QString& error);
     // Renames every staged file into place, with SIGINT and SIGTERM held back meanwhile.
     bool commit(QString& error);
+    // The system's words for the last failure alone ("No space left on device").
+    QString last_reason() const { return m_reason; }
 
     // From now on SIGINT and SIGTERM remove the temporaries of every set and end the
     // process with 130 and 143. For programs that own their signals (the command line).
@@ -34,5 +36,8 @@ private:
         QByteArray temp;
         int slot;
     };
+    bool _failed(const QByteArray& path, int error_number, QString& error);
+
     std::vector<staged_t> m_staged;
+    QString m_reason;
 };
