@@ -183,16 +183,11 @@ TEST(vchart_axis, tick_count_and_labels)
     bottom.set_view_box(&vb);
     vb.set_range(0, 2e6, -0.002, 0.002);
     EXPECT_EQ(bottom.tick_count(), 11);
-    const QStringList x = bottom.tick_labels();
-    EXPECT_EQ(x.front(), "0");
-    EXPECT_EQ(x.at(1), "200 k");
-    EXPECT_EQ(x.back(), "2 M");
-    left.setFixedHeight(60);  // 5 ticks: -2, -1, 0, 1, 2 m
-    const QStringList y = left.tick_labels();
-    ASSERT_EQ(y.size(), 5);
-    EXPECT_EQ(y.front(), "-2.000 m");
-    EXPECT_EQ(y.at(2), "0.000 m");
-    EXPECT_EQ(y.back(), "2.000 m");
+    // Round steps, one prefix for the axis, the same decimals on every tick, zero as "0".
+    EXPECT_EQ(bottom.tick_labels(), QStringList({"0", "0.2 M", "0.4 M", "0.6 M", "0.8 M", "1.0 M", "1.2 M", "1.4 M",
+                                                 "1.6 M", "1.8 M", "2.0 M"}));
+    left.setFixedHeight(60);  // room for 5 ticks: -2, -1, 0, 1, 2 m
+    EXPECT_EQ(left.tick_labels(), QStringList({"-2 m", "-1 m", "0", "1 m", "2 m"}));
 
     ui_vchart_plot_item_t plot;
     ui_vchart_axis_item_t* before = plot.get_axis(Qt::TopEdge);
@@ -386,7 +381,9 @@ TEST(vchart_axis, labels_never_overlap_run_over_the_title_or_leave_the_axis)
                             << placed[i].second.toStdString() << " over " << placed[j].second.toStdString();
                 }
                 if (edge == Qt::LeftEdge && r.size.height() >= 160) {
-                    EXPECT_GE(placed.size(), 2) << axis->tick_labels().join(" | ").toStdString();  // room: some show
+                    EXPECT_GE(placed.size(), 2) << axis->tick_labels().join(" | ").toStdString() << " range "
+                                                << axis->view_box()->range().y_min << " "
+                                                << axis->view_box()->range().y_max;  // room: some show
                 }
             }
     }

@@ -3,11 +3,11 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QSet>
 #include <algorithm>
 #include <cmath>
 
 #include "ui_value_format.h"
+#include "ui_vchart_ticks.h"
 #include "ui_vchart_view_box.h"
 
 ui_vchart_axis_item_t::ui_vchart_axis_item_t(Qt::Edge edge, ui_vchart_graphics_t* parent_item, QWidget* parent)
@@ -75,12 +75,7 @@ QVector<double> ui_vchart_axis_item_t::tick_values() const
     const double lo = is_horizontal() ? r.x_min : r.y_min, hi = is_horizontal() ? r.x_max : r.y_max;
     if (is_log())
         return log_tick_values(lo, hi);
-    const int n = tick_count();
-    if (n == 1)
-        ticks.append(lo);
-    for (int i = 0; n > 1 && i < n; ++i)
-        ticks.append(lo + i * (hi - lo) / (n - 1));
-    return ticks;
+    return ui_vchart_ticks_t::choose(lo, hi, tick_count()).values();
 }
 
 bool ui_vchart_axis_item_t::is_log() const
@@ -104,67 +99,22 @@ QVector<double> ui_vchart_axis_item_t::log_tick_values(double lo, double hi)
     return ticks;
 }
 
-namespace {
-
-bool all_distinct(const QStringList& labels)
-{
-    return QSet<QString>(labels.begin(), labels.end()).size() == labels.size();
-}
-
-}  // namespace
-
 QStringList ui_vchart_axis_item_t::tick_labels() const
 {
-    const QVector<double> ticks = tick_values();
-    // Start with the usual digits and add more while neighbouring ticks would read alike
-    // (a zoomed-in range far from zero).
-    constexpr int MAX_DIGITS = 15;
     QStringList labels;
+    if (!m_viewBox)
+        return labels;
     if (is_log()) {
         // Plain numbers where they are short (0.001 to 100000), powers of ten beyond.
-        for (double v : ticks)
+        for (double v : tick_values())
             labels.append(QString::number(v, 'g', 6));
         return labels;
     }
-    if (m_plain) {
-        // A tick that misses zero by rounding reads "0", not "-2.7e-17".
-        const double tiny = ticks.isEmpty() ? 0.0 : 1e-12 * std::fabs(ticks.back() - ticks.front());
-        for (int digits = 3; digits <= MAX_DIGITS; ++digits) {
-            labels.clear();
-            for (double v : ticks)
-                labels.append(QString::number(std::fabs(v) <= tiny ? 0.0 : v, 'g', digits));
-            if (all_distinct(labels))
-                break;
-        }
-        return labels;
-    }
-    if (is_horizontal()) {
-        for (int digits = m_precision; digits <= MAX_DIGITS; ++digits) {
-            labels.clear();
-            for (double v : ticks) {
-                QString s = format_eng(v, static_cast<unsigned>(digits), false);
-                strip_trailing_zeros(s);
-                labels.append(s);
-            }
-            if (all_distinct(labels))
-                break;
-        }
-        return labels;
-    }
-    double largest = 0;
-    for (double v : ticks)
-        largest = std::max(largest, std::fabs(v));
-    const int prefix = largest == 0 ? 8 : eng_prefix_index(largest);
-    const double scale = eng_prefix_scale(prefix);
-    const QString symbol = eng_prefix_symbol(prefix);
-    for (int digits = 4; digits <= MAX_DIGITS; ++digits) {
-        labels.clear();
-        for (double v : ticks)
-            labels.append(format_significant(v * scale, digits) + (symbol.isEmpty() ? QString() : ' ' + symbol));
-        if (all_distinct(labels))
-            break;
-    }
-    return labels;
+    // Round steps: one prefix and one number of decimals for the whole axis.
+    const auto& r = m_viewBox->range();
+    return ui_vchart_ticks_t::choose(is_horizontal() ? r.x_min : r.y_min, is_horizontal() ? r.x_max : r.y_max,
+                                     tick_count())
+        .labels(m_plain);
 }
 
 void ui_vchart_axis_item_t::paint_grid(QPainter* painter, const QRect& view_rect) const

@@ -1,6 +1,7 @@
 #pragma once
-// Axis on one edge of a plot: evenly spaced ticks over the linked view box's range,
-// engineering-prefix labels, a title, and the grid lines across the view box.
+// Axis on one edge of a plot: round ticks (steps of 1, 2 or 5 times a power of ten) over the
+// linked view box's range, labels sharing one engineering prefix, a title, and the grid lines
+// across the view box.
 
 #include <QColor>
 #include <QPair>
@@ -71,7 +72,6 @@ private:
     Qt::Edge m_edge;
     QPointer<ui_vchart_view_box_t> m_viewBox;
     int m_tickCount = 11;
-    int m_precision = 2;
     bool m_plain = false;
     QString m_label;
 };
