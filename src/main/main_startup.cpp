@@ -84,6 +84,8 @@ int main_startup_t::run(int& argc, char** argv,
             vm_main_t::instance()->recall_app_state_from(QString::fromLocal8Bit(argv[1]));
         if (before_exec)
             before_exec(&window);
+        else
+            window.offer_last_session();  // the program itself: a test decides for itself
         code = app.exec();
     }
     dp_main_t::stop_thread();

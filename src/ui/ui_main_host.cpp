@@ -55,3 +55,12 @@ void ui_main_host_t::show_message(message_t kind, const QString& text)
     case message_t::INFORMATION: QMessageBox::information(m_window, title, text, QMessageBox::Ok); break;
     }
 }
+
+vm_host_t::unsaved_t ui_main_host_t::ask_unsaved(const QString& text)
+{
+    const QMessageBox::StandardButton answer =
+        QMessageBox::warning(m_window, title_of(message_t::WARNING), text,
+                             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    return answer == QMessageBox::Save ? unsaved_t::SAVE : answer == QMessageBox::Discard ? unsaved_t::DISCARD
+                                                                                          : unsaved_t::CANCEL;
+}

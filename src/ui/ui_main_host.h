@@ -19,6 +19,7 @@ public:
     QString ask_open_path(const QString& caption, const QString& start_dir, const QString& filter) override;
     QString ask_save_path(const QString& caption, const QString& start_dir, const QString& filter) override;
     void show_message(message_t kind, const QString& text) override;
+    unsaved_t ask_unsaved(const QString& text) override;
 
 private:
     QWidget* m_window;

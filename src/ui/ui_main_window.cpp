@@ -1,6 +1,13 @@
 #include "ui_main_window.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QEasingCurve>
@@ -19,6 +26,7 @@
 #include "ui_dialog_download_waveform_data.h"
 #include "ui_help_window.h"
 #include "ui_menu.h"
+#include "ui_session.h"
 #include "vm_main.h"
 
 namespace {
@@ -49,9 +57,96 @@ ui_main_window_t::ui_main_window_t(QWidget* parent) : QMainWindow(parent), m_hos
     vm_main_t::instance()->set_host(&m_host);
     m_central = new ui_central_widget_t(this);
     setCentralWidget(m_central);
+    m_session = new ui_session_t(this);
     _build_menus();
     _build_tool_bar();
     _build_pulse();
+    vm_main_t* vm = vm_main_t::instance();
+    connect(vm, &vm_main_t::sig_document_changed, this, &ui_main_window_t::_update_title);
+    connect(vm, &vm_main_t::sig_file_used, m_session, &ui_session_t::add_recent);
+    _update_title();
+}
+
+void ui_main_window_t::_update_title()
+{
+    const vm_main_t* vm = vm_main_t::instance();
+    const QString file = vm->current_file();
+    // "Tarvex" for the preset; the file's name when there is one; "*" while changes are unsaved.
+    const QString mark = vm->is_modified() ? "*" : "";
+    setWindowTitle(file.isEmpty() ? "Tarvex" + mark : QFileInfo(file).fileName() + mark + " - Tarvex");
+}
+
+void ui_main_window_t::closeEvent(QCloseEvent* event)
+{
+    vm_main_t* vm = vm_main_t::instance();
+    if (!vm->confirm_discard("closing")) {
+        event->ignore();
+        return;
+    }
+    m_session->end(vm->is_modified());
+    event->accept();
+}
+
+void ui_main_window_t::offer_last_session()
+{
+    if (!m_session->offer_restore())
+        return;
+    auto* note = new QLabel("The last session ended with unsaved changes or did not end cleanly.", statusBar());
+    auto* restore = new QPushButton("Restore Last Session", statusBar());
+    restore->setObjectName("RestoreSessionButton");
+    statusBar()->addWidget(note);
+    statusBar()->addWidget(restore);
+    connect(restore, &QPushButton::clicked, this, [this, note, restore] {
+        note->deleteLater();
+        restore->deleteLater();
+        statusBar()->hide();
+        restore_last_session();
+    });
+    statusBar()->show();
+}
+
+void ui_main_window_t::restore_last_session()
+{
+    vm_main_t* vm = vm_main_t::instance();
+    const QString path = ui_session_t::session_file();
+    if (!QFileInfo(path).isFile()) {
+        vm->host().show_message(vm_host_t::message_t::INFORMATION, "There is no last session to restore.");
+        return;
+    }
+    if (!vm->confirm_discard("restoring the last session"))
+        return;
+    // A corrupt or foreign file says why and leaves the design as it is.
+    if (vm->recall_app_state_from(path))
+        vm->mark_modified();  // the restored design is saved nowhere yet
+}
+
+void ui_main_window_t::recall_recent(const QString& path)
+{
+    vm_main_t* vm = vm_main_t::instance();
+    if (!QFileInfo(path).isFile()) {
+        m_session->remove_recent(path);
+        vm->host().show_message(vm_host_t::message_t::WARNING,
+                                QString("The file %1 is no longer there.").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    if (vm->confirm_discard("recalling " + QFileInfo(path).fileName()))
+        vm->recall_app_state_from(path);
+}
+
+void ui_main_window_t::_fill_recent_menu()
+{
+    m_recentMenu->clear();
+    const QStringList files = m_session->recent_files();
+    for (int i = 0; i < files.size(); ++i) {
+        QAction* a = m_recentMenu->addAction(QString("&%1 %2").arg((i + 1) % 10).arg(QFileInfo(files[i]).fileName()));
+        a->setToolTip(files[i]);
+        a->setData(files[i]);
+        const QString path = files[i];
+        connect(a, &QAction::triggered, this, [this, path] { recall_recent(path); });
+    }
+    m_recentMenu->setEnabled(!files.isEmpty());
+    if (files.isEmpty())
+        m_recentMenu->addAction("(none)")->setEnabled(false);
 }
 
 ui_main_window_t::~ui_main_window_t()
@@ -80,13 +175,24 @@ void ui_main_window_t::_build_menus()
 {
     vm_main_t* vm = vm_main_t::instance();
     auto* file = new ui_menu_t("&File", this);
-    add_entry(file, "Preset", {}, [vm] { vm->preset(); });
+    add_entry(file, "Preset", {}, [vm] {
+        if (vm->confirm_discard("going back to the preset"))
+            vm->preset();
+    });
     file->addSeparator();
-    add_entry(file, "Recall...", QKeySequence("Ctrl+O"), [vm] { vm->recall_app_state(); });
+    add_entry(file, "Recall...", QKeySequence("Ctrl+O"), [vm] {
+        if (vm->confirm_discard("recalling another file"))
+            vm->recall_app_state();
+    });
+    m_recentMenu = file->addMenu("Recent Files");
+    connect(m_recentMenu, &QMenu::aboutToShow, this, &ui_main_window_t::_fill_recent_menu);
+    _fill_recent_menu();
+    add_entry(file, "Restore Last Session", {}, [this] { restore_last_session(); });
     add_entry(file, "Save As...", QKeySequence("Ctrl+S"), [vm] { vm->save_app_state(); });
     add_entry(file, "Export Waveform Data...", {}, [vm] { vm->export_waveform_data(); });
     file->addSeparator();
-    add_entry(file, "Exit", QKeySequence("Alt+F4"), [] { QCoreApplication::exit(0); });
+    // Closing asks about unsaved changes; the program ends with code 0 once the window is closed.
+    add_entry(file, "Exit", QKeySequence("Alt+F4"), [this] { close(); });
 
     auto* control = new ui_menu_t("&Control", this);
     add_entry(control, "Update", QKeySequence(Qt::Key_F5), [vm] { vm->update(); });
@@ -122,9 +228,15 @@ void ui_main_window_t::_build_tool_bar()
         connect(action, &QAction::triggered, this, run, Qt::DirectConnection);
         return action;
     };
-    add(":/image/New.ico", "Preset", [vm] { vm->preset(); });
+    add(":/image/New.ico", "Preset", [vm] {
+        if (vm->confirm_discard("going back to the preset"))
+            vm->preset();
+    });
     add(":/image/Save.ico", "Save", [vm] { vm->save_app_state(); });
-    add(":/image/Open.ico", "Recall", [vm] { vm->recall_app_state(); });
+    add(":/image/Open.ico", "Recall", [vm] {
+        if (vm->confirm_discard("recalling another file"))
+            vm->recall_app_state();
+    });
     add(":/image/Download.ico", "Download", [this] { show_download(); });
     m_toolUpdate = add(":/image/Wave.ico", "Update", [this] { _update_from_tool_bar(); });
     m_toolUpdate->setToolTip("Update waveform data");

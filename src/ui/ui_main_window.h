@@ -12,7 +12,9 @@ class QAction;
 class QGraphicsOpacityEffect;
 class QPropertyAnimation;
 class QToolBar;
+class QMenu;
 class ui_central_widget_t;
+class ui_session_t;
 class ui_fft_spectrum_view_t;
 class ui_iq_waveform_view_t;
 class ui_tab_widget_t;
@@ -43,8 +45,20 @@ public:
     void open_website();
     void show_about();
     void show_download();
+    ui_session_t* session() const { return m_session; }
+    // Where the last session ended with unsaved changes or not cleanly: a note in the status
+    // bar with a button that restores its design (the preset stays on screen until then).
+    void offer_last_session();
+    void restore_last_session();
+    // A recent file recalled, after the unsaved changes are saved or let go.
+    void recall_recent(const QString& path);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    void _update_title();
+    void _fill_recent_menu();
     void _build_menus();
     void _build_tool_bar();
     void _build_pulse();
@@ -58,4 +72,6 @@ private:
     QPropertyAnimation* m_pulse = nullptr;
     QGraphicsOpacityEffect* m_pulseEffect = nullptr;
     QPointer<QWidget> m_help;  // null again once the help window closes
+    ui_session_t* m_session = nullptr;
+    QMenu* m_recentMenu = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "vm_main.h"
 
+#include <QFileInfo>
+
 #include <QEventLoop>
 #include <QThreadPool>
 #include <QtDebug>
@@ -88,9 +90,41 @@ void vm_main_t::make_current()
 void vm_main_t::_mark_change()
 {
     _rule_frequency_offset_range();
+    const bool was_modified = is_modified();
+    ++m_revision;
     m_blinkState = true;
     emit sig_blink(true);
     emit sig_update_ui();
+    if (!was_modified)
+        emit sig_document_changed();
+}
+
+void vm_main_t::mark_clean(const QString& path)
+{
+    m_cleanRevision = m_revision;
+    m_currentFile = path;
+    emit sig_document_changed();
+}
+
+void vm_main_t::mark_modified()
+{
+    m_cleanRevision = m_revision - 1;
+    m_currentFile.clear();
+    emit sig_document_changed();
+}
+
+bool vm_main_t::confirm_discard(const QString& action)
+{
+    if (!is_modified())
+        return true;
+    const QString name = m_currentFile.isEmpty() ? QString("the design") : QFileInfo(m_currentFile).fileName();
+    switch (m_host->ask_unsaved(QString("The changes to %1 are not saved.\nSave them before %2?").arg(name, action))) {
+    case vm_host_t::unsaved_t::DISCARD: return true;
+    case vm_host_t::unsaved_t::CANCEL: return false;
+    case vm_host_t::unsaved_t::SAVE: break;
+    }
+    save_app_state();
+    return !is_modified();  // a cancelled or failed save keeps the changes
 }
 
 template <typename T>
@@ -726,5 +760,6 @@ void vm_main_t::preset()
     reset_impairments();
     reset_crest();
     emit sig_update_ui();  // the values stored directly above reach the panels too
+    mark_clean(QString());
     update();
 }

@@ -126,6 +126,17 @@ public:
     double applied_frequency_offset() const;
 
     bool m_blinkState = false;
+    // Unsaved changes: the design differs from the one last preset, saved or recalled.
+    bool is_modified() const { return m_revision != m_cleanRevision; }
+    // The file the design was last saved to or recalled from (empty for none).
+    const QString& current_file() const { return m_currentFile; }
+    // The design as it is counts as saved (in path, or as the preset when empty).
+    void mark_clean(const QString& path);
+    // The design counts as changed whatever it holds (a restored session is saved nowhere).
+    void mark_modified();
+    // True when nothing unsaved would be lost: unmodified, or the host was asked and the
+    // changes were saved or are to be discarded; false when that was cancelled.
+    bool confirm_discard(const QString& action);
     bool m_workerConnected = false;
     uint64_t m_updatesRequested = 0;  // through the worker
     uint64_t m_resultsShown = 0;
@@ -190,6 +201,10 @@ signals:
     void sig_update_waveform_data();
     void sig_update_fsk_dev_table_data();
     void sig_blink(bool state);
+    // The design was changed, saved or recalled: the title shows the file and a modified mark.
+    void sig_document_changed();
+    // A state or waveform file was saved or recalled (for the recent files).
+    void sig_file_used(const QString& path);
     void sig_start_calc_and_update_waveform(const plib_modulation_config_t& config);
 
 
@@ -212,6 +227,9 @@ private:
     void _show_result(dp_display_data_t display);
 
     void _mark_change();
+    uint64_t m_revision = 0;       // counts every change of a setting
+    uint64_t m_cleanRevision = 0;  // the revision last saved, recalled or preset
+    QString m_currentFile;
     // Stores a plain setting: false (and nothing else) for an unchanged value.
     template <typename T>
     bool _store_plain(T& field, T value);

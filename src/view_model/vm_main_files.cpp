@@ -150,10 +150,13 @@ void vm_main_t::save_app_state()
 
 bool vm_main_t::save_app_state_to(const QString& path)
 {
-    if (is_waveform_suffix(path))
-        return export_waveform_data_to(path);
     // Written like a waveform file: a failed save shows the warning instead of passing unnoticed.
-    return vm_state_file_t::save(*this, path);
+    const bool saved = is_waveform_suffix(path) ? export_waveform_data_to(path) : vm_state_file_t::save(*this, path);
+    if (saved) {
+        mark_clean(path);
+        emit sig_file_used(path);
+    }
+    return saved;
 }
 
 void vm_main_t::recall_app_state()
@@ -169,6 +172,10 @@ bool vm_main_t::recall_app_state_from(const QString& path, QString* message)
 {
     QString text;
     const bool ok = _recall(path, text);
+    if (ok) {
+        mark_clean(path);
+        emit sig_file_used(path);
+    }
     if (!text.isEmpty())
         m_host->show_message(vm_host_t::message_t::WARNING, text);
     if (message)

@@ -1,6 +1,7 @@
 #pragma once
 // A host for tests: answers file questions from a queue, records busy states and messages.
 
+#include <QList>
 #include <QStringList>
 
 #include "vm_host.h"
@@ -30,4 +31,12 @@ struct test_host_t : vm_host_t {
         return save_answers.isEmpty() ? QString() : save_answers.takeFirst();
     }
     void show_message(message_t kind, const QString& text) override { messages << title_of(kind) + ": " + text; }
+    // Unsaved changes: each question recorded, answered from the front (discard when none).
+    QList<unsaved_t> unsaved_answers;
+    QStringList unsaved_asked;
+    unsaved_t ask_unsaved(const QString& text) override
+    {
+        unsaved_asked << text;
+        return unsaved_answers.isEmpty() ? unsaved_t::DISCARD : unsaved_answers.takeFirst();
+    }
 };
