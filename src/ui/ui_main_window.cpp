@@ -28,6 +28,7 @@
 #include "ui_menu.h"
 #include "ui_session.h"
 #include "vm_main.h"
+#include "vm_undo.h"
 
 namespace {
 
@@ -58,13 +59,33 @@ ui_main_window_t::ui_main_window_t(QWidget* parent) : QMainWindow(parent), m_hos
     m_central = new ui_central_widget_t(this);
     setCentralWidget(m_central);
     m_session = new ui_session_t(this);
+    m_undo = new vm_undo_t(vm_main_t::instance(), this);
     _build_menus();
     _build_tool_bar();
     _build_pulse();
     vm_main_t* vm = vm_main_t::instance();
     connect(vm, &vm_main_t::sig_document_changed, this, &ui_main_window_t::_update_title);
     connect(vm, &vm_main_t::sig_file_used, m_session, &ui_session_t::add_recent);
+    connect(m_undo, &vm_undo_t::sig_changed, this, &ui_main_window_t::_update_undo_actions);
     _update_title();
+    _update_undo_actions();
+}
+
+void ui_main_window_t::_update_undo_actions()
+{
+    m_undoAction->setText(m_undo->undo_text());
+    m_undoAction->setEnabled(m_undo->can_undo());
+    m_redoAction->setText(m_undo->redo_text());
+    m_redoAction->setEnabled(m_undo->can_redo());
+}
+
+void ui_main_window_t::_replace_design(const QString& asked, const QString& step, const std::function<void()>& run)
+{
+    if (!vm_main_t::instance()->confirm_discard(asked))
+        return;
+    m_undo->settle();  // what came before is a step of its own
+    m_undo->name_next(step);
+    run();
 }
 
 void ui_main_window_t::_update_title()
@@ -113,11 +134,11 @@ void ui_main_window_t::restore_last_session()
         vm->host().show_message(vm_host_t::message_t::INFORMATION, "There is no last session to restore.");
         return;
     }
-    if (!vm->confirm_discard("restoring the last session"))
-        return;
     // A corrupt or foreign file says why and leaves the design as it is.
-    if (vm->recall_app_state_from(path))
-        vm->mark_modified();  // the restored design is saved nowhere yet
+    _replace_design("restoring the last session", "Restore Last Session", [vm, path] {
+        if (vm->recall_app_state_from(path))
+            vm->mark_modified();  // the restored design is saved nowhere yet
+    });
 }
 
 void ui_main_window_t::recall_recent(const QString& path)
@@ -129,8 +150,8 @@ void ui_main_window_t::recall_recent(const QString& path)
                                 QString("The file %1 is no longer there.").arg(QDir::toNativeSeparators(path)));
         return;
     }
-    if (vm->confirm_discard("recalling " + QFileInfo(path).fileName()))
-        vm->recall_app_state_from(path);
+    const QString name = QFileInfo(path).fileName();
+    _replace_design("recalling " + name, "Recall " + name, [vm, path] { vm->recall_app_state_from(path); });
 }
 
 void ui_main_window_t::_fill_recent_menu()
@@ -175,15 +196,10 @@ void ui_main_window_t::_build_menus()
 {
     vm_main_t* vm = vm_main_t::instance();
     auto* file = new ui_menu_t("&File", this);
-    add_entry(file, "Preset", {}, [vm] {
-        if (vm->confirm_discard("going back to the preset"))
-            vm->preset();
-    });
+    add_entry(file, "Preset", {}, [this, vm] { _replace_design("going back to the preset", "Preset", [vm] { vm->preset(); }); });
     file->addSeparator();
-    add_entry(file, "Recall...", QKeySequence("Ctrl+O"), [vm] {
-        if (vm->confirm_discard("recalling another file"))
-            vm->recall_app_state();
-    });
+    add_entry(file, "Recall...", QKeySequence("Ctrl+O"),
+              [this, vm] { _replace_design("recalling another file", "Recall", [vm] { vm->recall_app_state(); }); });
     m_recentMenu = file->addMenu("Recent Files");
     connect(m_recentMenu, &QMenu::aboutToShow, this, &ui_main_window_t::_fill_recent_menu);
     _fill_recent_menu();
@@ -193,6 +209,10 @@ void ui_main_window_t::_build_menus()
     file->addSeparator();
     // Closing asks about unsaved changes; the program ends with code 0 once the window is closed.
     add_entry(file, "Exit", QKeySequence("Alt+F4"), [this] { close(); });
+
+    auto* edit = new ui_menu_t("&Edit", this);
+    m_undoAction = add_entry(edit, "Undo", QKeySequence::Undo, [this] { m_undo->undo(); });
+    m_redoAction = add_entry(edit, "Redo", QKeySequence("Ctrl+Shift+Z"), [this] { m_undo->redo(); });
 
     auto* control = new ui_menu_t("&Control", this);
     add_entry(control, "Update", QKeySequence(Qt::Key_F5), [vm] { vm->update(); });
@@ -211,7 +231,8 @@ void ui_main_window_t::_build_menus()
     help->addSeparator();
     add_entry(help, "About...", {}, [this] { show_about(); });
 
-    for (QMenu* menu : {static_cast<QMenu*>(file), static_cast<QMenu*>(control), static_cast<QMenu*>(help)})
+    for (QMenu* menu : {static_cast<QMenu*>(file), static_cast<QMenu*>(edit), static_cast<QMenu*>(control),
+                        static_cast<QMenu*>(help)})
         menuBar()->addMenu(menu);
 }
 
@@ -228,15 +249,11 @@ void ui_main_window_t::_build_tool_bar()
         connect(action, &QAction::triggered, this, run, Qt::DirectConnection);
         return action;
     };
-    add(":/image/New.ico", "Preset", [vm] {
-        if (vm->confirm_discard("going back to the preset"))
-            vm->preset();
-    });
+    add(":/image/New.ico", "Preset",
+        [this, vm] { _replace_design("going back to the preset", "Preset", [vm] { vm->preset(); }); });
     add(":/image/Save.ico", "Save", [vm] { vm->save_app_state(); });
-    add(":/image/Open.ico", "Recall", [vm] {
-        if (vm->confirm_discard("recalling another file"))
-            vm->recall_app_state();
-    });
+    add(":/image/Open.ico", "Recall",
+        [this, vm] { _replace_design("recalling another file", "Recall", [vm] { vm->recall_app_state(); }); });
     add(":/image/Download.ico", "Download", [this] { show_download(); });
     m_toolUpdate = add(":/image/Wave.ico", "Update", [this] { _update_from_tool_bar(); });
     m_toolUpdate->setToolTip("Update waveform data");

@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 
 #include "ui_main_host.h"
 
@@ -15,6 +16,7 @@ class QToolBar;
 class QMenu;
 class ui_central_widget_t;
 class ui_session_t;
+class vm_undo_t;
 class ui_fft_spectrum_view_t;
 class ui_iq_waveform_view_t;
 class ui_tab_widget_t;
@@ -46,6 +48,9 @@ public:
     void show_about();
     void show_download();
     ui_session_t* session() const { return m_session; }
+    vm_undo_t* undo() const { return m_undo; }
+    QAction* undo_action() const { return m_undoAction; }
+    QAction* redo_action() const { return m_redoAction; }
     // Where the last session ended with unsaved changes or not cleanly: a note in the status
     // bar with a button that restores its design (the preset stays on screen until then).
     void offer_last_session();
@@ -58,6 +63,10 @@ protected:
 
 private:
     void _update_title();
+    void _update_undo_actions();
+    // Runs a command that replaces the design, after the unsaved changes are saved or let
+    // go, as one undo step under its name.
+    void _replace_design(const QString& asked, const QString& step, const std::function<void()>& run);
     void _fill_recent_menu();
     void _build_menus();
     void _build_tool_bar();
@@ -73,5 +82,8 @@ private:
     QGraphicsOpacityEffect* m_pulseEffect = nullptr;
     QPointer<QWidget> m_help;  // null again once the help window closes
     ui_session_t* m_session = nullptr;
+    vm_undo_t* m_undo = nullptr;
+    QAction* m_undoAction = nullptr;
+    QAction* m_redoAction = nullptr;
     QMenu* m_recentMenu = nullptr;
 };

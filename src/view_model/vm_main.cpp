@@ -92,6 +92,7 @@ void vm_main_t::_mark_change()
     _rule_frequency_offset_range();
     const bool was_modified = is_modified();
     ++m_revision;
+    emit sig_setting_changed();
     m_blinkState = true;
     emit sig_blink(true);
     emit sig_update_ui();
@@ -760,6 +761,7 @@ void vm_main_t::preset()
     reset_impairments();
     reset_crest();
     emit sig_update_ui();  // the values stored directly above reach the panels too
+    emit sig_setting_changed();  // and count as a change (undo takes them as one step)
     mark_clean(QString());
     update();
 }

@@ -203,6 +203,8 @@ signals:
     void sig_blink(bool state);
     // The design was changed, saved or recalled: the title shows the file and a modified mark.
     void sig_document_changed();
+    // A setting took a new value (emitted once per change, before sig_update_ui).
+    void sig_setting_changed();
     // A state or waveform file was saved or recalled (for the recent files).
     void sig_file_used(const QString& path);
     void sig_start_calc_and_update_waveform(const plib_modulation_config_t& config);

@@ -75,7 +75,7 @@ TEST(main_window, layout_menus_and_tool_bar)
     QStringList menus;
     for (QAction* menu : fx.window.menuBar()->actions())
         menus << menu->text();
-    EXPECT_EQ(menus, (QStringList{"&File", "&Control", "&Help"}));
+    EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&Control", "&Help"}));
 
     QToolBar* bar = fx.window.tool_bar();
     EXPECT_EQ(bar->objectName(), "MainWindowToolBar");

@@ -12,7 +12,12 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 
+#include "ui_central_widget.h"
+#include "ui_data_source_box.h"
+#include "ui_double_spin_box.h"
 #include "ui_main_window.h"
+#include "ui_spin_box.h"
+#include "vm_undo.h"
 #include "ui_session.h"
 #include "ui_test_util.h"
 #include "vm_state_file.h"
@@ -162,4 +167,77 @@ TEST(main_window_session, the_last_session_comes_back_on_request)
     // A clean end without changes offers nothing next time.
     fx.window.session()->end(false);
     EXPECT_FALSE(ui_session_t().offer_restore());
+}
+
+TEST(main_window_session, undo_and_redo_every_design_change_by_name)
+{
+    window_fixture_t fx;
+    vm_undo_t* undo = fx.window.undo();
+    ui_data_source_box_t* source = fx.window.central()->data_source_box();
+    EXPECT_FALSE(fx.window.undo_action()->isEnabled());
+    EXPECT_EQ(fx.window.undo_action()->shortcut(), QKeySequence::Undo);
+    EXPECT_EQ(fx.window.redo_action()->shortcut().toString(), "Ctrl+Shift+Z");
+
+    // Edits in the panels, each a step named after its field and value.
+    type_into(source->symbol_rate_box(), "2000000");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fx.window.undo_action()->text(), "Undo Symbol Rate 2 M");
+    type_into(source->symbol_length_box(), "1000");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fx.window.undo_action()->text(), "Undo Symbol Length 1 k");
+
+    // A Recall is one step, however many settings it changes; a refused one is none.
+    fx.vm->set_filter_alpha(0.25);
+    fx.vm->save_app_state_to(fx.settings.file("r.ini"));
+    QCoreApplication::processEvents();
+    fx.window.menu_action("Preset")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fx.window.undo_action()->text(), "Undo Preset");
+    fx.host.open_answers = QStringList{fx.settings.file("r.ini")};
+    fx.window.menu_action("Recall...")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fx.window.undo_action()->text(), "Undo Recall");
+    QFile bad(fx.settings.file("bad.ini"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("[DataSource]\nm_symbolLength=lots\n");
+    bad.close();
+    fx.host.open_answers = QStringList{fx.settings.file("bad.ini")};
+    const size_t steps = undo->steps();
+    fx.window.menu_action("Recall...")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(undo->steps(), steps);
+
+    // Back through every step to the preset, and forward again to the recalled design.
+    fx.window.undo_action()->trigger();  // the Recall
+    EXPECT_EQ(fx.vm->m_symbolLength.value, 512u);
+    EXPECT_EQ(fx.window.redo_action()->text(), "Redo Recall");
+    fx.window.undo_action()->trigger();  // the Preset
+    EXPECT_DOUBLE_EQ(fx.vm->m_filterAlpha.value, 0.25);
+    EXPECT_EQ(fx.vm->m_symbolLength.value, 1000u);
+    fx.window.undo_action()->trigger();  // the alpha
+    fx.window.undo_action()->trigger();  // the length
+    EXPECT_EQ(fx.vm->m_symbolLength.value, 512u);
+    EXPECT_EQ(source->symbol_length_box()->value(), 512);  // the panel follows
+    fx.window.undo_action()->trigger();  // the rate
+    EXPECT_EQ(fx.vm->m_symbolRate.value, 1000000u);
+    EXPECT_FALSE(fx.window.undo_action()->isEnabled());
+    for (int i = 0; i < 5; ++i)
+        fx.window.redo_action()->trigger();
+    EXPECT_EQ(fx.vm->m_symbolRate.value, 2000000u);
+    EXPECT_EQ(fx.vm->m_symbolLength.value, 1000u);
+    EXPECT_DOUBLE_EQ(fx.vm->m_filterAlpha.value, 0.25);
+    EXPECT_FALSE(fx.window.redo_action()->isEnabled());
+
+    // A new change after an undo drops what could be redone; at least 100 steps are kept.
+    fx.window.undo_action()->trigger();
+    fx.vm->set_symbol_length(300);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(fx.window.redo_action()->isEnabled());
+    for (uint32_t i = 0; i < 150; ++i) {
+        fx.vm->set_symbol_length(400 + i);
+        QCoreApplication::processEvents();
+    }
+    for (int i = 0; i < 100; ++i)
+        fx.window.undo_action()->trigger();
+    EXPECT_EQ(fx.vm->m_symbolLength.value, 449u);
 }
