@@ -15,6 +15,7 @@
 #include "plib_meta_types.h"
 #include "ui_application.h"
 #include "ui_main_window.h"
+#include "vm_undo.h"
 #include "vm_main.h"
 
 // The resources live in a static library: register them explicitly so the linker keeps them.
@@ -78,6 +79,7 @@ int main_startup_t::run(int& argc, char** argv,
         com_main_t::start_thread();
         vm_main_t::instance()->connect_worker();
         vm_main_t::instance()->preset();
+        window.undo()->reset();  // the first screen is where undo starts
         // A file handed over by the desktop (double click, "Open with") is recalled as
         // File > Recall... would; the program takes no other argument.
         if (argc > 1)

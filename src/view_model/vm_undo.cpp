@@ -127,6 +127,15 @@ void vm_undo_t::settle()
     emit sig_changed();
 }
 
+void vm_undo_t::reset()
+{
+    m_undo.clear();
+    m_redo.clear();
+    m_nextName.clear();
+    m_current = _snapshot();
+    emit sig_changed();
+}
+
 void vm_undo_t::_apply(const snapshot_t& values)
 {
     m_applying = true;

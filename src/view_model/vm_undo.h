@@ -31,6 +31,8 @@ public:
     // Takes the changes made so far as a step now (rather than at the end of the turn).
     void settle();
     size_t steps() const { return m_undo.size(); }
+    // Forgets every step: the design as it is now is where undo starts.
+    void reset();
 
 signals:
     void sig_changed();

@@ -173,6 +173,7 @@ TEST(main_window_session, undo_and_redo_every_design_change_by_name)
 {
     window_fixture_t fx;
     vm_undo_t* undo = fx.window.undo();
+    undo->reset();  // as at start: the preset on screen is where undo begins
     ui_data_source_box_t* source = fx.window.central()->data_source_box();
     EXPECT_FALSE(fx.window.undo_action()->isEnabled());
     EXPECT_EQ(fx.window.undo_action()->shortcut(), QKeySequence::Undo);
