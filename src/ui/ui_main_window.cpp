@@ -1,6 +1,8 @@
 #include "ui_main_window.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QFormLayout>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -27,6 +29,7 @@
 #include "ui_help_window.h"
 #include "ui_menu.h"
 #include "ui_session.h"
+#include "ui_typed_number.h"
 #include "vm_main.h"
 #include "vm_undo.h"
 
@@ -67,6 +70,17 @@ ui_main_window_t::ui_main_window_t(QWidget* parent) : QMainWindow(parent), m_hos
     connect(vm, &vm_main_t::sig_document_changed, this, &ui_main_window_t::_update_title);
     connect(vm, &vm_main_t::sig_file_used, m_session, &ui_session_t::add_recent);
     connect(m_undo, &vm_undo_t::sig_changed, this, &ui_main_window_t::_update_undo_actions);
+    // A typed value that was clamped or not taken is said in the status bar, with the field.
+    ui_typed_number_t::set_reporter([this](QAbstractSpinBox* box, const QString& text) {
+        // The field's own caption where a form holds it ("Symbol Rate:").
+        QString field = box->accessibleName();
+        auto* form = box->parentWidget() ? qobject_cast<QFormLayout*>(box->parentWidget()->layout()) : nullptr;
+        if (field.isEmpty() && form != nullptr)
+            if (auto* caption = qobject_cast<QLabel*>(form->labelForField(box)))
+                field = caption->text().remove(':').trimmed();
+        statusBar()->show();
+        statusBar()->showMessage(field.isEmpty() ? text : field + ": " + text, 8000);
+    });
     _update_title();
     _update_undo_actions();
 }
@@ -172,6 +186,7 @@ void ui_main_window_t::_fill_recent_menu()
 
 ui_main_window_t::~ui_main_window_t()
 {
+    ui_typed_number_t::set_reporter(nullptr);
     vm_main_t::instance()->set_host(nullptr);  // back to the console host
 }
 

@@ -17,6 +17,7 @@
 #include "ui_double_spin_box.h"
 #include "ui_main_window.h"
 #include "ui_spin_box.h"
+#include "ui_typed_number.h"
 #include "vm_undo.h"
 #include "ui_session.h"
 #include "ui_test_util.h"
@@ -241,4 +242,45 @@ TEST(main_window_session, undo_and_redo_every_design_change_by_name)
     for (int i = 0; i < 100; ++i)
         fx.window.undo_action()->trigger();
     EXPECT_EQ(fx.vm->m_symbolLength.value, 449u);
+}
+
+TEST(main_window_session, numbers_as_an_engineer_types_them_and_a_word_when_changed)
+{
+    window_fixture_t fx;
+    ui_data_source_box_t* source = fx.window.central()->data_source_box();
+    ui_double_spin_box_t* rate = source->symbol_rate_box();
+    // Engineering forms, typed key by key as a person does.
+    const struct {
+        const char* typed;
+        uint64_t rate;
+        const char* says;  // in the status bar; empty: nothing to say
+    } rows[] = {
+        {"1.5e6", 1500000, ""},
+        {"250k", 250000, ""},
+        {"2.5M", 2500000, ""},
+        {"1e12", 4000000000, "Symbol Rate: 1e12 taken as 4000000000 (range 250 to 4000000000)"},
+        {"1.5MM", 1500000, ""},  // the second M cannot be typed
+        {"e6", 1500000, "Symbol Rate: 'e6' is not a number; the value stays 1500000"},
+        {"--3", 250, "Symbol Rate: -3 taken as 250 (range 250 to 4000000000)"},  // one minus only
+        {"", 250, ""},  // an emptied field goes back to its value
+    };
+    for (const auto& r : rows) {
+        fx.window.statusBar()->clearMessage();
+        type_into(rate, r.typed);
+        EXPECT_EQ(fx.vm->m_symbolRate.value, r.rate) << r.typed;
+        if (*r.says != '\0') {
+            EXPECT_TRUE(fx.window.statusBar()->currentMessage().contains(r.says))
+                << r.typed << ": " << fx.window.statusBar()->currentMessage().toStdString();
+        }
+    }
+    // Integer fields take them too.
+    type_into(source->symbol_length_box(), "2k");
+    EXPECT_EQ(fx.vm->m_symbolLength.value, 2000u);
+    double v = 0;
+    EXPECT_TRUE(ui_typed_number_t::parse("10 m", v));
+    EXPECT_DOUBLE_EQ(v, 0.01);
+    EXPECT_TRUE(ui_typed_number_t::parse("-.5u", v));
+    EXPECT_DOUBLE_EQ(v, -5e-7);
+    for (const char* junk : {"1.5MM", "--3", "e6", "", "1e", "k", "1.2.3", "nan", "inf"})
+        EXPECT_FALSE(ui_typed_number_t::parse(junk, v)) << junk;
 }

@@ -13,7 +13,14 @@ public:
     void stepBy(int steps) override;
     QValidator::State validate(QString& text, int& pos) const override;
     void fixup(QString& input) const override;
+    // Engineering forms too: "1.5M", "1.5e6", "250k".
+    double valueFromText(const QString& text) const override;
+    // What the last commit of typed text did when it was not taken as typed (empty else).
+    const QString& last_note() const { return m_note; }
 
 signals:
     void sig_stepped(int steps);
+
+private:
+    mutable QString m_note;
 };
