@@ -325,7 +325,10 @@ void ui_dialog_custom_constellation_t::_on_ok_clicked()
 void ui_dialog_custom_constellation_t::_save_to_file()
 {
     vm_host_t& host = vm_main_t::instance()->host();
-    const QString path = vm_file_util_t::get_save_file_name(host, "Save Custom Constellation", QString(), FILE_FILTER);
+    // The constellation's own name proposed as the file's.
+    const QString name = vm_file_util_t::file_name_for(m_name->text());
+    const QString path =
+        vm_file_util_t::get_save_file_name(host, "Save Custom Constellation", QString(), FILE_FILTER, name + ".txt");
     if (path.isEmpty())
         return;
     vm_file_util_t::write_file(host, path, vm_constellation_file_t::file_text(m_rows).toUtf8());

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QMessageBox>
 
 #include "ui_dialog_waiting_box.h"
@@ -43,7 +45,17 @@ QString ui_main_host_t::ask_open_path(const QString& caption, const QString& sta
 
 QString ui_main_host_t::ask_save_path(const QString& caption, const QString& start_dir, const QString& filter)
 {
-    return QFileDialog::getSaveFileName(m_window, caption, start_dir, filter);
+    QString selected;
+    return with_filter_suffix(QFileDialog::getSaveFileName(m_window, caption, start_dir, filter, &selected), selected);
+}
+
+QString ui_main_host_t::with_filter_suffix(const QString& path, const QString& selected_filter)
+{
+    static const QRegularExpression ending("\\*\\.([A-Za-z0-9_-]+)");
+    const auto m = ending.match(selected_filter);
+    if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty() || !m.hasMatch())
+        return path;
+    return path + '.' + m.captured(1);
 }
 
 void ui_main_host_t::show_message(message_t kind, const QString& text)

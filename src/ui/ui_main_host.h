@@ -20,6 +20,8 @@ public:
     QString ask_save_path(const QString& caption, const QString& start_dir, const QString& filter) override;
     void show_message(message_t kind, const QString& text) override;
     unsaved_t ask_unsaved(const QString& text) override;
+    // A path typed without an ending gets the chosen filter's ("Waveform Files (*.ARB)").
+    static QString with_filter_suffix(const QString& path, const QString& selected_filter);
 
 private:
     QWidget* m_window;

@@ -219,11 +219,13 @@ void ui_main_window_t::_build_menus()
     connect(m_recentMenu, &QMenu::aboutToShow, this, &ui_main_window_t::_fill_recent_menu);
     _fill_recent_menu();
     add_entry(file, "Restore Last Session", {}, [this] { restore_last_session(); });
-    add_entry(file, "Save As...", QKeySequence("Ctrl+S"), [vm] { vm->save_app_state(); });
-    add_entry(file, "Export Waveform Data...", {}, [vm] { vm->export_waveform_data(); });
+    QAction* save_as = add_entry(file, "Save As...", QKeySequence("Ctrl+S"), [vm] { vm->save_app_state(); });
+    save_as->setShortcuts({QKeySequence("Ctrl+S"), QKeySequence("Ctrl+Shift+S")});
+    add_entry(file, "Export Waveform Data...", QKeySequence("Ctrl+E"), [vm] { vm->export_waveform_data(); });
     file->addSeparator();
     // Closing asks about unsaved changes; the program ends with code 0 once the window is closed.
-    add_entry(file, "Exit", QKeySequence("Alt+F4"), [this] { close(); });
+    QAction* exit = add_entry(file, "Exit", QKeySequence("Alt+F4"), [this] { close(); });
+    exit->setShortcuts({QKeySequence("Alt+F4"), QKeySequence("Ctrl+Q")});
 
     auto* edit = new ui_menu_t("&Edit", this);
     m_undoAction = add_entry(edit, "Undo", QKeySequence::Undo, [this] { m_undo->undo(); });

@@ -1,6 +1,7 @@
 #include "vm_file_util.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QFile>
 #include <QStandardPaths>
@@ -13,15 +14,26 @@
 
 namespace {
 
-QString start_directory(const QString& requested, bool& first_use)
+QString& last_folder()
+{
+    static QString folder;  // the folder the last dialog answered with, for this run
+    return folder;
+}
+
+QString start_directory(const QString& requested)
 {
     if (!requested.isEmpty())
         return requested;
-    if (first_use) {
-        first_use = false;
+    if (last_folder().isEmpty())
         return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    }
-    return QString();
+    return last_folder();
+}
+
+QString remember(const QString& answer)
+{
+    if (!answer.isEmpty())
+        last_folder() = QFileInfo(answer).absolutePath();
+    return answer;
 }
 
 }  // namespace
@@ -29,15 +41,14 @@ QString start_directory(const QString& requested, bool& first_use)
 QString vm_file_util_t::get_open_file_name(vm_host_t& host, const QString& caption, const QString& start_dir,
                                            const QString& filter)
 {
-    static bool first_use = true;
-    return host.ask_open_path(caption, start_directory(start_dir, first_use), filter);
+    return remember(host.ask_open_path(caption, start_directory(start_dir), filter));
 }
 
 QString vm_file_util_t::get_save_file_name(vm_host_t& host, const QString& caption, const QString& start_dir,
-                                           const QString& filter)
+                                           const QString& filter, const QString& proposed)
 {
-    static bool first_use = true;
-    return host.ask_save_path(caption, start_directory(start_dir, first_use), filter);
+    const QString dir = start_directory(start_dir);
+    return remember(host.ask_save_path(caption, proposed.isEmpty() ? dir : QDir(dir).filePath(proposed), filter));
 }
 
 QString vm_file_util_t::write_warning_text(const QString& path, const QString& reason)
@@ -85,4 +96,13 @@ QString vm_file_util_t::not_a_file(const QString& path)
     if (S_ISSOCK(st.st_mode))
         return "it is a socket";
     return "it is a device";
+}
+
+QString vm_file_util_t::file_name_for(const QString& text)
+{
+    QString name = text.trimmed();
+    for (QChar& c : name)
+        if (QString("/\\:*?\"<>|").contains(c) || c.unicode() < 32)
+            c = '_';
+    return name.isEmpty() ? QString("design") : name;
 }

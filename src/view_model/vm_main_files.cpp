@@ -51,7 +51,8 @@ bool vm_main_t::is_waveform_suffix(const QString& path)
 void vm_main_t::export_waveform_data()
 {
     const QString path = vm_file_util_t::get_save_file_name(
-        *m_host, "Export Waveform Data", QString(), "Waveform Files (*.ARB);;Waveform Files (*.wav);;Waveform Files (*.bin)");
+        *m_host, "Export Waveform Data", QString(), "Waveform Files (*.ARB);;Waveform Files (*.wav);;Waveform Files (*.bin)",
+        vm_file_util_t::file_name_for(get_modulation_name()) + ".ARB");
     if (!path.isEmpty())
         export_waveform_data_to(path);
 }
@@ -143,7 +144,10 @@ bool vm_main_t::_check_recall_file(const QString& path, QString& problem)
 
 void vm_main_t::save_app_state()
 {
-    const QString path = vm_file_util_t::get_save_file_name(*m_host, "Save", QString(), STATE_FILTER);
+    // The file last saved or recalled, else a name for the design.
+    const QString proposed = m_currentFile.isEmpty() ? vm_file_util_t::file_name_for(get_modulation_name()) + ".ini"
+                                                     : QFileInfo(m_currentFile).fileName();
+    const QString path = vm_file_util_t::get_save_file_name(*m_host, "Save", QString(), STATE_FILTER, proposed);
     if (!path.isEmpty())
         save_app_state_to(path);
 }

@@ -62,7 +62,7 @@ TEST(main_window, layout_menus_and_tool_bar)
     struct entry { const char* text; const char* keys; bool enabled; };
     const entry entries[] = {
         {"Preset", "", true},           {"Recall...", "Ctrl+O", true},  {"Save As...", "Ctrl+S", true},
-        {"Export Waveform Data...", "", true}, {"Exit", "Alt+F4", true}, {"Update", "F5", true},
+        {"Export Waveform Data...", "Ctrl+E", true}, {"Exit", "Alt+F4", true}, {"Update", "F5", true},
         {"Download...", "Ctrl+D", true}, {"Add Header...", "", true}, {"Contents...", "", true},
         {"Website...", "", true},       {"About...", "", true},
     };
@@ -72,6 +72,9 @@ TEST(main_window, layout_menus_and_tool_bar)
         EXPECT_EQ(action->shortcut().toString(), e.keys) << e.text;
         EXPECT_EQ(action->isEnabled(), e.enabled) << e.text;
     }
+    // Second keys where the desktop's habits differ.
+    EXPECT_EQ(fx.window.menu_action("Save As...")->shortcuts().value(1).toString(), "Ctrl+Shift+S");
+    EXPECT_EQ(fx.window.menu_action("Exit")->shortcuts().value(1).toString(), "Ctrl+Q");
     QStringList menus;
     for (QAction* menu : fx.window.menuBar()->actions())
         menus << menu->text();

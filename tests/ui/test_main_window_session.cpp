@@ -15,7 +15,9 @@
 #include "ui_central_widget.h"
 #include "ui_data_source_box.h"
 #include "ui_double_spin_box.h"
+#include "ui_main_host.h"
 #include "ui_main_window.h"
+#include "vm_file_util.h"
 #include "ui_spin_box.h"
 #include "ui_typed_number.h"
 #include "vm_undo.h"
@@ -283,4 +285,27 @@ TEST(main_window_session, numbers_as_an_engineer_types_them_and_a_word_when_chan
     EXPECT_DOUBLE_EQ(v, -5e-7);
     for (const char* junk : {"1.5MM", "--3", "e6", "", "1e", "k", "1.2.3", "nan", "inf"})
         EXPECT_FALSE(ui_typed_number_t::parse(junk, v)) << junk;
+}
+
+TEST(main_window_session, file_dialogs_start_where_the_last_one_ended_and_propose_names)
+{
+    window_fixture_t fx;
+    fx.host.save_answers = QStringList{fx.settings.file("sub/a.ini")};
+    QDir().mkpath(fx.settings.file("sub"));
+    fx.window.menu_action("Save As...")->trigger();
+    fx.host.save_answers.clear();
+    fx.window.menu_action("Export Waveform Data...")->trigger();  // cancelled
+    fx.vm->set_apsk_qam_modulation(19);
+    fx.host.save_answers.clear();
+    fx.window.menu_action("Save As...")->trigger();
+    ASSERT_EQ(fx.host.start_dirs.size(), 3);
+    EXPECT_TRUE(fx.host.start_dirs[0].endsWith("/16QAM.ini")) << fx.host.start_dirs[0].toStdString();
+    EXPECT_EQ(fx.host.start_dirs[1], fx.settings.file("sub/16QAM.ARB"));  // the folder used last
+    EXPECT_EQ(fx.host.start_dirs[2], fx.settings.file("sub/a.ini"));      // the file saved to
+    EXPECT_EQ(vm_file_util_t::file_name_for("PI/4-DQPSK"), "PI_4-DQPSK");
+    // A name typed without an ending gets the chosen filter's; one with an ending keeps it.
+    EXPECT_EQ(ui_main_host_t::with_filter_suffix("/t/w", "Waveform Files (*.bin)"), "/t/w.bin");
+    EXPECT_EQ(ui_main_host_t::with_filter_suffix("/t/w.ARB", "Waveform Files (*.bin)"), "/t/w.ARB");
+    EXPECT_EQ(ui_main_host_t::with_filter_suffix("/t/w", "All Files (*)"), "/t/w");
+    EXPECT_EQ(ui_main_host_t::with_filter_suffix("", "Waveform Files (*.bin)"), "");
 }
