@@ -95,11 +95,16 @@ void ui_dialog_add_header_t::_on_ok()
     // A source of gigabytes goes over in pieces on another thread; the output appears only
     // when all of it arrived (a source that cannot be read leaves no file behind).
     const QString source = m_source->text(), output = m_output->text();
-    const QByteArray header = m_header->toPlainText().toLatin1();
+    const QString proposed = m_header->toPlainText();
     QString error;
     bool ok = false;
     host.busy_on(QString());
-    ui_background_task_t::run([&] { ok = vm_header_copy_t::copy(source, output, header, error); });
+    // The header's length, RMS and file name describe the data that follows, not the design.
+    ui_background_task_t::run([&] {
+        QString described;
+        ok = vm_header_copy_t::describe(proposed, source, output, described, error) &&
+             vm_header_copy_t::copy(source, output, described.toLatin1(), error);
+    });
     host.busy_off();
     if (!ok) {
         host.show_message(vm_host_t::message_t::WARNING, error);

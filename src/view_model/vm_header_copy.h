@@ -15,6 +15,12 @@ public:
     // Writes header + source to output; false with the message for the user in error
     // ("Cannot read file ..." or "Cannot write file ..."), leaving no output behind.
     static bool copy(const QString& source, const QString& output, const QByteArray& header, QString& error);
+    // The header with the fields that describe the data made true of it: FileName the
+    // output's name, DataLength the source's sample count (4 bytes each), RMS that of its
+    // samples read as the waveform file codes them. False (error set) when the source cannot
+    // be read; the source is read once, in pieces.
+    static bool describe(const QString& header, const QString& source, const QString& output, QString& described,
+                         QString& error);
     // The same from an open device that should deliver `expected` bytes (-1: until its end).
     static bool copy(QIODevice& source, const QString& source_name, qint64 expected, const QString& output,
                      const QByteArray& header, QString& error);

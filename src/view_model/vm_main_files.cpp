@@ -98,6 +98,14 @@ bool vm_main_t::import_waveform_file(const QString& path, QString* problem, QStr
         return false;
     }
     const QStringList taken = vm_waveform_file_t::import_header(*this, head.left(end));
+    // A header put in front of other samples (Add Header, another tool) names a design
+    // whose samples are not the file's: the design is what is recalled, and it is said.
+    const qint64 file_samples = (QFileInfo(path).size() - (end + 1)) / 4;
+    const qint64 design_samples = static_cast<qint64>(m_symbolLength.value) * m_oversampling.value;
+    if (notes && m_modulationType != PLIB_MODULATOR_MULTITONE && file_samples != design_samples)
+        *notes << QString("its %1 samples are not the %2 of the design its header names; the design is recalled")
+                      .arg(file_samples)
+                      .arg(design_samples);
     if (notes) {
         if (!unknown.isEmpty())
             *notes << "fields it does not know, not taken: " + unknown.join(", ");

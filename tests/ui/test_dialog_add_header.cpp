@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -57,12 +59,24 @@ TEST(add_header, header_plus_source_bytes)
     EXPECT_EQ(fx.host.captions, (QStringList{"Select IQ Data File", "Save Waveform Data File"}));
 
     QTest::mouseClick(dialog.ok_button(), Qt::LeftButton);
-    // DataLength counts the raw file's samples (4 bytes each), not the design's.
+    // The header describes the data that follows, not the design: its sample count (4 bytes
+    // each, the odd bytes left over), its RMS as the file codes samples ((n + 1) / 32768), and
+    // the output's name.
     EXPECT_TRUE(proposed.contains(QString(",DataLength,%1,").arg(fx.vm->m_iqData.size())));
-    const QString expected = QString(proposed).replace(QRegularExpression("DataLength,\\d*,"), "DataLength,255,");
+    double sum = 0;
+    for (int i = 0; i + 3 < raw.size(); i += 4)
+        for (int k : {i, i + 2}) {
+            const int16_t n = static_cast<int16_t>(static_cast<uint8_t>(raw[k]) | static_cast<uint8_t>(raw[k + 1]) << 8);
+            sum += std::pow((n + 1) / 32768.0, 2);
+        }
+    const QString rms = QString::number(std::sqrt(sum / 255), 'f', 15);
+    const QString expected = QString(proposed)
+                                 .replace(QRegularExpression("DataLength,\\d*,"), "DataLength,255,")
+                                 .replace(QRegularExpression(",RMS,[^,]*,"), ",RMS," + rms + ",")
+                                 .replace(",FileName,New.ARB,", ",FileName,out.ARB,");
+    EXPECT_EQ(QString::fromLatin1(read_all(dir.filePath("out.ARB")).left(expected.size())), expected);
     EXPECT_EQ(read_all(dir.filePath("out.ARB")), expected.toLatin1() + raw);
     EXPECT_EQ(fx.host.messages, QStringList{"Information: Add header to 'out.ARB' successful."});
-    EXPECT_TRUE(proposed.contains(",FileName,New.ARB,"));  // whatever the output is called
 
     // Characters outside Latin-1 become "?"; an empty source gives the header alone.
     dialog.header_edit()->setPlainText(QString::fromUtf8("FileType,IQ,Name,\u03a9\u20ac,IQData,"));

@@ -268,3 +268,28 @@ TEST(waveform_file, multitone_full_scale_codes_like_the_samples)
     }
     EXPECT_LE(worst, 1.0);
 }
+
+TEST(waveform_file, a_header_over_other_samples_is_recalled_with_a_word)
+{
+    QTemporaryDir dir;
+    test_vm_t vm;
+    test_host_t host;
+    vm.set_host(&host);
+    vm.preset();
+    // The preset's header (512 symbols at 2 samples) in front of 4096 samples of another file.
+    QFile f(dir.filePath("other.ARB"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(vm.build_waveform_header("other.ARB").toLatin1() + QByteArray(4096 * 4, '\0'));
+    f.close();
+    host.messages.clear();
+    EXPECT_TRUE(vm.recall_app_state_from(dir.filePath("other.ARB")));
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages[0].contains("its 4096 samples are not the 1024 of the design its header names"))
+        << host.messages[0].toStdString();
+    // A file written by the design itself says nothing.
+    compute(vm);
+    ASSERT_TRUE(vm.export_waveform_data_to(dir.filePath("own.ARB")));
+    host.messages.clear();
+    EXPECT_TRUE(vm.recall_app_state_from(dir.filePath("own.ARB")));
+    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join('\n').toStdString();
+}
