@@ -265,7 +265,22 @@ void ui_dialog_custom_constellation_t::_on_table_item_modified(uint32_t row, uin
         r.i = r.magnitude * std::cos(r.phase);
         r.q = r.magnitude * std::sin(r.phase);
         break;
-    case ui_table_item_delegate_t::COLUMN_SYMBOL: r.symbol = data.toUInt(); break;
+    case ui_table_item_delegate_t::COLUMN_SYMBOL: {
+        // Each symbol names one point: a number another row has is refused where it is typed.
+        const uint32_t symbol = data.toUInt();
+        for (int other = 0; other < m_rows.size(); ++other)
+            if (other != static_cast<int>(row) && m_rows[other].symbol == symbol) {
+                vm_main_t::instance()->host().show_message(
+                    vm_host_t::message_t::WARNING,
+                    QString("Symbol %1 is already the symbol of row %2; each point needs its own.")
+                        .arg(QString::number(symbol, 16).toUpper())
+                        .arg(other + 1));
+                _refresh_table();
+                return;
+            }
+        r.symbol = symbol;
+        break;
+    }
     default: return;
     }
     m_presets->setCurrentIndex(-1);  // the table is no preset any more
@@ -301,6 +316,14 @@ void ui_dialog_custom_constellation_t::delete_row()
 void ui_dialog_custom_constellation_t::normalize_rows()
 {
     lib_constellation_map_t map = vm_constellation_file_t::rows_to_map(m_rows);
+    // Rows that share a symbol would become one point: nothing is dropped without a word.
+    if (map.size() != static_cast<size_t>(m_rows.size())) {
+        vm_main_t::instance()->host().show_message(
+            vm_host_t::message_t::WARNING,
+            QString("Rows share a symbol (%1 more rows than symbols): give each point its own symbol before Normalize.")
+                .arg(m_rows.size() - static_cast<int>(map.size())));
+        return;
+    }
     lib_constellation_base_t::normalize(map);
     _load(vm_constellation_file_t::map_to_rows(map), m_name->text(), false);
     m_presets->setCurrentIndex(-1);

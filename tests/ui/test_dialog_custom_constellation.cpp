@@ -93,6 +93,13 @@ TEST(custom_constellation, editing_cells_insert_and_delete)
     dialog._on_table_item_modified(2, ui_table_item_delegate_t::COLUMN_SYMBOL, 10);
     EXPECT_EQ(dialog.model()->index(2, 4).data().toString(), "A");
     dialog._on_table_item_modified(2, ui_table_item_delegate_t::COLUMN_SYMBOL, 3);
+    // A symbol another row has is refused where it is typed, with a word.
+    fx.host.messages.clear();
+    dialog._on_table_item_modified(2, ui_table_item_delegate_t::COLUMN_SYMBOL, 1);
+    EXPECT_EQ(dialog.rows()[2].symbol, 3u);
+    EXPECT_EQ(dialog.model()->index(2, 4).data().toString(), "3");
+    ASSERT_EQ(fx.host.messages.size(), 1);
+    EXPECT_TRUE(fx.host.messages[0].contains("Symbol 1 is already the symbol of row 2")) << fx.host.messages[0].toStdString();
 
     // Insert at the current row takes the smallest free symbol (2); Delete removes it.
     dialog.table()->setCurrentIndex(dialog.model()->index(1, 0));
@@ -120,6 +127,35 @@ TEST(custom_constellation, editing_cells_insert_and_delete)
     editor->setValue(0.25);
     emit editor->editingFinished();
     EXPECT_EQ(dialog.rows()[0].i, 0.25);
+}
+
+TEST(custom_constellation, normalize_keeps_every_point)
+{
+    vm_fixture_t fx;
+    fx.vm->set_custom_constellation({{0, {2, 0}}, {1, {0, 2}}, {2, {-2, 0}}, {3, {0, -2}}});
+    dialog_t dialog;
+    dialog.show();
+    dialog.action("Normalize")->trigger();
+    ASSERT_EQ(dialog.rows().size(), 4);
+    double power = 0;
+    for (const auto& r : dialog.rows())
+        power += r.i * r.i + r.q * r.q;
+    EXPECT_GT(power, 0.0);
+    EXPECT_NEAR(std::fabs(dialog.rows()[0].i), std::fabs(dialog.rows()[1].q), 1e-12);  // one scale for all
+    // Rows that share a symbol (as a file may bring them) are not merged: Normalize says why.
+    QTemporaryDir dir;
+    QFile f(dir.filePath("dup.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("1,0,0\n0,1,1\n-1,0,1\n0,-1,3\n");
+    f.close();
+    fx.host.open_answers << dir.filePath("dup.txt");
+    dialog.action("Recall")->trigger();
+    ASSERT_EQ(dialog.rows().size(), 4);
+    fx.host.messages.clear();
+    dialog.action("Normalize")->trigger();
+    EXPECT_EQ(dialog.rows().size(), 4);
+    ASSERT_EQ(fx.host.messages.size(), 1);
+    EXPECT_TRUE(fx.host.messages[0].contains("Rows share a symbol (1 more rows than symbols)")) << fx.host.messages[0].toStdString();
 }
 
 TEST(custom_constellation, ok_check_texts)
