@@ -2,6 +2,11 @@
 
 #include <QAbstractSpinBox>
 #include <QAction>
+#include <QBuffer>
+#include <QClipboard>
+#include <QPainter>
+#include <QStackedLayout>
+#include <QSvgGenerator>
 #include <QFormLayout>
 #include <QCloseEvent>
 #include <QDir>
@@ -28,6 +33,9 @@
 #include "ui_dialog_download_waveform_data.h"
 #include "ui_help_window.h"
 #include "ui_menu.h"
+#include "ui_signal_figures_view.h"
+#include "ui_tab_widget.h"
+#include "vm_file_util.h"
 #include "ui_session.h"
 #include "ui_typed_number.h"
 #include "vm_main.h"
@@ -222,6 +230,13 @@ void ui_main_window_t::_build_menus()
     QAction* save_as = add_entry(file, "Save As...", QKeySequence("Ctrl+S"), [vm] { vm->save_app_state(); });
     save_as->setShortcuts({QKeySequence("Ctrl+S"), QKeySequence("Ctrl+Shift+S")});
     add_entry(file, "Export Waveform Data...", QKeySequence("Ctrl+E"), [vm] { vm->export_waveform_data(); });
+    add_entry(file, "Export Spectrum CSV...", {}, [vm] { vm->export_spectrum_csv(); });
+    add_entry(file, "Save Chart Image...", {}, [this, vm] {
+        const QString path = vm_file_util_t::get_save_file_name(vm->host(), "Save Chart Image", QString(),
+                                                                "PNG Images (*.png);;SVG Images (*.svg)", "chart.png");
+        if (!path.isEmpty())
+            save_chart_image(path);
+    });
     file->addSeparator();
     // Closing asks about unsaved changes; the program ends with code 0 once the window is closed.
     QAction* exit = add_entry(file, "Exit", QKeySequence("Alt+F4"), [this] { close(); });
@@ -230,6 +245,8 @@ void ui_main_window_t::_build_menus()
     auto* edit = new ui_menu_t("&Edit", this);
     m_undoAction = add_entry(edit, "Undo", QKeySequence::Undo, [this] { m_undo->undo(); });
     m_redoAction = add_entry(edit, "Redo", QKeySequence("Ctrl+Shift+Z"), [this] { m_undo->redo(); });
+    edit->addSeparator();
+    add_entry(edit, "Copy Figures", {}, [this] { copy_figures(); });
 
     auto* control = new ui_menu_t("&Control", this);
     add_entry(control, "Update", QKeySequence(Qt::Key_F5), [vm] { vm->update(); });
@@ -340,6 +357,36 @@ void ui_main_window_t::open_website()
     if (!QDesktopServices::openUrl(QUrl(address)))
         vm_main_t::instance()->host().show_message(vm_host_t::message_t::INFORMATION,
                             QString("No web browser could be started for %1.").arg(address));
+}
+
+bool ui_main_window_t::save_chart_image(const QString& path)
+{
+    QWidget* chart = tab_widget()->page_layout()->currentWidget();
+    vm_host_t& host = vm_main_t::instance()->host();
+    if (chart == nullptr)
+        return false;
+    if (QFileInfo(path).suffix().compare("svg", Qt::CaseInsensitive) == 0) {
+        QBuffer bytes;
+        QSvgGenerator svg;
+        svg.setOutputDevice(&bytes);
+        svg.setSize(chart->size());
+        svg.setViewBox(chart->rect());
+        svg.setTitle("Tarvex chart");
+        QPainter painter(&svg);
+        chart->render(&painter);
+        painter.end();
+        return vm_file_util_t::write_file(host, path, bytes.data());
+    }
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    if (!chart->grab().save(&bytes, "PNG"))
+        return false;
+    return vm_file_util_t::write_file(host, path, bytes.data());
+}
+
+void ui_main_window_t::copy_figures()
+{
+    QApplication::clipboard()->setText(m_central->figures_view()->text());
 }
 
 void ui_main_window_t::show_download()

@@ -47,6 +47,9 @@ public:
     void open_website();
     void show_about();
     void show_download();
+    // The chart on the shown tab as a picture: PNG, or SVG by the name's ending.
+    bool save_chart_image(const QString& path);
+    void copy_figures();
     ui_session_t* session() const { return m_session; }
     vm_undo_t* undo() const { return m_undo; }
     QAction* undo_action() const { return m_undoAction; }

@@ -412,15 +412,7 @@ QByteArray vm_design_t::sigmf_meta_bytes(const QString& file_name) const
 
 QByteArray vm_design_t::spectrum_bytes() const
 {
-    QByteArray text = "frequency_hz,level_db\n";
-    const size_t n = m_vm.m_spectrumData.size();
-    const double fs = m_vm.get_sample_rate();
-    for (size_t k = 0; k < n; ++k) {
-        const double f = lib_fourier_transform_t::shifted_bin_frequency(k, n, fs);
-        text += QByteArray::number(f, 'f', 3) + ',' +
-                QByteArray::number(lib_common_t::get_cplx_db(m_vm.m_spectrumData[k]), 'f', 3) + '\n';
-    }
-    return text;
+    return m_vm.build_spectrum_csv();
 }
 
 QByteArray vm_design_t::report_bytes() const

@@ -47,6 +47,10 @@ public:
     // File commands (with their dialogs) and the parts that take a path.
     QString build_waveform_header(const QString& file_name) const;
     QByteArray build_waveform_file(const QString& file_name) const;
+    // "frequency_hz,level_db" and one row per spectrum line (dB relative to the strongest).
+    QByteArray build_spectrum_csv() const;
+    // File > Export Spectrum CSV...: asks for a path and writes the table.
+    void export_spectrum_csv();
     void export_waveform_data();
     bool export_waveform_data_to(const QString& path);
     // False for samples that are all zero or not all finite.

@@ -7,6 +7,8 @@
 
 #include "vm_host.h"
 
+#include "lib_common.h"
+#include "lib_fourier_transform.h"
 #include "plib_func.h"
 #include "vm_file_util.h"
 #include "vm_main.h"
@@ -37,6 +39,28 @@ QString vm_main_t::build_waveform_header(const QString& file_name) const
 QByteArray vm_main_t::build_waveform_file(const QString& file_name) const
 {
     return vm_waveform_file_t::build_file(*this, file_name);
+}
+
+QByteArray vm_main_t::build_spectrum_csv() const
+{
+    QByteArray text = "frequency_hz,level_db\n";
+    const size_t n = m_spectrumData.size();
+    const double fs = get_sample_rate();
+    for (size_t k = 0; k < n; ++k) {
+        const double f = lib_fourier_transform_t::shifted_bin_frequency(k, n, fs);
+        text += QByteArray::number(f, 'f', 3) + ',' + QByteArray::number(lib_common_t::get_cplx_db(m_spectrumData[k]), 'f', 3) +
+                '\n';
+    }
+    return text;
+}
+
+void vm_main_t::export_spectrum_csv()
+{
+    make_current();
+    const QString path = vm_file_util_t::get_save_file_name(*m_host, "Export Spectrum", QString(), "CSV Files (*.csv)",
+                                                            vm_file_util_t::file_name_for(get_modulation_name()) + ".csv");
+    if (!path.isEmpty())
+        vm_file_util_t::write_file(*m_host, path, build_spectrum_csv());
 }
 
 bool vm_main_t::is_waveform_suffix(const QString& path)

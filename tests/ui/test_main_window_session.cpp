@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
+#include <QClipboard>
+#include <QImage>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 
 #include "ui_central_widget.h"
@@ -23,6 +26,7 @@
 #include "vm_undo.h"
 #include "ui_session.h"
 #include "ui_test_util.h"
+#include "../view_model/vm_test_util.h"
 #include "vm_state_file.h"
 
 namespace {
@@ -308,4 +312,35 @@ TEST(main_window_session, file_dialogs_start_where_the_last_one_ended_and_propos
     EXPECT_EQ(ui_main_host_t::with_filter_suffix("/t/w.ARB", "Waveform Files (*.bin)"), "/t/w.ARB");
     EXPECT_EQ(ui_main_host_t::with_filter_suffix("/t/w", "All Files (*)"), "/t/w");
     EXPECT_EQ(ui_main_host_t::with_filter_suffix("", "Waveform Files (*.bin)"), "");
+}
+
+TEST(main_window_session, results_go_out_as_pictures_text_and_tables)
+{
+    window_fixture_t fx;
+    compute(*fx.vm);
+    QCoreApplication::processEvents();
+    // The chart on the shown tab, as PNG and as SVG, each a picture that readers open.
+    ASSERT_TRUE(fx.window.save_chart_image(fx.settings.file("s.png")));
+    const QImage png(fx.settings.file("s.png"));
+    ASSERT_FALSE(png.isNull());
+    EXPECT_GT(png.width(), 400);
+    EXPECT_GT(png.height(), 150);
+    ASSERT_TRUE(fx.window.save_chart_image(fx.settings.file("s.svg")));
+    QSvgRenderer svg(fx.settings.file("s.svg"));
+    EXPECT_TRUE(svg.isValid());
+    // The figures strip as text.
+    fx.window.menu_action("Copy Figures")->trigger();
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith("RMS ")) << QApplication::clipboard()->text().toStdString();
+    // The spectrum as the command line writes it: one row per line, from -fs/2.
+    fx.host.save_answers = QStringList{fx.settings.file("s.csv")};
+    fx.window.menu_action("Export Spectrum CSV...")->trigger();
+    const QList<QByteArray> lines = [&] {
+        QFile f(fx.settings.file("s.csv"));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll().split('\n');
+    }();
+    ASSERT_GT(lines.size(), 2);
+    EXPECT_EQ(lines[0], "frequency_hz,level_db");
+    EXPECT_EQ(lines.size() - 2, static_cast<int>(fx.vm->m_spectrumData.size()));  // header and the last newline
+    EXPECT_EQ(lines[1].split(',')[0].toDouble(), -fx.vm->get_sample_rate() / 2);
 }
