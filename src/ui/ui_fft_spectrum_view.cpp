@@ -1,6 +1,14 @@
 #include "ui_fft_spectrum_view.h"
 
+#include <QContextMenuEvent>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QVector>
+
+#include "ui_spectrum_marker_overlay.h"
+#include "ui_typed_number.h"
 
 #include "lib_common.h"
 #include "lib_fourier_transform.h"
@@ -24,6 +32,111 @@ ui_fft_spectrum_view_t::ui_fft_spectrum_view_t(QWidget* parent)
     plot->get_axis(Qt::TopEdge)->setFixedHeight(0);
     plot->add_item(m_curve);
     connect(vm_main_t::instance(), &vm_main_t::sig_update_waveform_data, this, &ui_fft_spectrum_view_t::refresh);
+    // Markers: a click places the active one, the arrow keys move it a line, the context
+    // menu searches peaks and sets the band power marker.
+    ui_vchart_view_box_t* vb = plot->get_view_box();
+    m_overlay = new ui_spectrum_marker_overlay_t(&m_markers, vb);
+    vb->installEventFilter(this);
+    vb->setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+    connect(vb, &ui_vchart_view_box_t::sig_x_range_changed, m_overlay, [this] { m_overlay->update(); });
+    connect(vb, &ui_vchart_view_box_t::sig_y_range_changed, m_overlay, [this] { m_overlay->update(); });
+    _build_menu();
+}
+
+void ui_fft_spectrum_view_t::_build_menu()
+{
+    m_menu = new QMenu(this);
+    m_menu->addAction("Peak Search", this, [this] {
+        if (m_markers.peak_search())
+            _markers_changed();
+    });
+    m_menu->addAction("Next Peak", this, [this] {
+        if (m_markers.next_peak())
+            _markers_changed();
+    });
+    m_menu->addAction("Add Marker", this, [this] {
+        if (m_markers.add())
+            _markers_changed();
+    });
+    m_menu->addAction("Next Marker", this, [this] {
+        if (m_markers.count() > 0)
+            m_markers.set_active((m_markers.active() + 1) % m_markers.count());
+        _markers_changed();
+    });
+    m_menu->addAction("Band Power...", this, [this] {
+        bool ok = false;
+        const QString text = QInputDialog::getText(this, "Band Power", "Channel bandwidth (Hz, 0 for none):",
+                                                   QLineEdit::Normal, QString::number(m_markers.band_width()), &ok);
+        double hz = 0;
+        if (ok && ui_typed_number_t::parse(text, hz) && hz >= 0) {
+            m_markers.set_band_width(hz);
+            if (m_markers.count() == 0)
+                m_markers.peak_search();
+            _markers_changed();
+        }
+    });
+    m_menu->addSeparator();
+    m_menu->addAction("Clear Markers", this, [this] {
+        m_markers.clear();
+        m_markers.set_band_width(0);
+        _markers_changed();
+    });
+}
+
+void ui_fft_spectrum_view_t::_markers_changed()
+{
+    m_overlay->update();
+}
+
+void ui_fft_spectrum_view_t::click_at(const QPoint& pixel)
+{
+    const QPointF data = m_plot->plot_item()->get_view_box()->mapper().to_data(pixel);
+    if (m_markers.place(data.x()))
+        _markers_changed();
+}
+
+bool ui_fft_spectrum_view_t::eventFilter(QObject* watched, QEvent* event)
+{
+    ui_vchart_view_box_t* vb = m_plot->plot_item()->get_view_box();
+    if (watched != vb)
+        return QFrame::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        m_pressAt = static_cast<QMouseEvent*>(event)->pos();
+        break;
+    case QEvent::MouseButtonRelease: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        // A click, not a drag (which pans): the active marker goes there.
+        if (e->button() == Qt::LeftButton && (e->pos() - m_pressAt).manhattanLength() < 4)
+            click_at(e->pos());
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        m_overlay->set_cursor(vb->mapper().to_data(e->pos()), !m_markers.empty() || !m_x.isEmpty());
+        break;
+    }
+    case QEvent::Leave: m_overlay->set_cursor({}, false); break;
+    case QEvent::Resize: m_overlay->setGeometry(vb->rect()); break;
+    default: break;
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void ui_fft_spectrum_view_t::keyPressEvent(QKeyEvent* event)
+{
+    const int lines = event->key() == Qt::Key_Left ? -1 : event->key() == Qt::Key_Right ? 1 : 0;
+    if (lines != 0 && m_markers.step((event->modifiers() & Qt::ShiftModifier) ? 10 * lines : lines)) {
+        _markers_changed();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void ui_fft_spectrum_view_t::contextMenuEvent(QContextMenuEvent* event)
+{
+    m_menu->popup(event->globalPos());
 }
 
 void ui_fft_spectrum_view_t::resizeEvent(QResizeEvent* event)
@@ -51,6 +164,8 @@ void ui_fft_spectrum_view_t::show_spectrum(const lib_iq_data_arr_t& spectrum, do
     for (size_t k = 0; k < n; ++k)
         y[static_cast<int>(k)] = lib_common_t::get_cplx_db(spectrum[k]);
     m_curve->update_data(m_x, y);
+    m_markers.set_trace(m_x, y);
+    m_overlay->update();
     ui_vchart_view_box_t* vb = m_plot->plot_item()->get_view_box();
     vb->set_auto_range_x(true);
     vb->set_auto_range_y(true);
@@ -66,6 +181,8 @@ void ui_fft_spectrum_view_t::refresh()
     m_x = d.spectrum_hz;
     m_xRate = vm->get_sample_rate();
     m_curve->update_data(d.spectrum_hz, d.spectrum_db, d.spectrum_levels);
+    m_markers.set_trace(d.spectrum_hz, d.spectrum_db);
+    m_overlay->update();
     ui_vchart_view_box_t* vb = m_plot->plot_item()->get_view_box();
     vb->set_auto_range_x(true);
     vb->set_auto_range_y(true);

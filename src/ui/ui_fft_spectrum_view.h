@@ -5,7 +5,10 @@
 #include <QVector>
 
 #include "lib_types.h"
+#include "ui_spectrum_markers.h"
 
+class QMenu;
+class ui_spectrum_marker_overlay_t;
 class ui_vchart_curve_item_t;
 class ui_vchart_plot_widget_t;
 
@@ -19,12 +22,21 @@ public:
     void show_spectrum(const lib_iq_data_arr_t& spectrum, double fs);
     ui_vchart_plot_widget_t* plot_widget() const { return m_plot; }
     ui_vchart_curve_item_t* curve() const { return m_curve; }
+    ui_spectrum_markers_t& markers() { return m_markers; }
+    ui_spectrum_marker_overlay_t* overlay() const { return m_overlay; }
+    // The markers' commands, as the context menu offers them.
+    QMenu* marker_menu() const { return m_menu; }
+    // A click on the plot at this pixel of the view box: the active marker goes there.
+    void click_at(const QPoint& view_box_pixel);
 
 public slots:
     void refresh();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     ui_vchart_plot_widget_t* m_plot;
@@ -32,4 +44,10 @@ private:
     // The frequency axis of the last refresh, shared with the curve while N and fs hold.
     QVector<double> m_x;
     double m_xRate = 0.0;
+    ui_spectrum_markers_t m_markers;
+    ui_spectrum_marker_overlay_t* m_overlay;
+    QMenu* m_menu;
+    QPoint m_pressAt;
+    void _markers_changed();
+    void _build_menu();
 };

@@ -18,6 +18,9 @@
 #include <functional>
 
 #include "main_startup.h"
+#include "ui_fft_spectrum_view.h"
+#include "ui_spectrum_marker_overlay.h"
+#include "ui_spectrum_markers.h"
 #include "ui_ccdf_view.h"
 #include "ui_eye_diagram_view.h"
 #include "ui_iq_waveform_view.h"
@@ -203,6 +206,7 @@ bool eye_colour(const QColor& c)
 }
 
 void crest_picture(ui_main_window_t* window);
+void markers_picture(ui_main_window_t* window);
 
 bool iq_green(const QColor& c)
 {
@@ -265,6 +269,32 @@ bool unclipped_red(const QColor& c)
     return c.red() > 190 && c.green() > 80 && c.green() < 150 && c.blue() > 90 && c.blue() < 160;
 }
 
+bool marker_red(const QColor& c)
+{
+    return c.red() > 220 && c.green() > 80 && c.green() < 130 && c.blue() > 80 && c.blue() < 130;
+}
+
+// The spectrum with a peak marker, a second one as a delta and a band power marker.
+void markers_picture(ui_main_window_t* window)
+{
+    ui_fft_spectrum_view_t* view = window->spectrum_view();
+    ui_spectrum_markers_t& m = view->markers();
+    m.peak_search();
+    m.add();
+    m.set_active(0);
+    m.set_band_width(1e6);
+    view->overlay()->update();
+    const QImage image = grab_screen("tarvex-window-markers.png");
+    const long red = count(image, on_screen(view), marker_red);
+    check(m.count() == 2 && red > 20, QString("spectrum: marker 1 drawn on the trace (%1 pixels)").arg(red));
+    const QStringList text = m.readouts();
+    check(text.size() == 3 && text[0].contains("M1 ") && text[2].startsWith("Band 1 MHz: "),
+          "spectrum: marker readouts (" + text.join(" | ") + ")");
+    m.clear();
+    m.set_band_width(0);
+    QTimer::singleShot(0, [window] { dialog_pictures(window); });
+}
+
 void crest_picture(ui_main_window_t* window)
 {
     ui_central_widget_t* c = window->central();
@@ -277,7 +307,7 @@ void crest_picture(ui_main_window_t* window)
           "crest reduction: what it reached beside the target (" + achieved + ")");
     vm_main_t::instance()->set_crest_reduction_enable(false);
     press_tab(window, "FFT Spectrum", window->spectrum_view());
-    QTimer::singleShot(0, [window] { dialog_pictures(window); });
+    QTimer::singleShot(0, [window] { markers_picture(window); });
 }
 
 void second_picture(ui_main_window_t* window, long preset_markers)
