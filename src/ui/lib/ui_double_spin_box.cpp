@@ -21,20 +21,9 @@ QValidator::State ui_double_spin_box_t::validate(QString& text, int& pos) const
 
 void ui_double_spin_box_t::fixup(QString& input) const
 {
-    double value = 0;
-    const QString typed = ui_typed_number_t::strip(input, prefix(), suffix());
-    if (ui_typed_number_t::read(*this, input, value)) {
-        const double taken = qBound(minimum(), value, maximum());
-        input = textFromValue(taken);
-        m_note = taken == value ? QString()
-                                : QString("%1 taken as %2 (range %3 to %4)")
-                                      .arg(typed, textFromValue(taken), textFromValue(minimum()), textFromValue(maximum()));
-    } else {
-        m_note = QString("'%1' is not a number; the value stays %2").arg(typed, textFromValue(this->value()));
-        input = textFromValue(this->value());
-    }
-    if (!m_note.isEmpty())
-        ui_typed_number_t::tell(const_cast<ui_double_spin_box_t*>(this), m_note);
+    auto* self = const_cast<ui_double_spin_box_t*>(this);  // the word is said from a const call
+    m_note = ui_typed_number_t::settle(
+        *self, input, [](double v) { return v; }, [this](double v) { return textFromValue(v); });
 }
 
 double ui_double_spin_box_t::valueFromText(const QString& text) const

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QValidator>
+#include <algorithm>
 #include <functional>
 
 class QAbstractSpinBox;
@@ -33,6 +34,31 @@ public:
         if (state != QValidator::Invalid)
             return state;
         return partial(strip(text, box.prefix(), box.suffix())) ? QValidator::Intermediate : state;
+    }
+
+    // What a box's fixup does with typed text: the number clamped into the range, or the old
+    // value back when the text holds none; returns the word to say when it was not taken as
+    // typed (and says it), empty otherwise. `round` makes the box's type of a number, `text`
+    // writes one as the box shows it.
+    template <typename Box, typename Round, typename Text>
+    static QString settle(Box& box, QString& input, Round round, Text text)
+    {
+        const QString typed = strip(input, box.prefix(), box.suffix());
+        double value = 0;
+        QString note;
+        if (read(box, input, value)) {
+            const auto taken = round(std::min<double>(box.maximum(), std::max<double>(box.minimum(), value)));
+            input = text(taken);
+            if (taken != value)
+                note = QString("%1 taken as %2 (range %3 to %4)")
+                           .arg(typed, text(taken), text(box.minimum()), text(box.maximum()));
+        } else {
+            note = QString("'%1' is not a number; the value stays %2").arg(typed, text(box.value()));
+            input = text(box.value());
+        }
+        if (!note.isEmpty())
+            tell(&box, note);
+        return note;
     }
 
     // Says what became of typed text ("2e9 taken as 250 M (range 250 to 250 M)") through
