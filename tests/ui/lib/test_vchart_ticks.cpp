@@ -42,8 +42,9 @@ TEST(vchart_ticks, every_tick_is_a_whole_round_step_inside_the_range)
                 const ui_vchart_ticks_t t = ui_vchart_ticks_t::choose(hi, lo, most);
                 // At most as many as asked, but two at least: a round step may give one, and the
                 // next finer one a few more than asked.
-                if (most >= 2)
+                if (most >= 2) {
                     ASSERT_GE(t.values().size(), 2) << span << " " << offset << " " << most;
+                }
                 ASSERT_LE(t.values().size(), std::max(most, 5));
                 const double m = t.step() / std::pow(10.0, std::floor(std::log10(t.step()) + 1e-9));
                 EXPECT_TRUE(std::fabs(m - 1) < 1e-9 || std::fabs(m - 2) < 1e-9 || std::fabs(m - 5) < 1e-9) << m;
