@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QSaveFile>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -22,8 +23,10 @@ ui_dialog_custom_bit_pattern_editor_t::ui_dialog_custom_bit_pattern_editor_t(QWi
       m_tools(new QToolBar("Tools")),
       m_editor(new ui_user_pattern_text_edit_t),
       m_ok(new ui_push_button_t("OK")),
-      m_cancel(new ui_push_button_t("Cancel"))
+      m_cancel(new ui_push_button_t("Cancel")),
+      m_count(new QLabel)
 {
+    m_count->setObjectName("BitPatternCount");
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     resize(600, 380);
     m_tools->setObjectName("CustomBitPatternEditorToolBar");
@@ -44,7 +47,11 @@ ui_dialog_custom_bit_pattern_editor_t::ui_dialog_custom_bit_pattern_editor_t(QWi
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_count);
     buttons->addStretch(1);
+    // The editor knows its length: no copy of a long pattern per keystroke.
+    connect(m_editor, &ui_user_pattern_text_edit_t::textChanged, this,
+            &ui_dialog_custom_bit_pattern_editor_t::_update_count);
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
     auto* layout = new QVBoxLayout(this);
@@ -54,6 +61,24 @@ ui_dialog_custom_bit_pattern_editor_t::ui_dialog_custom_bit_pattern_editor_t(QWi
     layout->addWidget(m_editor, 1);
     layout->addLayout(buttons);
     m_editor->setFocus();
+    _update_count();
+}
+
+void ui_dialog_custom_bit_pattern_editor_t::_update_count()
+{
+    const qint64 bits = m_editor->length();
+    const vm_main_t* vm = vm_main_t::instance();
+    const qint64 used = static_cast<qint64>(vm->m_symbolLength.value) * vm->m_bitsPerSymbol;
+    QString text = QString("%1 bits; the design uses %2 (%3 symbols of %4 bits)")
+                       .arg(bits)
+                       .arg(used)
+                       .arg(vm->m_symbolLength.value)
+                       .arg(vm->m_bitsPerSymbol);
+    if (bits > 0 && bits < used)
+        text += ": the pattern repeats";
+    else if (bits > used)
+        text += QString(": %1 bits go unused").arg(bits - used);
+    m_count->setText(text);
 }
 
 QAction* ui_dialog_custom_bit_pattern_editor_t::action(const QString& text) const

@@ -6,6 +6,7 @@
 #include "ui_dialog_base.h"
 
 class QAction;
+class QLabel;
 class QToolBar;
 class ui_push_button_t;
 class ui_user_pattern_text_edit_t;
@@ -22,6 +23,8 @@ public:
     QToolBar* tool_bar() const { return m_tools; }
     QAction* action(const QString& text) const;
     ui_push_button_t* ok_button() const { return m_ok; }
+    // "1 024 bits; the design uses 2 048 (512 symbols of 4 bits): the pattern repeats."
+    QLabel* count_label() const { return m_count; }
 
     // Runs the editor over `parent` starting from `pattern`; true with the edited pattern
     // in it when accepted.
@@ -37,4 +40,6 @@ private:
     ui_user_pattern_text_edit_t* m_editor;
     ui_push_button_t* m_ok;
     ui_push_button_t* m_cancel;
+    QLabel* m_count;
+    void _update_count();
 };

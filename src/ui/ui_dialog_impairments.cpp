@@ -1,5 +1,9 @@
 #include "ui_dialog_impairments.h"
 
+#include <QSpacerItem>
+
+#include "ui_push_button.h"
+
 #include <QFormLayout>
 #include <QRegularExpressionValidator>
 #include <cmath>
@@ -11,6 +15,16 @@
 #include "ui_line_edit.h"
 #include "ui_panel_util.h"
 #include "vm_main.h"
+
+QString ui_dialog_impairments_t::jitter_text(const lib_impairments_result_t& r, bool phase_noise)
+{
+    if (!r.applied || !phase_noise || !std::isfinite(r.phase_jitter_deg))
+        return QString::fromUtf8("\u2013");  // nothing measured yet
+    // Beyond a radian or so the phase wraps and an RMS in degrees says nothing more.
+    if (r.phase_jitter_deg > 60.0)
+        return QString::fromUtf8("> 60 \u00b0 (the phase is spread over the whole circle: no meaningful figure)");
+    return QString::fromUtf8("%1 \u00b0").arg(r.phase_jitter_deg, 0, 'f', 3);
+}
 
 ui_dialog_impairments_t::ui_dialog_impairments_t(QWidget* parent)
     : ui_dialog_base_t("Impairments", parent),
@@ -55,6 +69,14 @@ ui_dialog_impairments_t::ui_dialog_impairments_t(QWidget* parent)
     form->addRow(new ui_label_t("Phase Noise Profile:"), m_profile);
     form->addRow(new ui_label_t("RMS Phase Jitter:"), m_jitter);
     form->addRow(new ui_label_t("Random Seed:"), m_seed);
+    // A way out that is not the title bar's, clear of the last row.
+    auto* close = new ui_push_button_t("Close");
+    close->setObjectName("ImpairmentsClose");
+    close->setFixedWidth(80);
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+    form->addItem(new QSpacerItem(0, 8));
+    form->addRow(nullptr, close);
+    form->setAlignment(close, Qt::AlignRight);
     resize(500, 0);
 
     _connect();
@@ -128,8 +150,7 @@ void ui_dialog_impairments_t::update_ui()
     if (!m_profile->hasFocus())
         m_profile->setText(vm->m_phaseNoiseProfile);
     const lib_impairments_result_t& r = vm->m_signalFigures.impairments;
-    m_jitter->set_text(r.applied && vm->m_phaseNoiseEnable ? QString("%1 °").arg(r.phase_jitter_deg, 0, 'f', 3)
-                                                          : QString("after Update"));
+    m_jitter->set_text(jitter_text(r, vm->m_phaseNoiseEnable));
     if (!m_seed->hasFocus())
         m_seed->setText(QString::number(vm->m_randomSeed));
 }

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "lib_impairments_config.h"
 // The impairments of the design, in engineering units: a window beside the main one that
 // edits the view model's settings as the panels do (each change marks the design changed)
 // and shows what they amount to: the frequency offset as applied, the carrier leakage and,
@@ -15,6 +17,9 @@ class ui_line_edit_t;
 class ui_dialog_impairments_t : public ui_dialog_base_t {
     Q_OBJECT
 public:
+    // The RMS phase jitter as the dialog shows it: a dash until an Update measured it, and a
+    // word instead of a figure once the phase is spread too far for one to mean anything.
+    static QString jitter_text(const lib_impairments_result_t& r, bool phase_noise);
     explicit ui_dialog_impairments_t(QWidget* parent = nullptr);
 
     void update_ui();

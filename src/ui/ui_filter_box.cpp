@@ -143,8 +143,13 @@ QString ui_filter_box_t::achieved_text(const vm_main_t& vm)
         return "";
     // The figures belong to the last Update: an arrow to what it reached.
     const QString from = QString::number(c.unclipped_crest_db, 'f', 2);
-    return c.applied ? from + QString::fromUtf8(" \u2192 ") + QString::number(c.crest_db, 'f', 2) + " dB"
-                     : from + " dB, met";
+    if (!c.applied)
+        return from + " dB, met";
+    const QString reached = from + QString::fromUtf8(" \u2192 ") + QString::number(c.crest_db, 'f', 2) + " dB";
+    // The rounds stop short of a target they cannot reach: say so, not only the number.
+    if (c.crest_db > c.target_db + 0.05)
+        return reached + QString(", target not reached (%1 dB)").arg(c.target_db, 0, 'f', 2);
+    return reached;
 }
 
 void ui_filter_box_t::_show_achieved()

@@ -10,7 +10,10 @@ namespace {
 
 const QString NONE = QString::fromUtf8("\u2013");
 
-QString db(double x) { return std::isfinite(x) ? QString::number(x, 'f', 2) + " dB" : NONE; }
+// Two decimals; what rounds to zero reads "0.00", never "-0.00".
+QString fixed2(double x) { return QString::number(std::fabs(x) < 0.005 ? 0.0 : x, 'f', 2); }
+
+QString db(double x) { return std::isfinite(x) ? fixed2(x) + " dB" : NONE; }
 
 // An ideal design's EVM is round-off (-300 dB): past -100 dB the figure means nothing more.
 QString evm_db(double x) { return std::isfinite(x) && x < -100.0 ? "< -100 dB" : db(x); }
@@ -31,8 +34,8 @@ QStringList measured_parts(const lib_signal_figures_t& f)
     const bool obw = f.occupied_bandwidth_hz > 0;
     return {"OBW 99 % " + (obw ? hz(f.occupied_bandwidth_hz) : NONE),
             "Measured: MER " + db(m.mer_db),
-            "I/Q " + db(m.gain_imbalance_db) + ", " + QString::number(m.quadrature_skew_deg, 'f', 2) + QString::fromUtf8("\u00b0"),
-            "Offset I " + QString::number(m.i_offset_pct, 'f', 2) + " %, Q " + QString::number(m.q_offset_pct, 'f', 2) + " %",
+            "I/Q " + db(m.gain_imbalance_db) + ", " + fixed2(m.quadrature_skew_deg) + QString::fromUtf8("\u00b0"),
+            "Offset I " + fixed2(m.i_offset_pct) + " %, Q " + fixed2(m.q_offset_pct) + " %",
             QString::fromUtf8("\u0394f ") + hz(m.frequency_offset_hz)};
 }
 
@@ -61,8 +64,7 @@ QString ui_signal_figures_view_t::figures_text(const lib_signal_figures_t& f)
     const bool obw = f.valid && f.occupied_bandwidth_hz > 0;
     parts << "OBW 99 % " + (obw ? hz(f.occupied_bandwidth_hz) : NONE);
     const lib_design_evm_t& e = f.evm;
-    parts << "EVM " + (e.valid ? QString::number(e.rms_percent, 'f', 2) + " % (" + evm_db(e.rms_db) + "), peak " +
-                                     QString::number(e.peak_percent, 'f', 2) + " %"
+    parts << "EVM " + (e.valid ? fixed2(e.rms_percent) + " % (" + evm_db(e.rms_db) + "), peak " + fixed2(e.peak_percent) + " %"
                                : NONE);
     return parts.join("    ");
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include <QAction>
 #include <QElapsedTimer>
 #include <QScrollBar>
@@ -305,4 +307,15 @@ TEST(bit_pattern_editor, dropped_files_and_guide_lines)
         const double boundary = fm.horizontalAdvance(QString(8 * k, '0'));
         EXPECT_LE(std::abs(xs[k - 1] - 4 - boundary), 0.5) << k;
     }
+}
+
+TEST(bit_pattern_editor, says_how_many_bits_it_holds_and_the_design_uses)
+{
+    vm_fixture_t fx;
+    fx.vm->set_symbol_length(512);  // 16QAM: 4 bits a symbol, 2 048 bits
+    ui_dialog_custom_bit_pattern_editor_t dialog;
+    dialog.set_pattern("1011");
+    EXPECT_EQ(dialog.count_label()->text(), "4 bits; the design uses 2048 (512 symbols of 4 bits): the pattern repeats");
+    dialog.set_pattern(QString(3000, '1'));
+    EXPECT_EQ(dialog.count_label()->text(), "3000 bits; the design uses 2048 (512 symbols of 4 bits): 952 bits go unused");
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QStackedLayout>
+#include <QTest>
 
 #include "ui_ccdf_view.h"
 #include "ui_vchart_curve_item.h"
@@ -10,6 +12,7 @@
 #include "ui_line_edit.h"
 #include "ui_double_spin_box.h"
 #include "ui_filter_box.h"
+#include "ui_signal_figures_view.h"
 #include "ui_label.h"
 #include "ui_spin_box.h"
 #include "ui_test_util.h"
@@ -168,4 +171,48 @@ TEST(filter_box, crest_reduction_row_and_both_ccdf_curves)
     EXPECT_FALSE(box.crest_switch()->isEnabled());
     fx.vm->preset();
     EXPECT_FALSE(box.crest_switch()->isChecked());
+}
+
+TEST(filter_box, an_unreachable_crest_target_and_no_minus_zero)
+{
+    vm_fixture_t fx;
+    fx.vm->set_crest_reduction_enable(true);
+    fx.vm->set_crest_target(1.8);
+    fx.vm->m_signalFigures.valid = true;
+    lib_crest_result_t& c = fx.vm->m_signalFigures.impairments.crest;
+    c.applied = true;
+    c.target_db = 1.8;
+    c.unclipped_crest_db = 6.0;
+    c.crest_db = 2.61;
+    EXPECT_EQ(ui_filter_box_t::achieved_text(*fx.vm), QString::fromUtf8("6.00 \u2192 2.61 dB, target not reached (1.80 dB)"));
+    c.crest_db = 1.81;  // within the rounds' few hundredths: met
+    EXPECT_EQ(ui_filter_box_t::achieved_text(*fx.vm), QString::fromUtf8("6.00 \u2192 1.81 dB"));
+
+    lib_signal_figures_t f;
+    f.valid = true;
+    f.crest_db = -0.001;
+    f.fit.valid = true;
+    f.fit.quadrature_skew_deg = -0.0004;
+    f.fit.i_offset_pct = -0.001;
+    const QString text = ui_signal_figures_view_t::figures_text(f);
+    EXPECT_FALSE(text.contains("-0.00")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("0.00\u00b0"))) << text.toStdString();
+
+    // The phase jitter: a dash before an Update measured it, a word where no figure means anything.
+    lib_impairments_result_t r;
+    EXPECT_EQ(ui_dialog_impairments_t::jitter_text(r, true), QString::fromUtf8("\u2013"));
+    r.applied = true;
+    r.phase_jitter_deg = 1.2345;
+    EXPECT_EQ(ui_dialog_impairments_t::jitter_text(r, true), QString::fromUtf8("1.234 \u00b0"));
+    EXPECT_EQ(ui_dialog_impairments_t::jitter_text(r, false), QString::fromUtf8("\u2013"));
+    r.phase_jitter_deg = 8136056051.223;
+    EXPECT_TRUE(ui_dialog_impairments_t::jitter_text(r, true).contains("no meaningful figure"));
+
+    // The Impairments window closes from its own button.
+    ui_dialog_impairments_t dialog;
+    dialog.show();
+    auto* close = dialog.findChild<QPushButton*>("ImpairmentsClose");
+    ASSERT_NE(close, nullptr);
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
 }

@@ -170,7 +170,9 @@ QVector<QPair<QRect, QString>> ui_vchart_axis_item_t::label_rects() const
         QRect r;
         if (is_horizontal()) {
             const int px = static_cast<int>(std::lround(offset + map.x_to_pixel(ticks[i]) - w / 2.0));
-            r = QRect(px, 2, w, fm.height());
+            // Two pixels below the axis line where there is room; a short axis (the I/Q
+            // plots' 16 pixels) still shows its labels.
+            r = QRect(px, std::min(2, std::max(0, height() - fm.height())), w, fm.height());
         } else {
             const int py = static_cast<int>(std::lround(offset + map.y_to_pixel(ticks[i]) - fm.height() / 2.0));
             r = QRect(width() - w - 4, py, w, fm.height());
