@@ -2,7 +2,6 @@
 
 #include <QElapsedTimer>
 #include <QtDebug>
-#include <cstdio>
 #include <cstring>
 
 #include "visa_address.h"

@@ -140,14 +140,14 @@ bool ui_spectrum_markers_t::step(int lines)
 
 double ui_spectrum_markers_t::channel_db(double centre_hz) const
 {
+    // The frequencies ascend: only the channel's own lines are visited (the overlay asks on
+    // every repaint, and a large spectrum holds millions of lines).
+    const auto first = std::lower_bound(m_hz.begin(), m_hz.end(), centre_hz - m_bandHz / 2);
+    const auto last = std::upper_bound(first, m_hz.end(), centre_hz + m_bandHz / 2);
     double sum = 0.0;
-    int lines = 0;
-    for (int k = 0; k < m_hz.size(); ++k)
-        if (std::fabs(m_hz[k] - centre_hz) <= m_bandHz / 2) {
-            sum += std::pow(10.0, m_db[k] / 10.0);
-            ++lines;
-        }
-    return lines > 0 ? 10.0 * std::log10(sum) : std::numeric_limits<double>::quiet_NaN();
+    for (auto it = first; it != last; ++it)
+        sum += std::pow(10.0, m_db[static_cast<int>(it - m_hz.begin())] / 10.0);
+    return last > first ? 10.0 * std::log10(sum) : std::numeric_limits<double>::quiet_NaN();
 }
 
 double ui_spectrum_markers_t::band_power_db() const
@@ -157,14 +157,12 @@ double ui_spectrum_markers_t::band_power_db() const
 
 double ui_spectrum_markers_t::acr_lower_dbc() const
 {
-    return band_power_db() == band_power_db() ? channel_db(hz(m_active) - m_bandHz) - band_power_db()
-                                              : std::numeric_limits<double>::quiet_NaN();
+    return channel_db(hz(m_active) - m_bandHz) - band_power_db();  // NaN without a band
 }
 
 double ui_spectrum_markers_t::acr_upper_dbc() const
 {
-    return band_power_db() == band_power_db() ? channel_db(hz(m_active) + m_bandHz) - band_power_db()
-                                              : std::numeric_limits<double>::quiet_NaN();
+    return channel_db(hz(m_active) + m_bandHz) - band_power_db();
 }
 
 QStringList ui_spectrum_markers_t::readouts() const
@@ -179,8 +177,10 @@ QStringList ui_spectrum_markers_t::readouts() const
     }
     if (m_bandHz > 0 && !m_lines.isEmpty()) {
         const auto dbc = [](double v) { return std::isnan(v) ? QString("\u2013") : QString::number(v, 'f', 2); };
+        const double band = band_power_db(), centre = hz(m_active);
         out << QString("Band %1: %2, ACR %3 / %4 dBc")
-                   .arg(hz_text(m_bandHz), db_text(band_power_db()), dbc(acr_lower_dbc()), dbc(acr_upper_dbc()));
+                   .arg(hz_text(m_bandHz), db_text(band), dbc(channel_db(centre - m_bandHz) - band),
+                        dbc(channel_db(centre + m_bandHz) - band));
     }
     return out;
 }

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstring>
@@ -113,10 +112,7 @@ bool vm_design_t::set(const QString& key, const QString& text, QString& error, b
     }
     if (!vm_state_file_t::check_value(key, text, error))
         return false;
-    std::vector<QVariant> before;
-    if (strict)
-        for (const QString& k : vm_state_file_t::key_names())
-            before.push_back(vm_state_file_t::value_of(m_vm, k));
+    const std::vector<QVariant> before = strict ? vm_state_file_t::values(m_vm) : std::vector<QVariant>();
     vm_state_file_t::apply_key(m_vm, key, text);
     const QString note = vm_state_file_t::taken_note(m_vm, key, text);
     if (note.isEmpty())

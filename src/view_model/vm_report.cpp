@@ -1,12 +1,10 @@
 #include "vm_report.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <cmath>
 
 #include "lib_signal_figures.h"
-#include "vm_file_util.h"
 #include "vm_main.h"
 
 namespace {

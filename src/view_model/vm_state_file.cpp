@@ -253,6 +253,14 @@ void vm_state_file_t::copy(const vm_main_t& from, vm_main_t& to)
             key->apply(to, key->value(from));
 }
 
+std::vector<QVariant> vm_state_file_t::values(const vm_main_t& vm)
+{
+    std::vector<QVariant> out;
+    for (const state_key_t& key : keys())
+        out.push_back(key.value(vm));  // texts are shared, not copied
+    return out;
+}
+
 void vm_state_file_t::restore(vm_main_t& vm, const std::vector<QVariant>& values)
 {
     const std::vector<state_key_t>& table = keys();

@@ -39,7 +39,8 @@ public:
     static QString taken_note(const vm_main_t& vm, const QString& key, const QString& asked);
     // Gives `to` every setting of `from` through its setters, as a recall would.
     static void copy(const vm_main_t& from, vm_main_t& to);
-    // Gives vm the values of key_names() (as value_of read them) back, as copy() would.
+    // Every key's value in key_names() order, and giving such values back as copy() would.
+    static std::vector<QVariant> values(const vm_main_t& vm);
     static void restore(vm_main_t& vm, const std::vector<QVariant>& values);
     // Every key in file order, and a key's present value (invalid for an unknown key).
     static QStringList key_names();

@@ -79,10 +79,7 @@ vm_undo_t::vm_undo_t(vm_main_t* vm, QObject* parent) : QObject(parent), m_vm(vm)
 
 vm_undo_t::snapshot_t vm_undo_t::_snapshot() const
 {
-    snapshot_t values;
-    for (const QString& key : vm_state_file_t::key_names())
-        values.push_back(vm_state_file_t::value_of(*m_vm, key));  // texts are shared, not copied
-    return values;
+    return vm_state_file_t::values(*m_vm);
 }
 
 void vm_undo_t::_schedule()

@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QEventLoop>
+#include <QFileSystemWatcher>
+#include <QTimer>
 #include <tuple>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,12 +89,17 @@ TEST(cli_outputs, a_signal_while_writing_leaves_the_old_set)
         QProcess p;
         p.start(TARVEX_CLI_PATH, outputs(dir, sets));
         ASSERT_TRUE(p.waitForStarted());
+        // Until a temporary is there: the run is in its writing (the folder says when it changes).
+        QFileSystemWatcher watcher({dir.path()});
+        QEventLoop changed;
+        QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, &changed, &QEventLoop::quit);
         QElapsedTimer waited;
         waited.start();
-        // Until a temporary is there: the run is in its writing.
         while (dir.entryList({".*.tarvex-*"}, QDir::Files | QDir::Hidden).isEmpty() && waited.elapsed() < 60000 &&
-               p.state() == QProcess::Running)
-            QThread::usleep(200);
+               p.state() == QProcess::Running) {
+            QTimer::singleShot(1000, &changed, &QEventLoop::quit);  // at the latest
+            changed.exec();
+        }
         ASSERT_EQ(p.state(), QProcess::Running) << "the run ended before it could be interrupted";
         ::kill(static_cast<pid_t>(p.processId()), signal);
         ASSERT_TRUE(p.waitForFinished(30000));
