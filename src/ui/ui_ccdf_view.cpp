@@ -9,6 +9,7 @@
 #include "ui_vchart_curve_item.h"
 #include "ui_vchart_plot_item.h"
 #include "ui_vchart_plot_widget.h"
+#include "ui_vchart_readout.h"
 #include "ui_vchart_view_box.h"
 #include "vm_main.h"
 
@@ -71,6 +72,26 @@ ui_ccdf_view_t::ui_ccdf_view_t(QWidget* parent)
     item->add_item(m_unclipped);
     item->add_item(m_curve);
     connect(vm_main_t::instance(), &vm_main_t::sig_update_waveform_data, this, &ui_ccdf_view_t::refresh);
+    new ui_vchart_readout_t(item->get_view_box(), [this](const QPointF& p) { return readout_at(p.x()); });
+}
+
+QString ui_ccdf_view_t::readout_at(double db) const
+{
+    // The curves share one level step from 0 dB: the nearest point of each.
+    const double k = std::round(db / lib_signal_figures_t::CCDF_CURVE_STEP_DB);
+    auto at = [k](const ui_vchart_curve_item_t* c) {
+        const QVector<double>& y = c->y_data();
+        return k >= 0 && k < y.size() ? y[static_cast<int>(k)] : -1.0;
+    };
+    const double waveform = at(m_curve);
+    if (waveform < 0)
+        return {};
+    QString text = QString("%1 dB: %2 % of samples").arg(k * lib_signal_figures_t::CCDF_CURVE_STEP_DB, 0, 'f', 2)
+                       .arg(waveform, 0, 'g', 3);
+    const double noise = at(m_reference);
+    if (noise >= 0)
+        text += QString(" (noise %1 %)").arg(noise, 0, 'g', 3);
+    return text;
 }
 
 void ui_ccdf_view_t::gaussian_reference(size_t sample_count, QVector<double>& x_db, QVector<double>& y_pct)

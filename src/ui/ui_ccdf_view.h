@@ -21,6 +21,8 @@ public:
 
     ui_vchart_plot_widget_t* plot() const { return m_plot; }
     ui_vchart_curve_item_t* curve() const { return m_curve; }
+    // "3.2 dB: 1.23 % of samples (noise 2.4 %)": the curves at the level under the mouse.
+    QString readout_at(double db) const;
     ui_vchart_curve_item_t* reference() const { return m_reference; }
     ui_vchart_curve_item_t* unclipped() const { return m_unclipped; }
 

@@ -9,6 +9,7 @@
 #include "ui_dialog_base.h"
 #include "ui_main_window.h"
 #include "ui_vchart_plot_item.h"
+#include "ui_vchart_readout.h"
 
 ui_constellation_chart_t::ui_constellation_chart_t(QWidget* parent)
     : ui_vchart_plot_widget_t(parent), m_scatter(nullptr)
@@ -38,6 +39,9 @@ ui_constellation_chart_t::ui_constellation_chart_t(QWidget* parent)
 
     m_scatter = new ui_constellation_scatter_t;
     plot->add_item(m_scatter);
+    new ui_vchart_readout_t(vb, [](const QPointF& p) {
+        return QString("I %1, Q %2").arg(p.x(), 0, 'f', 4).arg(p.y(), 0, 'f', 4);
+    });
 }
 
 ui_constellation_vb_t* ui_constellation_chart_t::view_box() const

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
+#include <algorithm>
 #include <cmath>
 
 ui_constellation_scatter_t::ui_constellation_scatter_t(ui_vchart_graphics_t* parent_item)
@@ -112,6 +113,17 @@ QRect ui_constellation_scatter_t::label_rect(const QPointF& point, double radius
     return QRect(x, above >= 0 ? above : static_cast<int>(std::lround(point.y() + radius)), w, h);
 }
 
+bool ui_constellation_scatter_t::labels_fit(std::vector<QRect> rects)
+{
+    // Sweep in x: only rectangles that start before this one ends can overlap it.
+    std::sort(rects.begin(), rects.end(), [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+    for (size_t i = 0; i < rects.size(); ++i)
+        for (size_t j = i + 1; j < rects.size() && rects[j].left() <= rects[i].right(); ++j)
+            if (rects[i].intersects(rects[j]))
+                return false;
+    return true;
+}
+
 void ui_constellation_scatter_t::_draw(QPainter* painter)
 {
     if (!view_box())
@@ -121,9 +133,14 @@ void ui_constellation_scatter_t::_draw(QPainter* painter)
     painter->setRenderHint(QPainter::Antialiasing);
     _apply_pen(painter);
     const double r = get_attribute("point_radii").toInt();
-    const bool labels = m_showSymbol && m_symbols.size() == p.size();
     QFont font;
     font.setPixelSize(get_attribute("text_size").toInt());
+    const QFontMetrics fm(font);
+    std::vector<QRect> rects;
+    if (m_showSymbol && m_symbols.size() == p.size())
+        for (size_t i = 0; i < p.size(); ++i)
+            rects.push_back(label_rect(p[i], r, fm, symbol_label(m_symbols[i])));
+    const bool labels = !rects.empty() && labels_fit(rects);
     const QPen point_pen(get_attribute("pen_color").value<QColor>());
     const QPen label_pen(text_color());
     painter->setFont(font);
@@ -131,9 +148,8 @@ void ui_constellation_scatter_t::_draw(QPainter* painter)
         painter->setPen(point_pen);
         painter->drawEllipse(QRectF(p[i].x() - r, p[i].y() - r, 2 * r, 2 * r));
         if (labels) {
-            const QString text = symbol_label(m_symbols[i]);
             painter->setPen(label_pen);
-            painter->drawText(label_rect(p[i], r, QFontMetrics(font), text), Qt::AlignCenter, text);
+            painter->drawText(rects[i], Qt::AlignCenter, symbol_label(m_symbols[i]));
         }
     }
     auto mark = [&](int index, const char* brush) {

@@ -35,6 +35,9 @@ public:
     // Where a point's label goes: just above it, or just below where the top would cut it.
     static QRect label_rect(const QPointF& point, double radius, const QFontMetrics& fm, const QString& text);
 
+    // True when no two of these label rectangles overlap: labels are drawn only then (a
+    // 1024-point map shows them once the chart is large enough, never as a block).
+    static bool labels_fit(std::vector<QRect> rects);
     bool item_event(QEvent* event) override;
 
 signals:

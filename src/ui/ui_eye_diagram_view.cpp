@@ -10,6 +10,7 @@
 #include "ui_vchart_image_item.h"
 #include "ui_vchart_plot_item.h"
 #include "ui_vchart_plot_widget.h"
+#include "ui_vchart_readout.h"
 #include "ui_vchart_view_box.h"
 #include "vm_main.h"
 
@@ -72,6 +73,9 @@ void ui_eye_diagram_view_t::_set_up(ui_vchart_plot_widget_t* plot, ui_vchart_ima
     item->get_axis(Qt::BottomEdge)->set_plain_labels(true);
     item->get_axis(Qt::BottomEdge)->set_label("Symbols");
     item->add_item(image);
+    new ui_vchart_readout_t(item->get_view_box(), [title](const QPointF& p) {
+        return QString("%1 symbols, %2 %3").arg(p.x(), 0, 'f', 3).arg(title).arg(p.y(), 0, 'f', 4);
+    });
 }
 
 QImage ui_eye_diagram_view_t::density_image(const std::vector<uint32_t>& counts, uint32_t width, uint32_t height)

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QVector>
+#include <cmath>
 
 #include "ui_spectrum_marker_overlay.h"
 #include "ui_typed_number.h"
@@ -96,17 +97,41 @@ void ui_fft_spectrum_view_t::click_at(const QPoint& pixel)
         _markers_changed();
 }
 
+int ui_fft_spectrum_view_t::marker_at(const QPoint& pixel) const
+{
+    const ui_vchart_mapper_t map = m_plot->plot_item()->get_view_box()->mapper();
+    constexpr double REACH = 8.0;  // the marker's triangle sits just above its point
+    for (int m = 0; m < m_markers.count(); ++m) {
+        const QPointF at = map.to_pixel(m_markers.hz(m), m_markers.db(m));
+        if (std::abs(pixel.x() - at.x()) <= REACH && pixel.y() >= at.y() - 14 - REACH && pixel.y() <= at.y() + REACH)
+            return m;
+    }
+    return -1;
+}
+
 bool ui_fft_spectrum_view_t::eventFilter(QObject* watched, QEvent* event)
 {
     ui_vchart_view_box_t* vb = m_plot->plot_item()->get_view_box();
     if (watched != vb)
         return QFrame::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        m_pressAt = static_cast<QMouseEvent*>(event)->pos();
+    case QEvent::MouseButtonPress: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        m_pressAt = e->pos();
+        m_dragging = e->button() == Qt::LeftButton ? marker_at(e->pos()) : -1;
+        if (m_dragging >= 0) {
+            m_markers.set_active(m_dragging);
+            _markers_changed();
+            return true;  // the view box must not pan under a dragged marker
+        }
         break;
+    }
     case QEvent::MouseButtonRelease: {
         auto* e = static_cast<QMouseEvent*>(event);
+        if (m_dragging >= 0) {
+            m_dragging = -1;
+            return true;
+        }
         // A click, not a drag (which pans): the active marker goes there.
         if (e->button() == Qt::LeftButton && (e->pos() - m_pressAt).manhattanLength() < 4)
             click_at(e->pos());
@@ -114,6 +139,11 @@ bool ui_fft_spectrum_view_t::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::MouseMove: {
         auto* e = static_cast<QMouseEvent*>(event);
+        if (m_dragging >= 0 && (e->buttons() & Qt::LeftButton)) {
+            click_at(e->pos());
+            m_overlay->set_cursor(vb->mapper().to_data(e->pos()), true);
+            return true;
+        }
         m_overlay->set_cursor(vb->mapper().to_data(e->pos()), !m_markers.empty() || !m_x.isEmpty());
         break;
     }

@@ -28,6 +28,9 @@ public:
     QMenu* marker_menu() const { return m_menu; }
     // A click on the plot at this pixel of the view box: the active marker goes there.
     void click_at(const QPoint& view_box_pixel);
+    // The marker drawn within a few pixels of this view box pixel, or -1: a press there
+    // drags it along the trace instead of panning.
+    int marker_at(const QPoint& view_box_pixel) const;
 
 public slots:
     void refresh();
@@ -48,6 +51,7 @@ private:
     ui_spectrum_marker_overlay_t* m_overlay;
     QMenu* m_menu;
     QPoint m_pressAt;
+    int m_dragging = -1;
     void _markers_changed();
     void _build_menu();
 };

@@ -1,14 +1,21 @@
 #include "ui_iq_waveform_view.h"
 
+#include <QActionGroup>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QSettings>
 #include <QVBoxLayout>
 #include <QVector>
+#include <cmath>
 
 #include "lib_vector_state.h"
 #include "ui_vchart_axis_item.h"
 #include "ui_vchart_curve_item.h"
 #include "ui_vchart_data_item.h"
 #include "ui_vchart_plot_item.h"
+#include "ui_value_format.h"
 #include "ui_vchart_plot_widget.h"
+#include "ui_vchart_readout.h"
 #include "ui_vchart_view_box.h"
 #include "vm_main.h"
 
@@ -32,6 +39,64 @@ ui_iq_waveform_view_t::ui_iq_waveform_view_t(QWidget* parent)
     vb_i->link_view(vb_q, ui_vchart_view_box_t::LINK_X);
     vb_q->link_view(vb_i, ui_vchart_view_box_t::LINK_X);
     connect(vm_main_t::instance(), &vm_main_t::sig_update_waveform_data, this, &ui_iq_waveform_view_t::refresh);
+    m_iReadout = new ui_vchart_readout_t(vb_i, [this](const QPointF& p) { return _readout(m_iCurve, "I", p.x()); });
+    m_qReadout = new ui_vchart_readout_t(vb_q, [this](const QPointF& p) { return _readout(m_qCurve, "Q", p.x()); });
+    m_menu = new QMenu(this);
+    auto* group = new QActionGroup(m_menu);
+    for (bool seconds : {false, true}) {
+        QAction* a = m_menu->addAction(seconds ? "Time Axis in Seconds" : "Time Axis in Samples");
+        a->setCheckable(true);
+        a->setData(seconds);
+        group->addAction(a);
+        connect(a, &QAction::triggered, this, [this, seconds] {
+            set_time_in_seconds(seconds);
+            QSettings("Tarvex", "Tarvex").setValue("view/iq_time_in_seconds", seconds);
+        });
+    }
+    set_time_in_seconds(QSettings("Tarvex", "Tarvex").value("view/iq_time_in_seconds", false).toBool());
+}
+
+void ui_iq_waveform_view_t::set_time_in_seconds(bool on)
+{
+    m_seconds = on;
+    for (QAction* a : m_menu->actions())
+        a->setChecked(a->data().toBool() == on);
+    _apply_time_axis();
+}
+
+void ui_iq_waveform_view_t::set_sample_rate(double fs)
+{
+    m_fs = fs;
+    _apply_time_axis();
+}
+
+void ui_iq_waveform_view_t::_apply_time_axis()
+{
+    // Seconds need a rate; without one the axis stays in samples and says so.
+    const bool seconds = m_seconds && m_fs > 0 && std::isfinite(m_fs);
+    for (auto* plot : {m_iPlot, m_qPlot}) {
+        ui_vchart_axis_item_t* axis = plot->plot_item()->get_axis(Qt::BottomEdge);
+        axis->set_scale(seconds ? 1.0 / m_fs : 1.0);
+        axis->set_plain_labels(!seconds);
+    }
+    m_qPlot->plot_item()->get_axis(Qt::BottomEdge)->set_label(seconds ? "Time(s)" : "Sample");
+}
+
+QString ui_iq_waveform_view_t::_readout(const ui_vchart_curve_item_t* curve, const QString& name, double x) const
+{
+    const QVector<double>& y = curve->y_data();
+    const double k = std::round(x);
+    if (y.isEmpty() || !(k >= 0 && k < y.size()))
+        return {};
+    QString text = "Sample " + QString::number(static_cast<qint64>(k));
+    if (m_fs > 0)
+        text += " (" + format_quantity(k / m_fs, "s") + ")";
+    return text + ", " + name + " " + QString::number(y[static_cast<int>(k)], 'f', 5);
+}
+
+void ui_iq_waveform_view_t::contextMenuEvent(QContextMenuEvent* event)
+{
+    m_menu->popup(event->globalPos());
 }
 
 void ui_iq_waveform_view_t::_set_up(ui_vchart_plot_widget_t* plot, ui_vchart_curve_item_t* curve, const QString& title)
@@ -42,7 +107,7 @@ void ui_iq_waveform_view_t::_set_up(ui_vchart_plot_widget_t* plot, ui_vchart_cur
     item->get_axis(Qt::LeftEdge)->setFixedWidth(64);
     item->get_axis(Qt::LeftEdge)->set_label(title);
     item->get_axis(Qt::TopEdge)->setFixedHeight(0);
-    item->get_axis(Qt::BottomEdge)->setFixedHeight(16);
+    item->get_axis(Qt::BottomEdge)->setFixedHeight(title == "Q" ? 30 : 16);
     item->add_item(curve);
 }
 
@@ -74,6 +139,7 @@ void ui_iq_waveform_view_t::_refit()
 void ui_iq_waveform_view_t::refresh()
 {
     const vm_main_t* vm = vm_main_t::instance();
+    set_sample_rate(vm->get_sample_rate());
     const dp_display_data_t& d = vm->m_display;
     if (!d.matches(vm->m_iqData.size(), vm->m_spectrumData.size()))
         return show_samples(vm->m_iqData);

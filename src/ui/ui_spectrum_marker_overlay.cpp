@@ -22,10 +22,7 @@ void ui_spectrum_marker_overlay_t::set_cursor(const QPointF& data, bool on)
     if (!on) {
         m_cursorText.clear();
     } else {
-        QString f = format_eng(data.x(), 6, true);
-        strip_trailing_zeros(f);
-        const bool prefixed = !f.isEmpty() && !f.back().isDigit();
-        m_cursorText = f + (prefixed ? "Hz" : " Hz") + ", " + QString::number(data.y(), 'f', 2) + " dB";
+        m_cursorText = format_quantity(data.x(), "Hz") + ", " + QString::number(data.y(), 'f', 2) + " dB";
     }
     update();
 }
@@ -52,6 +49,10 @@ void ui_spectrum_marker_overlay_t::paintEvent(QPaintEvent*)
         p.fillPath(tip, colours[m % 4]);
         p.setPen(m == m_markers->active() ? Qt::white : colours[m % 4]);
         p.drawText(at + QPointF(-4, -14), QString::number(m + 1));
+    }
+    if (!m_markers->empty()) {  // the level axis's reference: the trace is peak-normalised
+        p.setPen(QColor("#888"));
+        p.drawText(QPoint(8, 6 + QFontMetrics(font).ascent()), "0 dB = strongest line");
     }
     QStringList lines = m_markers->readouts();
     if (!m_cursorText.isEmpty())

@@ -11,10 +11,7 @@ namespace {
 
 QString hz_text(double hz, bool sign = false)
 {
-    QString s = format_eng(hz, 6, true);
-    strip_trailing_zeros(s);
-    const bool prefixed = !s.isEmpty() && !s.back().isDigit();
-    return (sign && hz >= 0 ? "+" : "") + s + (prefixed ? "Hz" : " Hz");
+    return (sign && hz >= 0 ? "+" : "") + format_quantity(hz, "Hz");
 }
 
 QString db_text(double db)

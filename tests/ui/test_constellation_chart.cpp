@@ -149,6 +149,25 @@ TEST(constellation_chart, a_label_at_the_top_edge_goes_below_its_point)
     EXPECT_GE(top.top(), 9);  // below the point, not cut off by the edge
 }
 
+TEST(constellation_chart, labels_are_drawn_only_where_they_all_fit)
+{
+    EXPECT_TRUE(ui_constellation_scatter_t::labels_fit({}));
+    EXPECT_TRUE(ui_constellation_scatter_t::labels_fit({QRect(0, 0, 10, 10), QRect(10, 0, 10, 10), QRect(0, 10, 10, 10)}));
+    EXPECT_FALSE(ui_constellation_scatter_t::labels_fit({QRect(30, 0, 10, 10), QRect(0, 0, 10, 10), QRect(35, 5, 10, 10)}));
+    // A 32 x 32 grid: crowded in a panel-sized chart, apart in a large one.
+    QFont font;
+    font.setPixelSize(12);
+    const QFontMetrics fm(font);
+    for (const auto& [pitch, fits] : {std::pair{8.0, false}, std::pair{40.0, true}}) {
+        std::vector<QRect> rects;
+        for (int i = 0; i < 32; ++i)
+            for (int q = 0; q < 32; ++q)
+                rects.push_back(ui_constellation_scatter_t::label_rect(QPointF(20 + i * pitch, 20 + q * pitch), 2, fm,
+                                                                       ui_constellation_scatter_t::symbol_label(uint32_t(i * 32 + q))));
+        EXPECT_EQ(ui_constellation_scatter_t::labels_fit(rects), fits) << pitch;
+    }
+}
+
 TEST(constellation_chart, labels_and_the_viewer_window)
 {
     EXPECT_EQ(ui_constellation_scatter_t::symbol_label(10), "A");

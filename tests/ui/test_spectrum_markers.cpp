@@ -137,6 +137,19 @@ TEST(spectrum_markers, placed_by_click_and_keys_on_the_real_view)
     // The value under the mouse is read out.
     QTest::mouseMove(vb, at + QPoint(0, 20));
     EXPECT_TRUE(view.overlay()->cursor_text().contains("Hz, ")) << view.overlay()->cursor_text().toStdString();
+    // A marker is dragged along the trace, and the drag does not pan the chart.
+    const auto range = vb->range();
+    const QPoint tip = vb->mapper().to_pixel(view.markers().hz(0), view.markers().db(0)).toPoint() + QPoint(0, -6);
+    ASSERT_EQ(view.marker_at(tip), 0);
+    const double target = ui_fft_spectrum_view_t::bin_frequency(300, 1000, 1e6);
+    const QPoint to(vb->mapper().to_pixel(target, 0).toPoint().x(), tip.y() + 30);
+    QTest::mousePress(vb, Qt::LeftButton, {}, tip);
+    QMouseEvent move(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vb, &move);
+    QTest::mouseRelease(vb, Qt::LeftButton, {}, to);
+    EXPECT_NEAR(view.markers().hz(0), target, 2000.0);
+    EXPECT_EQ(vb->range(), range);
+    EXPECT_EQ(view.marker_at(QPoint(2, 2)), -1);
     menu_action(view, "Clear Markers")->trigger();
     EXPECT_EQ(view.markers().count(), 0);
 }

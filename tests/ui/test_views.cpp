@@ -17,6 +17,7 @@
 #include "ui_vchart_image_item.h"
 #include "ui_vchart_plot_item.h"
 #include "ui_vchart_plot_widget.h"
+#include "ui_vchart_readout.h"
 #include "ui_vchart_view_box.h"
 #include "vm_main.h"
 
@@ -74,6 +75,26 @@ TEST(iq_view, time_axes_are_linked_and_refit_on_new_data)
     EXPECT_EQ(vb_i->range().x_min, 0.0);
     EXPECT_EQ(vb_q->range().x_max, 999.0);
     EXPECT_TRUE(vb_q->auto_range_x());
+
+    // The sample under the mouse, and the time axis in seconds at 1 MS/s (round in µs).
+    view.set_sample_rate(1e6);
+    view.set_time_in_seconds(false);
+    QApplication::processEvents();
+    view.i_readout()->show_at(vb_i->mapper().to_pixel(250, 0).toPoint());
+    EXPECT_TRUE(view.i_readout()->text().startsWith("Sample 25")) << view.i_readout()->text().toStdString();
+    EXPECT_TRUE(view.i_readout()->text().contains(" μs), I ")) << view.i_readout()->text().toStdString();
+    ui_vchart_axis_item_t* bottom = view.q_plot()->plot_item()->get_axis(Qt::BottomEdge);
+    EXPECT_EQ(bottom->label(), "Sample");
+    EXPECT_TRUE(bottom->tick_labels().contains("500"));
+    view.set_time_in_seconds(true);
+    EXPECT_EQ(bottom->label(), "Time(s)");
+    EXPECT_TRUE(bottom->tick_labels().contains("500 μ")) << bottom->tick_labels().join(",").toStdString();
+    const QVector<double> at = bottom->tick_values();  // still placed on sample indices
+    EXPECT_TRUE(std::any_of(at.begin(), at.end(), [](double v) { return std::fabs(v - 500.0) < 1e-6; }));
+    view.set_sample_rate(0);  // no rate: samples, whatever was asked
+    EXPECT_EQ(bottom->label(), "Sample");
+    view.i_readout()->show_at(vb_i->mapper().to_pixel(-50, 0).toPoint());
+    EXPECT_TRUE(view.i_readout()->text().isEmpty());
 }
 
 TEST(ccdf_view, curve_and_reference_on_a_logarithmic_percent_axis)
@@ -109,6 +130,10 @@ TEST(ccdf_view, curve_and_reference_on_a_logarithmic_percent_axis)
     EXPECT_EQ(vb->range().x_max, 11.0);  // noise reaches 10.6 dB here: whole decibels
     EXPECT_EQ(view.plot()->plot_item()->get_axis(Qt::BottomEdge)->tick_labels(),
               QStringList({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}));
+    const QString at3 = view.readout_at(3.01);
+    EXPECT_TRUE(at3.startsWith("3.00 dB: ")) << at3.toStdString();
+    EXPECT_TRUE(at3.contains("% of samples (noise ")) << at3.toStdString();
+    EXPECT_TRUE(view.readout_at(-1).isEmpty());
     view.show_figures({}, 0);
     EXPECT_TRUE(view.curve()->is_empty());
     EXPECT_TRUE(view.reference()->is_empty());

@@ -123,3 +123,11 @@ void strip_trailing_zeros(QString& s)
     else
         s.remove(first + 1, last - first);
 }
+
+QString format_quantity(double x, const QString& unit, unsigned digits)
+{
+    QString s = format_eng(x, digits, true);
+    strip_trailing_zeros(s);
+    const bool prefixed = !s.isEmpty() && !s.back().isDigit();
+    return s + (prefixed ? "" : " ") + unit;
+}

@@ -12,3 +12,5 @@ QString eng_prefix_symbol(int index);
 double eng_prefix_scale(int index);
 QString format_eng(double x, unsigned precision, bool significant);
 void strip_trailing_zeros(QString& s);
+// "1.2345 MHz", "250 ns", "12 Hz": six significant digits at most, trailing zeros dropped.
+QString format_quantity(double x, const QString& unit, unsigned digits = 6);

@@ -75,7 +75,10 @@ QVector<double> ui_vchart_axis_item_t::tick_values() const
     const double lo = is_horizontal() ? r.x_min : r.y_min, hi = is_horizontal() ? r.x_max : r.y_max;
     if (is_log())
         return log_tick_values(lo, hi);
-    return ui_vchart_ticks_t::choose(lo, hi, tick_count()).values();
+    ticks = ui_vchart_ticks_t::choose(lo * m_scale, hi * m_scale, tick_count()).values();
+    for (double& v : ticks)
+        v /= m_scale;
+    return ticks;
 }
 
 bool ui_vchart_axis_item_t::is_log() const
@@ -112,9 +115,8 @@ QStringList ui_vchart_axis_item_t::tick_labels() const
     }
     // Round steps: one prefix and one number of decimals for the whole axis.
     const auto& r = m_viewBox->range();
-    return ui_vchart_ticks_t::choose(is_horizontal() ? r.x_min : r.y_min, is_horizontal() ? r.x_max : r.y_max,
-                                     tick_count())
-        .labels(m_plain);
+    const double lo = is_horizontal() ? r.x_min : r.y_min, hi = is_horizontal() ? r.x_max : r.y_max;
+    return ui_vchart_ticks_t::choose(lo * m_scale, hi * m_scale, tick_count()).labels(m_plain);
 }
 
 void ui_vchart_axis_item_t::paint_grid(QPainter* painter, const QRect& view_rect) const

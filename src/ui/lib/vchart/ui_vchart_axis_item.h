@@ -7,9 +7,9 @@
 #include <QPair>
 #include <QPointer>
 #include <QRect>
-#include <QVector>
 #include <QStringList>
 #include <QVector>
+#include <cmath>
 
 #include "ui_vchart_picture.h"
 
@@ -42,6 +42,14 @@ public:
         m_plain = on;
         v_clear_picture();
     }
+    // Labels show value * scale (an axis over sample indices labelled in seconds: 1/fs);
+    // the ticks are round in the scaled unit.
+    void set_scale(double scale)
+    {
+        m_scale = scale > 0 && std::isfinite(scale) ? scale : 1.0;
+        v_clear_picture();
+    }
+    double scale() const { return m_scale; }
     QVector<double> tick_values() const;
     // True when the view box shows this axis logarithmically.
     bool is_log() const;
@@ -73,5 +81,6 @@ private:
     QPointer<ui_vchart_view_box_t> m_viewBox;
     int m_tickCount = 11;
     bool m_plain = false;
+    double m_scale = 1.0;
     QString m_label;
 };
