@@ -119,11 +119,40 @@ bool lib_multitone_t::set_config(const lib_multitone_config_t& config)
 
 std::vector<double> lib_multitone_t::_get_tone_freqs() const
 {
+    if (!m_notchEnable && m_toneNumber >= 2)
+        lib_report_t::raw("startFreq=" + lib_report_t::str(m_startFreq) + ", stopFreq=" + lib_report_t::str(m_stopFreq) + "\n");
+    return _tone_grid();
+}
+
+lib_multitone_t::placement_t lib_multitone_t::placement() const
+{
+    placement_t p;
+    const std::vector<double> freqs = _tone_grid();
+    p.points = _calc_ifft_len();
+    p.bin_hz = m_sampleRate / static_cast<double>(p.points);
+    p.tones = freqs.size();
+    if (freqs.empty())
+        return p;
+    std::vector<long long> bins;
+    for (double f : freqs) {
+        const long long k = std::llround(f / p.bin_hz);
+        bins.push_back(k);
+        p.most_moved_hz = std::max(p.most_moved_hz, std::fabs(f - static_cast<double>(k) * p.bin_hz));
+    }
+    std::sort(bins.begin(), bins.end());
+    p.lines = static_cast<size_t>(std::unique(bins.begin(), bins.end()) - bins.begin());
+    const auto [lo, hi] = std::minmax_element(freqs.begin(), freqs.end());
+    p.lowest_hz = *lo;
+    p.highest_hz = *hi;
+    return p;
+}
+
+std::vector<double> lib_multitone_t::_tone_grid() const
+{
     if (m_notchEnable)
         return m_toneFreqArr;
     if (m_toneNumber < 2)
         return {(m_startFreq + m_stopFreq) / 2.0};
-    lib_report_t::raw("startFreq=" + lib_report_t::str(m_startFreq) + ", stopFreq=" + lib_report_t::str(m_stopFreq) + "\n");
     std::vector<double> freqs;
     freqs.reserve(m_toneNumber);
     for (uint32_t i = 0; i < m_toneNumber; ++i)

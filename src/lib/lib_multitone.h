@@ -31,6 +31,20 @@ public:
     // `work` is lent to the stage (see lib_impairments_t::apply).
     lib_impairments_result_t apply_impairments(const lib_impairments_config_t& c, lib_iq_data_arr_t* work = nullptr);
 
+    // Where the tones of these settings land: the period's length and line spacing, how
+    // many distinct lines they make (tones closer than a line share one), and how far the
+    // farthest was moved onto its line.
+    struct placement_t {
+        size_t points = 0;
+        double bin_hz = 0.0;
+        size_t tones = 0;
+        size_t lines = 0;
+        double most_moved_hz = 0.0;
+        double lowest_hz = 0.0;
+        double highest_hz = 0.0;
+    };
+    placement_t placement() const;
+
     std::vector<double> _get_tone_freqs() const;
     size_t _calc_ifft_len() const;
     double _calc_half_spacing() const;
@@ -43,6 +57,7 @@ public:
 
 private:
     void _clamp_params();
+    std::vector<double> _tone_grid() const;
 
     uint64_t m_randomSeed = 0;
     int m_phasePlan = 0;

@@ -1,12 +1,12 @@
 #include "ui_dialog_impairments.h"
 
+#include <QFormLayout>
+#include <QLabel>
+#include <QRegularExpressionValidator>
 #include <QSpacerItem>
+#include <cmath>
 
 #include "ui_push_button.h"
-
-#include <QFormLayout>
-#include <QRegularExpressionValidator>
-#include <cmath>
 
 #include "ui_check_box.h"
 #include "ui_combo_box.h"
@@ -42,8 +42,13 @@ ui_dialog_impairments_t::ui_dialog_impairments_t(QWidget* parent)
       m_phaseNoise(new ui_check_box_t("Phase noise")),
       m_profile(new ui_line_edit_t),
       m_jitter(new ui_label_t),
-      m_seed(new ui_line_edit_t)
+      m_seed(new ui_line_edit_t),
+      m_refusal(new QLabel)
 {
+    m_refusal->setObjectName("ImpairmentsRefusal");
+    m_refusal->setStyleSheet("color: #f55;");
+    m_refusal->setWordWrap(true);
+    m_refusal->hide();
     m_noiseReference->addItem("SNR", 0);
     m_noiseReference->addItem("Es/N0", 1);
     m_noiseReference->addItem("Eb/N0", 2);
@@ -69,10 +74,12 @@ ui_dialog_impairments_t::ui_dialog_impairments_t(QWidget* parent)
     form->addRow(new ui_label_t("Phase Noise Profile:"), m_profile);
     form->addRow(new ui_label_t("RMS Phase Jitter:"), m_jitter);
     form->addRow(new ui_label_t("Random Seed:"), m_seed);
+    form->addRow(m_refusal);
     // A way out that is not the title bar's, clear of the last row.
     auto* close = new ui_push_button_t("Close");
     close->setObjectName("ImpairmentsClose");
     close->setFixedWidth(80);
+    close->setAutoDefault(false);  // Return in a field commits the field, it does not close
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     form->addItem(new QSpacerItem(0, 8));
     form->addRow(nullptr, close);
@@ -111,19 +118,30 @@ void ui_dialog_impairments_t::_connect()
     commit(m_qOffset, &vm_main_t::set_q_offset);
     commit(m_frequencyOffset, &vm_main_t::set_frequency_offset);
     // A profile that does not parse is refused: the model's text comes back.
+    // Said beside the fields, not just put back.
     connect(m_profile, &QLineEdit::editingFinished, this, [this, vm] {
-        vm->set_phase_noise_profile(m_profile->text());
+        const QString typed = m_profile->text();
+        const QString error = vm_main_t::phase_noise_profile_error(typed);
+        _say(error.isEmpty() ? QString() : QString("Phase noise profile \"%1\" not taken: %2.").arg(typed, error));
+        vm->set_phase_noise_profile(typed);
         update_ui();
     });
     connect(m_seed, &QLineEdit::editingFinished, this, [this, vm] {
         bool ok = false;
         const qulonglong seed = m_seed->text().toULongLong(&ok);
+        _say(ok ? QString() : QString("Random seed %1 not taken: at most 18446744073709551615.").arg(m_seed->text()));
         if (ok)
             vm->set_random_seed(seed);
         update_ui();
     });
     connect(vm, &vm_main_t::sig_update_ui, this, &ui_dialog_impairments_t::update_ui);
     connect(vm, &vm_main_t::sig_update_waveform_data, this, &ui_dialog_impairments_t::update_ui);
+}
+
+void ui_dialog_impairments_t::_say(const QString& text)
+{
+    m_refusal->setText(text);
+    m_refusal->setVisible(!text.isEmpty());
 }
 
 void ui_dialog_impairments_t::update_ui()

@@ -8,6 +8,7 @@
 
 #include "ui_dialog_base.h"
 
+class QLabel;
 class ui_check_box_t;
 class ui_combo_box_t;
 class ui_double_spin_box_t;
@@ -33,10 +34,13 @@ public:
     ui_label_t* applied_offset() const { return m_appliedOffset; }
     ui_label_t* leakage() const { return m_leakage; }
     ui_label_t* jitter() const { return m_jitter; }
+    // Why the last typed profile or seed was not taken; hidden when it was.
+    QLabel* refusal() const { return m_refusal; }
 
 private:
     ui_double_spin_box_t* _number(double lo, double hi, int decimals, const QString& unit);
     void _connect();
+    void _say(const QString& text);
 
     ui_check_box_t* m_enable;
     ui_check_box_t* m_noise;
@@ -53,4 +57,5 @@ private:
     ui_line_edit_t* m_profile;
     ui_label_t* m_jitter;
     ui_line_edit_t* m_seed;
+    QLabel* m_refusal;
 };

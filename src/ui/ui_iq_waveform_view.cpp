@@ -107,7 +107,7 @@ void ui_iq_waveform_view_t::_set_up(ui_vchart_plot_widget_t* plot, ui_vchart_cur
     item->get_axis(Qt::LeftEdge)->setFixedWidth(64);
     item->get_axis(Qt::LeftEdge)->set_label(title);
     item->get_axis(Qt::TopEdge)->setFixedHeight(0);
-    item->get_axis(Qt::BottomEdge)->setFixedHeight(title == "Q" ? 30 : 16);
+    item->get_axis(Qt::BottomEdge)->setFixedHeight(16);
     item->add_item(curve);
 }
 

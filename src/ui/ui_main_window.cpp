@@ -89,6 +89,11 @@ ui_main_window_t::ui_main_window_t(QWidget* parent) : QMainWindow(parent), m_hos
         statusBar()->show();
         statusBar()->showMessage(field.isEmpty() ? text : field + ": " + text, 8000);
     });
+    // A value a rule changed (the oversampling under the sample-rate limit) is said too.
+    connect(vm, &vm_main_t::sig_adjusted, this, [this](const QString& text) {
+        statusBar()->show();
+        statusBar()->showMessage(text, 8000);
+    });
     _update_title();
     _update_undo_actions();
 }

@@ -1,11 +1,14 @@
 #include "ui_multitone_info_view.h"
 
 #include <QFormLayout>
+#include <QLabel>
+#include <cmath>
 
 #include "ui_double_spin_box.h"
 #include "ui_label.h"
 #include "ui_panel_util.h"
 #include "ui_spin_box.h"
+#include "ui_value_format.h"
 #include "vm_main.h"
 
 namespace {
@@ -29,8 +32,15 @@ ui_multitone_info_view_t::ui_multitone_info_view_t(QWidget* parent)
       m_notchStart(new ui_double_spin_box_t),
       m_notchStop(new ui_double_spin_box_t),
       m_notchStartLabel(new ui_label_t("Notch Start:")),
-      m_notchStopLabel(new ui_label_t("Notch Stop:"))
+      m_notchStopLabel(new ui_label_t("Notch Stop:")),
+      m_note(new QLabel),
+      m_warning(new QLabel)
 {
+    m_note->setObjectName("MultitoneNote");
+    m_warning->setObjectName("MultitoneWarning");
+    m_warning->setStyleSheet("color: #f55;");
+    for (QLabel* l : {m_note, m_warning})
+        l->setWordWrap(true);
     for (ui_double_spin_box_t* box : {m_sampleRate, m_spacing, m_start, m_stop})
         box->setSuffix(" MHz");
     for (ui_double_spin_box_t* box : {m_notchStart, m_notchStop})
@@ -47,6 +57,8 @@ ui_multitone_info_view_t::ui_multitone_info_view_t(QWidget* parent)
     m_form->addRow(new ui_label_t("Tone Number:"), m_number);
     m_form->addRow(m_notchStartLabel, m_notchStart);
     m_form->addRow(m_notchStopLabel, m_notchStop);
+    m_form->addRow(m_note);
+    m_form->addRow(m_warning);
     for (const row_t& row : {m_startRow, m_stopRow}) {
         row.label->hide();
         row.field->hide();
@@ -63,6 +75,33 @@ ui_multitone_info_view_t::ui_multitone_info_view_t(QWidget* parent)
     ui_panel_util_t::commit_on_edit(this, m_notchStop, [this, vm] { vm->set_multitone_notch_stop_freq(m_notchStop->value()); });
     connect(vm, &vm_main_t::sig_update_ui, this, &ui_multitone_info_view_t::refresh);
     refresh();
+}
+
+QStringList ui_multitone_info_view_t::placement_text(const lib_multitone_t::placement_t& p, bool double_side)
+{
+    QStringList lines;
+    if (p.tones == 0 || !(p.bin_hz > 0))
+        return lines;
+    const QString pm = double_side ? "\u00b1" : "";
+    if (p.tones == 1)
+        lines << QString("1 tone at %1%2").arg(pm, format_quantity(p.lowest_hz, "Hz"));
+    else
+        lines << QString("%1 tones every %2: %3%4 \u2026 %3%5")
+                     .arg(p.tones)
+                     .arg(format_quantity((p.highest_hz - p.lowest_hz) / double(p.tones - 1), "Hz", 4), pm,
+                          format_quantity(p.lowest_hz, "Hz", 4), format_quantity(p.highest_hz, "Hz", 4));
+    // Moves below a millionth of a line are rounding, not placement.
+    if (p.most_moved_hz > 1e-6 * p.bin_hz)
+        lines << QString("Moved up to %1 onto the %2 lines of the %3-sample period")
+                     .arg(format_quantity(p.most_moved_hz, "Hz", 3), format_quantity(p.bin_hz, "Hz", 4))
+                     .arg(p.points);
+    if (p.lines < p.tones)
+        lines << QString("%1 tones fall on %2 line%3: tones closer than %4 merge")
+                     .arg(p.tones)
+                     .arg(p.lines)
+                     .arg(p.lines == 1 ? "" : "s")
+                     .arg(format_quantity(p.bin_hz, "Hz", 4));
+    return lines;
 }
 
 void ui_multitone_info_view_t::_take(const row_t& row)
@@ -120,4 +159,16 @@ void ui_multitone_info_view_t::refresh()
         show_range(m_notchStart, vm->m_multitoneNotchStartFreq, 1.0);
         show_range(m_notchStop, vm->m_multitoneNotchStopFreq, 1.0);
     }
+    if (vm->m_modulationType != PLIB_MODULATOR_MULTITONE) {
+        m_note->hide();
+        m_warning->hide();
+        return;
+    }
+    QStringList lines = placement_text(vm->multitone_placement(), !vm->m_multitoneSingleSide);
+    const bool merged = lines.size() > 1 && lines.back().contains(" merge");
+    const QString warning = merged ? lines.takeLast() : QString();
+    m_note->setText(lines.join('\n'));
+    m_note->setVisible(!lines.isEmpty());
+    m_warning->setText(warning);
+    m_warning->setVisible(merged);
 }

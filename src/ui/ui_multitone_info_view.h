@@ -3,8 +3,12 @@
 // and the notch band. Frequencies are shown in MHz (notch in Hz) and stored in Hz.
 
 #include <QFrame>
+#include <QStringList>
+
+#include "lib_multitone.h"
 
 class QFormLayout;
+class QLabel;
 class ui_double_spin_box_t;
 class ui_label_t;
 class ui_spin_box_t;
@@ -22,6 +26,13 @@ public:
     ui_double_spin_box_t* notch_start_box() const { return m_notchStart; }
     ui_double_spin_box_t* notch_stop_box() const { return m_notchStop; }
     QFormLayout* form() const { return m_form; }
+
+    // Under the form: the tones as placed ("10 tones every 250 kHz: ±250 kHz … ±2.5 MHz"),
+    // then how far they were moved onto the period's lines, and a warning when tones
+    // closer than a line merge. Each entry one line of the note.
+    static QStringList placement_text(const lib_multitone_t::placement_t& p, bool double_side);
+    QLabel* note() const { return m_note; }
+    QLabel* warning() const { return m_warning; }
 
     void refresh();
 
@@ -46,5 +57,7 @@ private:
     row_t m_stopRow;
     ui_label_t* m_notchStartLabel;
     ui_label_t* m_notchStopLabel;
+    QLabel* m_note;
+    QLabel* m_warning;
     int m_shownMode = -1;
 };

@@ -41,7 +41,7 @@ vm_main_t* vm_main_t::instance()
 
 vm_main_t::vm_main_t() : m_host(vm_console_host_t::instance())
 {
-    _rule_oversampling_range();
+    _rule_sample_rate();
 }
 
 void vm_main_t::set_host(vm_host_t* host)
@@ -243,7 +243,7 @@ void vm_main_t::set_symbol_rate(uint64_t rate)
     if (!_store(m_symbolRate, rate))
         return;
     _rule_filter_length_range();
-    _rule_oversampling_range();  // the sample-rate cap follows the rate
+    _rule_sample_rate();  // the oversampling's cap follows the rate
     _rule_fsk_deviation_range();
 }
 
@@ -442,7 +442,6 @@ void vm_main_t::_store_filter_type(int type)
     emit sig_blink(true);
     _rule_filter_alpha_range();
     _rule_filter_length_range();
-    _rule_oversampling_range();
     // Half Sine's floor of 8 may have raised the oversampling: re-cap what depends on it.
     _rules_after_oversampling();
 }
@@ -468,8 +467,8 @@ void vm_main_t::set_oversampling(uint32_t ratio)
 
 void vm_main_t::_rules_after_oversampling()
 {
-    // The symbol rate first: the deviation's maximum is computed from the clamped rate.
-    _rule_symbol_rate_range();
+    // The sample rate first: the deviation's maximum is computed from the clamped values.
+    _rule_sample_rate();
     _rule_fsk_deviation_range();
 }
 
@@ -514,26 +513,33 @@ void vm_main_t::_rule_filter_length_range()
     emit sig_update_ui();
 }
 
-void vm_main_t::_rule_oversampling_range()
+void vm_main_t::_rule_sample_rate()
 {
-    m_oversampling.min = m_filterType == PLIB_FILTER_HALF_SINE ? 8 : 2;
-    m_oversampling.value = std::max(m_oversampling.min, std::min<uint32_t>(m_oversampling.value, 32));
+    const uint32_t os_min = m_filterType == PLIB_FILTER_HALF_SINE ? 8 : 2;
+    m_symbolRate.min = 250;
+    m_symbolRate.max = static_cast<uint64_t>(std::floor(MAX_SAMPLE_RATE / os_min));
+    if (m_symbolRate.value > m_symbolRate.max) {
+        m_symbolRate.value = m_symbolRate.max;
+        emit sig_adjusted(QString("Symbol Rate lowered to %1: with %2 samples per symbol at least, the sample "
+                                  "rate would pass %3 GS/s").arg(m_symbolRate.value).arg(os_min).arg(MAX_SAMPLE_RATE / 1e9));
+    }
     const auto cap = static_cast<uint32_t>(
         std::min<double>(std::floor(MAX_SAMPLE_RATE / static_cast<double>(m_symbolRate.value)), 32.0));
-    if (cap >= m_oversampling.min) {
-        m_oversampling.max = cap;
-        m_oversampling.value = std::min(m_oversampling.value, cap);
-    } else {
-        m_oversampling.max = 32;
+    m_oversampling.min = os_min;
+    m_oversampling.max = std::max(cap, os_min);
+    uint32_t os = m_oversampling.clamped(m_oversampling.value);
+    if (_is_oqpsk() && os % 2 != 0)  // OQPSK needs an even ratio
+        os = os + 1 <= m_oversampling.max ? os + 1 : os - 1;
+    if (os != m_oversampling.value) {
+        const QString why = os < m_oversampling.value
+                                ? QString("symbol rate × oversampling is at most %1 GS/s").arg(MAX_SAMPLE_RATE / 1e9)
+                                : QString("the filter needs at least %1 samples per symbol").arg(os_min);
+        emit sig_adjusted(QString("Oversampling %1 to %2: %3")
+                              .arg(os < m_oversampling.value ? "lowered" : "raised")
+                              .arg(os)
+                              .arg(why));
+        m_oversampling.value = os;
     }
-    emit sig_update_ui();
-}
-
-void vm_main_t::_rule_symbol_rate_range()
-{
-    m_symbolRate.min = 250;
-    m_symbolRate.max = static_cast<uint64_t>(std::floor(MAX_SAMPLE_RATE / m_oversampling.value));
-    m_symbolRate.reclamp();
     emit sig_update_ui();
 }
 
@@ -650,21 +656,33 @@ plib_modulation_config_t vm_main_t::build_config() const
     if (m_modulationType == PLIB_MODULATOR_CUSTOM)
         c.constellation_map = m_customConstellationData;
     if (m_modulationType == PLIB_MODULATOR_MULTITONE) {
-        c.multitone = {m_multitoneMode,
-                       m_multitoneSampleRate.value,
-                       m_multitoneNumber.value,
-                       m_multitoneSingleSide,
-                       m_multitoneFreqSpacing.value,
-                       m_multitoneStartFreq.value,
-                       m_multitoneStopFreq.value,
-                       m_multitoneNotchEnable,
-                       m_multitoneNotchStartFreq.value,
-                       m_multitoneNotchStopFreq.value,
-                       m_multitonePhase};
+        c.multitone = _multitone_config();
     }
     c.fsk_deviation = static_cast<uint32_t>(m_fskDeviation.value);
     c.impairments = build_impairments();
     return c;
+}
+
+lib_multitone_t::placement_t vm_main_t::multitone_placement() const
+{
+    lib_multitone_t generator;
+    generator.set_config(dp_main_t::_transfer_multitone_config(_multitone_config()));
+    return generator.placement();
+}
+
+plib_multitone_config_t vm_main_t::_multitone_config() const
+{
+    return {m_multitoneMode,
+            m_multitoneSampleRate.value,
+            m_multitoneNumber.value,
+            m_multitoneSingleSide,
+            m_multitoneFreqSpacing.value,
+            m_multitoneStartFreq.value,
+            m_multitoneStopFreq.value,
+            m_multitoneNotchEnable,
+            m_multitoneNotchStartFreq.value,
+            m_multitoneNotchStopFreq.value,
+            m_multitonePhase};
 }
 
 void vm_main_t::update()

@@ -10,6 +10,7 @@
 #include "dp_display_data.h"
 #include "dp_waveform_arrays.h"
 #include "plib_meta_types.h"
+#include "lib_multitone.h"
 #include "lib_signal_figures.h"
 #include "lib_types.h"
 #include "plib_modulation_config.h"
@@ -90,6 +91,11 @@ public:
     void set_multitone_notch_stop_freq(double freq);
     // 0 random, 1 zero, 2 Newman, 3 low crest; others refused.
     void set_multitone_phase(int plan);
+    // Why a phase-noise profile text is not taken; empty when it is.
+    static QString phase_noise_profile_error(const QString& profile);
+    // Where the multitone settings put their tones (period, line spacing, merged and moved
+    // tones), worked out without generating.
+    lib_multitone_t::placement_t multitone_placement() const;
     void set_custom_constellation(const lib_constellation_map_t& map);
     void set_custom_constellation_name(const QString& name);
     void set_show_constellation_symbol(bool show);
@@ -209,6 +215,9 @@ signals:
     void sig_document_changed();
     // A setting took a new value (emitted once per change, before sig_update_ui).
     void sig_setting_changed();
+    // A rule set a setting other than it was: "Oversampling lowered to 8: symbol rate ×
+    // oversampling is at most 8 GS/s".
+    void sig_adjusted(const QString& text);
     // A state or waveform file was saved or recalled (for the recent files).
     void sig_file_used(const QString& path);
     void sig_start_calc_and_update_waveform(const plib_modulation_config_t& config);
@@ -255,8 +264,11 @@ private:
     void _rule_fsk_deviation_range();
     void _rule_filter_alpha_range();
     void _rule_filter_length_range();
-    void _rule_oversampling_range();
-    void _rule_symbol_rate_range();
+    // The sample-rate limit, applied after both settings whatever order they came in: the
+    // symbol rate keeps its value within its own limits, the oversampling yields; a value a
+    // rule changed is named through sig_adjusted.
+    void _rule_sample_rate();
+    plib_multitone_config_t _multitone_config() const;
     void _rule_multitone_ranges();
     void _rule_notch_start_range();
     void _rule_notch_stop_range();

@@ -69,6 +69,15 @@ void vm_main_t::set_phase_noise_enable(bool enable)
     _store_plain(m_phaseNoiseEnable, enable);
 }
 
+QString vm_main_t::phase_noise_profile_error(const QString& profile)
+{
+    std::vector<lib_phase_noise_point_t> points;
+    std::string error;
+    if (lib_phase_noise_t::parse_profile(profile.toStdString(), points, error))
+        return {};
+    return QString::fromStdString(error.empty() ? std::string("not a profile") : error);
+}
+
 void vm_main_t::set_phase_noise_profile(const QString& profile)
 {
     std::vector<lib_phase_noise_point_t> points;
@@ -170,12 +179,23 @@ double vm_main_t::applied_frequency_offset() const
 
 void vm_main_t::_rule_frequency_offset_range()
 {
-    const double half = get_sample_rate() / 2;
+    // Strictly inside half the sample rate: +fs/2 and -fs/2 are the same frequency. The
+    // offset is applied in whole cycles over the waveform, so the limit is one cycle short
+    // of half (for multitone the shortest period the generator makes, until it has made one).
+    const double fs = get_sample_rate();
+    size_t n = static_cast<size_t>(m_symbolLength.value) * m_oversampling.value;
+    if (m_modulationType == PLIB_MODULATOR_MULTITONE)
+        n = m_iqData.empty() ? 8192 : m_iqData.size();
+    const double half = fs / 2 - (n > 1 ? fs / static_cast<double>(n) : 0.0);
     if (!(half > 0) || (m_frequencyOffset.max == half && m_frequencyOffset.min == -half))
         return;
     m_frequencyOffset.min = -half;
     m_frequencyOffset.max = half;
+    const double before = m_frequencyOffset.value;
     m_frequencyOffset.reclamp();
+    if (m_frequencyOffset.value != before)
+        emit sig_adjusted(QString("Frequency Offset limited to %1 Hz: it must lie inside half the sample rate")
+                              .arg(m_frequencyOffset.value, 0, 'f', 3));
 }
 
 bool vm_main_t::draws_random() const

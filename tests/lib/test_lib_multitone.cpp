@@ -106,3 +106,32 @@ TEST(lib_multitone, tones_sit_on_their_bins_and_nowhere_else)
         }
     }
 }
+
+TEST(lib_multitone, placement_says_where_the_tones_land)
+{
+    struct row {
+        lib_multitone_config_t c;
+        size_t lines;
+        bool moved;
+    };
+    // Combs this fine take the longest period, 65536 points at 8.192 MHz: 125 Hz lines. A
+    // 1 kHz comb sits on them; one starting half a line off is moved; ten tones inside 50 Hz
+    // share one line.
+    const row rows[] = {{grid(8.192e6, 10e3, 100e3, 91, true), 91, false},
+                        {grid(8.192e6, 10062.5, 25062.5, 11, true), 11, true},
+                        {grid(8.192e6, 100e3, 100.05e3, 10, true), 1, true}};
+    for (const row& r : rows) {
+        lib_multitone_t m;
+        m.set_config(r.c);
+        const auto p = m.placement();
+        EXPECT_EQ(p.tones, size_t(r.c.tone_number));
+        EXPECT_EQ(p.lines, r.lines) << r.c.start_freq;
+        EXPECT_EQ(p.most_moved_hz > 1e-3, r.moved) << p.most_moved_hz;
+        EXPECT_DOUBLE_EQ(p.bin_hz, r.c.sample_rate / double(p.points));
+        EXPECT_LE(p.most_moved_hz, p.bin_hz / 2 + 1e-9);
+        // What generate() makes: that many lines on one side.
+        m.set_random_seed(3);
+        m.generate();
+        EXPECT_EQ(lines_of(m.get_iq_data()).size(), r.lines);
+    }
+}

@@ -44,11 +44,13 @@ TEST(data_source_box, edits_reach_the_view_model_and_changes_come_back)
 
     type_into(box.symbol_rate_box(), "25000000");
     EXPECT_EQ(fx.vm->m_symbolRate.value, 25000000u);
-    // Typing beyond the maximum never gets past the box's range.
+    // Typing beyond the maximum never gets past the box's range (what 2 samples per symbol
+    // allow); the oversampling then yields to the sample-rate limit.
     fx.vm->set_oversampling(32);
-    EXPECT_EQ(box.symbol_rate_box()->maximum(), 250000000.0);
+    EXPECT_EQ(box.symbol_rate_box()->maximum(), 4000000000.0);
     type_into(box.symbol_rate_box(), "999999999999");
-    EXPECT_LE(fx.vm->m_symbolRate.value, 250000000u);
+    EXPECT_EQ(fx.vm->m_symbolRate.value, 4000000000u);
+    EXPECT_EQ(fx.vm->m_oversampling.value, 2u);
 
     // The model's rules rewrite the panel.
     fx.vm->set_apsk_qam_modulation(PLIB_CONST_64QAM);

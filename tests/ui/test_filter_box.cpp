@@ -119,14 +119,27 @@ TEST(filter_box, impairments_switch_and_window)
     const QString profile = fx.vm->m_phaseNoiseProfile;
     d->profile()->setFocus();
     d->profile()->selectAll();
-    QTest::keyClicks(d->profile(), "10:-80;5:-90");  // falling offsets: refused
+    QTest::keyClicks(d->profile(), "10:-80;5:-90");  // falling offsets: refused, with the reason
     QTest::keyClick(d->profile(), Qt::Key_Enter);
     EXPECT_EQ(fx.vm->m_phaseNoiseProfile, profile);
+    EXPECT_TRUE(d->refusal()->isVisible());
+    EXPECT_EQ(d->refusal()->text(), "Phase noise profile \"10:-80;5:-90\" not taken: offsets must be positive and rising.");
     d->seed()->setFocus();
+    d->seed()->selectAll();
+    QTest::keyClicks(d->seed(), "99999999999999999999");  // past 64 bits
+    QTest::keyClick(d->seed(), Qt::Key_Enter);
+    EXPECT_TRUE(d->refusal()->text().startsWith("Random seed 99999999999999999999 not taken")) << d->refusal()->text().toStdString();
     d->seed()->selectAll();
     QTest::keyClicks(d->seed(), "18446744073709551615");
     QTest::keyClick(d->seed(), Qt::Key_Enter);
     EXPECT_EQ(fx.vm->m_randomSeed, 18446744073709551615ULL);
+    EXPECT_FALSE(d->refusal()->isVisible());
+    // The frequency offset stays strictly inside half the sample rate: one cycle short.
+    type_into(d->frequency_offset(), "1e6");
+    EXPECT_EQ(fx.vm->m_frequencyOffset.value, 1e6 - 2e6 / 1024);
+    EXPECT_LT(fx.vm->applied_frequency_offset(), 1e6);
+    type_into(d->frequency_offset(), "-1M");
+    EXPECT_EQ(fx.vm->m_frequencyOffset.value, -(1e6 - 2e6 / 1024));
 
     fx.vm->set_i_offset(10);
     EXPECT_EQ(d->leakage()->full_text(), "-20.00 dBc");

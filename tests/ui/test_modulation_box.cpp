@@ -191,6 +191,40 @@ TEST(modulation_box, multitone_rows)
     EXPECT_EQ(fx.vm->m_multitoneNotchStartFreq.value, 1000.0);
 }
 
+TEST(modulation_box, multitone_says_where_its_tones_are)
+{
+    vm_fixture_t fx;
+    ui_modulation_box_t box;
+    box.show();
+    QTest::mouseClick(box.family_buttons()->button(PLIB_MODULATOR_MULTITONE), Qt::LeftButton);
+    ui_multitone_info_view_t* view = box.multitone_view();
+    // Spacing mode keeps the field as stored; the note gives the comb it makes.
+    type_into(view->sample_rate_box(), "8.192");
+    type_into(view->spacing_box(), "2");
+    type_into(view->tone_number_box(), "10");
+    EXPECT_EQ(view->note()->text(), QString::fromUtf8("10 tones every 100 kHz: \u00b1100 kHz \u2026 \u00b11 MHz"));
+    EXPECT_FALSE(view->warning()->isVisible());
+    // Ten tones within 0.002 MHz of spacing fall on one line of the longest period.
+    type_into(view->spacing_box(), "0.00002");
+    EXPECT_TRUE(view->warning()->isVisible());
+    EXPECT_TRUE(view->warning()->text().startsWith("10 tones fall on ")) << view->warning()->text().toStdString();
+
+    lib_multitone_t::placement_t p;
+    p.tones = 3;
+    p.lines = 3;
+    p.points = 8192;
+    p.bin_hz = 1000;
+    p.lowest_hz = 1250;
+    p.highest_hz = 3250;
+    p.most_moved_hz = 250;
+    EXPECT_EQ(ui_multitone_info_view_t::placement_text(p, false),
+              QStringList({"3 tones every 1 kHz: 1.25 kHz \u2026 3.25 kHz",
+                           "Moved up to 250 Hz onto the 1 kHz lines of the 8192-sample period"}));
+    p.tones = 1;
+    EXPECT_EQ(ui_multitone_info_view_t::placement_text(p, true).front(), QString::fromUtf8("1 tone at \u00b11.25 kHz"));
+    EXPECT_TRUE(ui_multitone_info_view_t::placement_text({}, true).isEmpty());
+}
+
 TEST(modulation_box, custom_family_needs_points_first)
 {
     vm_fixture_t fx;

@@ -59,7 +59,7 @@ bool recall_edited(const QString& path, const QByteArray& from, const QByteArray
 TEST(impairment_settings, ranges_and_refusals)
 {
     test_vm_t vm;
-    vm.preset();  // 1 MS/s x 2: the frequency offset lies within +-1 MHz
+    vm.preset();  // 1 MS/s x 2 over 512 symbols: strictly inside +-1 MHz, one cycle short
     vm.set_noise_level(500);
     EXPECT_EQ(vm.m_noiseLevel.value, 200);
     vm.set_iq_gain_imbalance(-11);
@@ -68,13 +68,17 @@ TEST(impairment_settings, ranges_and_refusals)
     EXPECT_EQ(vm.m_iqQuadratureSkew.value, 45);
     vm.set_i_offset(std::nan(""));
     EXPECT_EQ(vm.m_iOffset.value, 0);
+    const double edge = 1e6 - 2e6 / 1024;
     vm.set_frequency_offset(5e6);
-    EXPECT_EQ(vm.m_frequencyOffset.value, 1e6);
+    EXPECT_EQ(vm.m_frequencyOffset.value, edge);
     vm.set_oversampling(4);  // half the sample rate grows: the value stays
     vm.set_frequency_offset(1.5e6);
     EXPECT_EQ(vm.m_frequencyOffset.value, 1.5e6);
-    vm.set_oversampling(2);  // and shrinks: the value follows
-    EXPECT_EQ(vm.m_frequencyOffset.value, 1e6);
+    QStringList said;
+    QObject::connect(&vm, &vm_main_t::sig_adjusted, [&said](const QString& t) { said << t; });
+    vm.set_oversampling(2);  // and shrinks: the value follows, and says so
+    EXPECT_EQ(vm.m_frequencyOffset.value, edge);
+    EXPECT_EQ(said, QStringList({"Frequency Offset limited to 998046.875 Hz: it must lie inside half the sample rate"}));
     vm.set_noise_reference(3);
     EXPECT_EQ(vm.m_noiseReference, 0);
     const QString profile = vm.m_phaseNoiseProfile;

@@ -74,17 +74,43 @@ TEST(vm_main, symbol_rate_and_oversampling_ranges)
     EXPECT_EQ(vm.m_symbolRate.min, 250u);
     vm.set_symbol_rate(4000000000ULL);
     EXPECT_EQ(vm.m_symbolRate.value, 4000000000ULL);
-    // The sample rate stays within 8 GHz whichever setting comes last: at 4 GHz the
-    // oversampling cap is 2, at a lower rate 32 is taken and caps the rate in turn.
+    // The sample rate stays within 8 GHz and the outcome does not depend on the order the
+    // two are set in: the symbol rate keeps its value, the oversampling yields, and says so.
+    QStringList said;
+    QObject::connect(&vm, &vm_main_t::sig_adjusted, [&said](const QString& t) { said << t; });
     vm.set_oversampling(32);
     EXPECT_EQ(vm.m_oversampling.max, 2u);
     EXPECT_EQ(vm.m_oversampling.value, 2u);
-    vm.set_symbol_rate(1000000);
-    vm.set_oversampling(32);
-    EXPECT_EQ(vm.m_oversampling.value, 32u);
-    EXPECT_EQ(vm.m_symbolRate.max, 250000000u);
+    for (const bool rate_first : {true, false}) {
+        vm.set_symbol_rate(1000000);
+        vm.set_oversampling(16);
+        said.clear();
+        if (rate_first) {
+            vm.set_symbol_rate(1000000000);
+            vm.set_oversampling(32);
+        } else {
+            vm.set_oversampling(32);
+            vm.set_symbol_rate(1000000000);
+        }
+        EXPECT_EQ(vm.m_symbolRate.value, 1000000000u) << rate_first;
+        EXPECT_EQ(vm.m_oversampling.value, 8u) << rate_first;
+        EXPECT_EQ(vm.m_oversampling.max, 8u);
+        if (!rate_first) {
+            ASSERT_EQ(said.size(), 1);
+            EXPECT_EQ(said[0], "Oversampling lowered to 8: symbol rate × oversampling is at most 8 GS/s");
+        }
+    }
+    EXPECT_EQ(vm.m_symbolRate.max, 4000000000u);  // what the smallest oversampling allows
+    // Half Sine's floor of 8 lowers a rate beyond 1 GHz, named.
     vm.set_symbol_rate(4000000000ULL);
-    EXPECT_EQ(vm.m_symbolRate.value, 250000000u);
+    said.clear();
+    vm.set_apsk_qam_modulation(4);
+    vm.set_filter_type(4);
+    EXPECT_EQ(vm.m_oversampling.value, 8u);
+    EXPECT_EQ(vm.m_symbolRate.value, 1000000000u);
+    EXPECT_TRUE(said.join("|").contains("Symbol Rate lowered to 1000000000")) << said.join("|").toStdString();
+    vm.set_filter_type(0);
+    vm.set_apsk_qam_modulation(PLIB_CONST_16QAM);
 
     vm.set_symbol_rate(1000000);
     vm.set_oversampling(2);
