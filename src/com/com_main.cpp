@@ -158,6 +158,8 @@ void com_main_t::update_resource_list()
 {
     QMap<QString, visa_resource_t*> scanned;
     for (const QString& name : m_resourceManager->find_resources("?*::INSTR")) {
+        if (m_removed.contains(name))
+            continue;
         visa_resource_t* r = m_scannedResources.value(name, nullptr);
         scanned.insert(name, r != nullptr ? r : new visa_resource_t(name, m_resourceManager));
     }
@@ -211,9 +213,21 @@ void com_main_t::add_tcpip_inst_res(QString ip)
 
 void com_main_t::add_resource(QString name)
 {
+    m_removed.remove(name);
     if (find_resource(name) != nullptr)
         return;
     m_manualResources.insert(name, new visa_resource_t(name, m_resourceManager));
+    publish_resources();
+}
+
+void com_main_t::remove_resource(QString resName)
+{
+    for (auto* table : {&m_scannedResources, &m_manualResources})
+        if (visa_resource_t* r = table->take(resName)) {
+            r->close();
+            r->deleteLater();
+        }
+    m_removed.insert(resName);
     publish_resources();
 }
 

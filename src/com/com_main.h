@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QSet>
 #include <QObject>
 #include <QString>
 #include <QVector>
@@ -60,6 +61,9 @@ public slots:
     // Adds a resource by its full resource string (scripts name instruments that way).
     void add_resource(QString resName);
     void connect_resource(QString resName);
+    // Closes its session and leaves it out of the list (a scanned one until it is added
+    // again by hand).
+    void remove_resource(QString resName);
     void update_resource_list();
     void download_waveform_data_to_inst(QString resName, QByteArray waveformData);
     // Searches the network on request (VXI-11 portmapper broadcast); what answers is kept
@@ -80,5 +84,6 @@ private:
     visa_resource_manager_t* m_resourceManager;
     QMap<QString, visa_resource_t*> m_scannedResources;
     QMap<QString, visa_resource_t*> m_manualResources;
+    QSet<QString> m_removed;
     uint32_t m_baseTimeoutMs = DEFAULT_BASE_TIMEOUT_MS;
 };

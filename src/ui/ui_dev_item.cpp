@@ -1,7 +1,13 @@
 #include "ui_dev_item.h"
 
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "com_main.h"
 #include "ui_check_box.h"
@@ -9,6 +15,7 @@
 
 namespace {
 constexpr int ANY_HEIGHT = 16777215;
+constexpr int ROW_HEIGHT = 52;
 }
 
 ui_dev_item_t::ui_dev_item_t(ui_devices_model_t* devices, QWidget* parent)
@@ -17,9 +24,21 @@ ui_dev_item_t::ui_dev_item_t(ui_devices_model_t* devices, QWidget* parent)
       m_name(new ui_label_t("Resource Name")),
       m_status(new ui_label_t),
       m_idn(new ui_label_t("IDN")),
-      m_tick(new ui_check_box_t)
+      m_tick(new ui_check_box_t),
+      m_details(new QLabel),
+      m_progress(new QProgressBar)
 {
-    setFixedHeight(52);
+    setFixedHeight(ROW_HEIGHT);
+    m_details->setObjectName("DeviceFailure");
+    m_details->setStyleSheet("color: #f55;");
+    m_details->setWordWrap(true);
+    m_details->setTextInteractionFlags(Qt::TextSelectableByMouse);  // to copy into a report
+    m_details->hide();
+    m_progress->setObjectName("DeviceProgress");
+    m_progress->setRange(0, 100);
+    m_progress->setFixedHeight(8);
+    m_progress->setTextVisible(false);
+    m_progress->hide();
     m_idn->set_elide_enabled(true);
     for (ui_label_t* label : {m_name, m_status, m_idn})
         label->setFixedHeight(ANY_HEIGHT);
@@ -35,6 +54,9 @@ ui_dev_item_t::ui_dev_item_t(ui_devices_model_t* devices, QWidget* parent)
     column->addLayout(top);
     column->addStretch(1);
     column->addWidget(m_idn);
+    column->addWidget(m_progress);
+    column->addWidget(m_details);
+    _build_menu();
 
     connect(devices, &ui_devices_model_t::sig_update_dev_info, this, [this](const ui_device_model_t& d) {
         if (d.resName == resource_name())
@@ -47,7 +69,39 @@ ui_dev_item_t::ui_dev_item_t(ui_devices_model_t* devices, QWidget* parent)
 
 QString ui_dev_item_t::resource_name() const
 {
-    return m_name->full_text();
+    return m_resName;
+}
+
+void ui_dev_item_t::_build_menu()
+{
+    m_menu = new QMenu(this);
+    m_menu->addAction("Rename...", this, [this] {
+        bool ok = false;
+        const QString name = QInputDialog::getText(this, "Rename", QString("A name for %1 (empty for none):").arg(m_resName),
+                                                   QLineEdit::Normal, m_devices->alias(m_resName), &ok);
+        if (ok)
+            m_devices->set_alias(m_resName, name);
+    });
+    m_menu->addAction("Remove", this, [this] { m_devices->remove(m_resName); });
+}
+
+void ui_dev_item_t::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!m_resName.isEmpty())
+        m_menu->popup(event->globalPos());
+}
+
+void ui_dev_item_t::_fit_height()
+{
+    int h = ROW_HEIGHT;
+    if (m_progress->isVisibleTo(this))
+        h += m_progress->height() + 2;
+    if (m_details->isVisibleTo(this))
+        h += m_details->heightForWidth(std::max(width(), 300)) + 4;
+    if (h != height()) {
+        setFixedHeight(h);
+        emit sig_height_changed();
+    }
 }
 
 QString ui_dev_item_t::idn_text(const QString& idn)
@@ -70,15 +124,27 @@ QString ui_dev_item_t::connecting_text()
 
 void ui_dev_item_t::show_device(const ui_device_model_t& device)
 {
-    m_name->set_text(device.resName);
+    m_resName = device.resName;
+    const QString alias = m_devices->alias(device.resName);
+    m_name->set_text(alias.isEmpty() ? device.resName : alias + " (" + device.resName + ")");
     // Why the last connection or download failed leads the second line, which has the row's
-    // whole width; the row's tool tip holds all of it.
+    // whole width; the whole of it is on a line of its own below, wrapped.
     const QString idn = idn_text(device.idn);
     m_idn->set_text(device.error.isEmpty() ? idn : error_text(device.error) + " " + idn);
+    m_details->setText(device.error);
+    m_details->setVisible(!device.error.isEmpty());
     m_tick->setChecked(device.selected);
     if (device.downloadStatus >= DOWNLOAD_NONE && device.downloadStatus <= DOWNLOAD_FAILED)
         m_status->set_text(ui_devices_model_t::status_text(device));
+    m_progress->setVisible(device.downloadStatus == DOWNLOADING);
+    if (device.downloadStatus == DOWNLOADING && device.progress < 0) {
+        m_progress->setRange(0, 0);  // busy until the first share is known
+    } else {
+        m_progress->setRange(0, 100);
+        m_progress->setValue(std::max(0, device.progress));
+    }
     setToolTip(device.error);
+    _fit_height();
 }
 
 void ui_dev_item_t::mouseDoubleClickEvent(QMouseEvent* event)

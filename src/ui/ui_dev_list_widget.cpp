@@ -65,6 +65,8 @@ void ui_dev_list_widget_t::_add_row()
     auto* item = new QListWidgetItem(this);
     item->setSizeHint(QSize(1, row->height()));
     setItemWidget(item, row);
+    // A row that grows (a failure's reason, a progress bar) takes its room in the list.
+    connect(row, &ui_dev_item_t::sig_height_changed, this, [item, row] { item->setSizeHint(QSize(1, row->height())); });
     m_rows.append(row);
 }
 
@@ -85,13 +87,11 @@ void ui_dev_list_widget_t::refresh()
         _add_row();
     while (m_rows.size() > devices.size())
         _remove_last_row();
-    // Connected before unconnected, ticked before unticked, then by name.
+    // In the order the resources appeared: a row never moves under the mouse (a tick that
+    // moved its row could send the next click to another instrument).
     int next = 0;
-    for (int pass = 0; pass < 4; ++pass) {
-        const bool connected = pass < 2, ticked = pass % 2 == 0;
-        for (const ui_device_model_t& d : devices)
-            if (!d.idn.isEmpty() == connected && d.selected == ticked)
-                m_rows[next++]->show_device(d);
-    }
+    for (const QString& name : m_devices->order())
+        if (devices.contains(name) && next < m_rows.size())
+            m_rows[next++]->show_device(devices[name]);
     _update_hint();
 }

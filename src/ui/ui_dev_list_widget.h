@@ -1,6 +1,6 @@
 #pragma once
-// The download dialog's list of instruments: one row per device, connected ones first and
-// ticked before unticked, with a waiting overlay until the worker's first report.
+// The download dialog's list of instruments: one row per device in the order they appeared,
+// with a waiting overlay until the worker's first report.
 
 #include <QVector>
 

@@ -26,6 +26,14 @@ public:
     static ui_devices_model_t* instance();
 
     const QMap<QString, ui_device_model_t>& devices() const { return m_devices; }
+    // The resources in the order they first appeared: rows keep their places.
+    const QVector<QString>& order() const { return m_order; }
+    // A name of the user's for a resource ("Bench SG 2"), kept in the user's settings;
+    // empty clears it.
+    QString alias(const QString& resName) const;
+    void set_alias(const QString& resName, const QString& alias);
+    // Takes the resource off the list (the worker closes its session).
+    void remove(const QString& resName);
     void set_downloading(const QString& resName);
     void set_selected(const QString& resName, bool selected);
     // The row's status text for a record.
@@ -42,9 +50,11 @@ signals:
     void sig_update_ui();
     void sig_update_dev_info(ui_device_model_t devInfo);
     void sig_update_download_status();
+    void sig_remove_resource(QString resName);
 
 private:
     ui_devices_model_t();
 
     QMap<QString, ui_device_model_t> m_devices;
+    QVector<QString> m_order;
 };

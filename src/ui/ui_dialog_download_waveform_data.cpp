@@ -31,8 +31,11 @@ ui_dialog_download_waveform_data_t::ui_dialog_download_waveform_data_t(QWidget* 
       m_add(new ui_push_button_t("Add New...")),
       m_current(new ui_radio_button_t("Current Setting")),
       m_fromFile(new ui_radio_button_t("From File")),
-      m_download(new ui_push_button_t("Download"))
+      m_download(new ui_push_button_t("Download")),
+      m_summary(new QLabel)
 {
+    m_summary->setObjectName("DownloadSummary");
+    m_summary->setWordWrap(true);
     auto* devices = new ui_group_box_t(":/image/device_box.svg", "Devices");
     m_add->setObjectName("AddNewResource");
     m_add->setFixedHeight(ANY_HEIGHT);
@@ -61,6 +64,7 @@ ui_dialog_download_waveform_data_t::ui_dialog_download_waveform_data_t(QWidget* 
     outer->setSpacing(12);
     outer->addWidget(devices, 1);
     outer->addWidget(source);
+    outer->addWidget(m_summary);
     outer->addWidget(m_download);
     resize(500, 440);
 
@@ -96,10 +100,26 @@ ui_dialog_download_waveform_data_t::ui_dialog_download_waveform_data_t(QWidget* 
 
 void ui_dialog_download_waveform_data_t::update_download_enabled()
 {
-    m_download->setEnabled(false);
+    QStringList connected, waiting;
     for (const ui_device_model_t& d : m_devices->devices())
-        if (!d.idn.isEmpty() && d.selected)
-            m_download->setEnabled(true);
+        if (d.selected)
+            (d.idn.isEmpty() ? waiting : connected) << d.resName;
+    m_download->setEnabled(!connected.isEmpty());
+    // Never disabled without a word: which ticked row holds it back, and what happens to it.
+    QString text;
+    if (connected.isEmpty() && waiting.isEmpty())
+        text = "Tick the instruments to download to.";
+    else if (connected.isEmpty())
+        text = QString("Download needs a connected instrument: %1 %2 not connected (double click a row to connect it).")
+                   .arg(waiting.join(", "), waiting.size() == 1 ? "is" : "are");
+    else if (!waiting.isEmpty())
+        text = QString("To %1 instrument%2; %3 %4 not connected and %5 connected first.")
+                   .arg(connected.size() + waiting.size())
+                   .arg(connected.size() + waiting.size() == 1 ? "" : "s")
+                   .arg(waiting.join(", "), waiting.size() == 1 ? "is" : "are", waiting.size() == 1 ? "is" : "are");
+    else
+        text = QString("To %1 instrument%2.").arg(connected.size()).arg(connected.size() == 1 ? "" : "s");
+    m_summary->setText(text);
 }
 
 void ui_dialog_download_waveform_data_t::on_dev_list_changed()

@@ -7,6 +7,7 @@
 
 #include "ui_dialog_base.h"
 
+class QLabel;
 class ui_dev_list_widget_t;
 class ui_devices_model_t;
 class ui_push_button_t;
@@ -24,6 +25,8 @@ public:
     ui_radio_button_t* current_setting_button() const { return m_current; }
     ui_radio_button_t* from_file_button() const { return m_fromFile; }
     ui_push_button_t* download_button() const { return m_download; }
+    // Beside Download: where it goes, or why it cannot go yet.
+    QLabel* summary_label() const { return m_summary; }
 
     // The bytes a download sends for a chosen file: a ".txt" file gets the design's header
     // in front. False (with the reason) when the file cannot be read.
@@ -50,4 +53,5 @@ private:
     ui_push_button_t* m_search = nullptr;
     ui_radio_button_t* m_fromFile;
     ui_push_button_t* m_download;
+    QLabel* m_summary;
 };

@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -95,18 +97,39 @@ TEST(download_dialog, list_connect_tick_and_download_against_the_fake)
         QTest::mouseClick(dialog.add_button(), Qt::LeftButton);
         ASSERT_TRUE(wait_for([&] { return row_of(dialog, "LOCALHOST") != nullptr; }));
 
-        // Ticking an unconnected device does not enable Download; connecting does nothing
-        // to it until the tick changes again.
+        // Ticking an unconnected device does not enable Download, and the dialog says why;
+        // connecting it does.
+        EXPECT_EQ(dialog.summary_label()->text(), "Tick the instruments to download to.");
         click_check(row_of(dialog, VXI)->tick_box());
         EXPECT_FALSE(dialog.download_button()->isEnabled());
+        EXPECT_TRUE(dialog.summary_label()->text().startsWith("Download needs a connected instrument: " + VXI + " is not"));
         QTest::mouseDClick(row_of(dialog, VXI), Qt::LeftButton);
         EXPECT_TRUE(row_of(dialog, VXI)->idn_label()->full_text().contains("Connecting device"));
         ASSERT_TRUE(wait_for([&] { return row_of(dialog, VXI)->idn_label()->full_text().contains("FAKE-SG1"); }));
-        click_check(row_of(dialog, VXI)->tick_box());
-        click_check(row_of(dialog, VXI)->tick_box());
         EXPECT_TRUE(dialog.download_button()->isEnabled());
+        EXPECT_EQ(dialog.summary_label()->text(), "To 1 instrument.");
+        // Rows keep their places whatever is ticked or connected.
+        QStringList before;
+        for (ui_dev_item_t* row : dialog.device_list()->rows())
+            before << row->resource_name();
         ui_devices_model_t::instance()->on_list_resources({USB, VXI, "LOCALHOST"});
-        EXPECT_EQ(dialog.device_list()->rows().first()->resource_name(), VXI);  // connected and ticked first
+        QStringList after;
+        for (ui_dev_item_t* row : dialog.device_list()->rows())
+            after << row->resource_name();
+        EXPECT_EQ(after, before);
+        // Renamed: the user's name beside the address, kept; removed: gone from the list.
+        ui_devices_model_t::instance()->set_alias("LOCALHOST", "Bench SG");
+        EXPECT_EQ(row_of(dialog, "LOCALHOST")->name_label()->full_text(), "Bench SG (LOCALHOST)");
+        EXPECT_EQ(ui_devices_model_t::instance()->alias("LOCALHOST"), "Bench SG");
+        ui_devices_model_t::instance()->set_alias("LOCALHOST", "");
+        for (QAction* a : row_of(dialog, "LOCALHOST")->menu()->actions())
+            if (a->text() == "Remove")
+                a->trigger();
+        EXPECT_EQ(row_of(dialog, "LOCALHOST"), nullptr);
+        EXPECT_FALSE(ui_devices_model_t::instance()->devices().contains("LOCALHOST"));
+        QMetaObject::invokeMethod(com_main_t::instance(), "update_resource_list", Qt::QueuedConnection);
+        QTest::qWait(300);
+        EXPECT_EQ(row_of(dialog, "LOCALHOST"), nullptr);  // the worker forgot it too
 
         // The current design, byte for byte.
         QTest::mouseClick(dialog.download_button(), Qt::LeftButton);
@@ -220,6 +243,10 @@ TEST(download_dialog, rows_say_why_a_connection_or_download_failed)
             wait_for([&] { return row_of(dialog, socket)->status_label()->full_text().contains("Failed"); }));
         EXPECT_TRUE(row_of(dialog, socket)->idn_label()->full_text().contains("Data out of range"));
         EXPECT_EQ(row_of(dialog, socket)->toolTip(), "instrument error: -222,\"Data out of range\"");
+        // The whole reason on a line of its own, wrapped, the row grown to hold it.
+        EXPECT_TRUE(row_of(dialog, socket)->details_label()->isVisible());
+        EXPECT_EQ(row_of(dialog, socket)->details_label()->text(), "instrument error: -222,\"Data out of range\"");
+        EXPECT_GT(row_of(dialog, socket)->height(), 52);
         EXPECT_GT(fake.next_download(2000).bytes, 0);
         click_check(row_of(dialog, socket)->tick_box());
     }
@@ -262,4 +289,20 @@ TEST(download_dialog, a_large_payload_arrives_whole)
     ASSERT_TRUE(wait_for([&] { return devices->devices().value(VXI).downloadStatus == DOWNLOAD_OK; }, 30000));
     EXPECT_GE(progress.count(), 10);  // a row can show how far it got
     com_main_t::stop_thread();
+
+    // A row shows that share in a bar while the download runs.
+    ui_dev_item_t row(devices);
+    row.resize(480, 52);
+    ui_device_model_t d{VXI, "FAKE", true, DOWNLOADING, -1, QString()};
+    row.show_device(d);
+    EXPECT_TRUE(row.progress_bar()->isVisibleTo(&row));
+    EXPECT_EQ(row.progress_bar()->maximum(), 0);  // busy: no share known yet
+    d.progress = 40;
+    row.show_device(d);
+    EXPECT_EQ(row.progress_bar()->value(), 40);
+    d.downloadStatus = DOWNLOAD_OK;
+    d.progress = -1;
+    row.show_device(d);
+    EXPECT_FALSE(row.progress_bar()->isVisibleTo(&row));
+    EXPECT_EQ(row.height(), 52);
 }
