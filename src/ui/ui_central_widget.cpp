@@ -15,6 +15,9 @@
 
 namespace {
 constexpr int SIDE_PANEL_WIDTH = 288;
+// The charts stay readable however small the window is made: it stops shrinking instead.
+constexpr int CHART_MIN_WIDTH = 480;
+constexpr int CHART_MIN_HEIGHT = 240;
 }
 
 ui_central_widget_t::ui_central_widget_t(QWidget* parent)
@@ -47,6 +50,7 @@ ui_central_widget_t::ui_central_widget_t(QWidget* parent)
 
     m_tabs->set_icon(":/image/widget/task_icon_12.svg");
     m_tabs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_tabs->setMinimumSize(CHART_MIN_WIDTH, CHART_MIN_HEIGHT);
     m_tabs->add_tab(m_spectrum, "FFT Spectrum");
     m_tabs->add_tab(m_iq, "IQ Waveform");
     m_tabs->add_tab(m_ccdf, "CCDF");

@@ -40,6 +40,9 @@ ui_data_source_box_t::ui_data_source_box_t(QWidget* parent)
     m_symbolRate->setDecimals(0);
     m_symbolRate->setSuffix(QString());
     m_bitsPerSymbol->setObjectName("BitsPerSymbolValue");
+    // The unit of a field without a suffix, in the status bar while the mouse is on it.
+    m_symbolLength->setStatusTip("Symbol Length: the number of symbols in the waveform");
+    m_symbolRate->setStatusTip("Symbol Rate in symbols per second (engineering input: 2M, 250k)");
 
     auto* form_page = new QWidget;
     QFormLayout* form = ui_panel_util_t::form(form_page);

@@ -39,6 +39,9 @@ ui_filter_box_t::ui_filter_box_t(QWidget* parent)
     m_alpha->setSingleStep(0.1);
     m_alpha->setToolTip("0 ~ 1");
     m_length->setRange(1, 512);
+    m_length->setStatusTip("Filter Length in symbols");
+    m_alpha->setStatusTip("Filter Alpha: roll-off factor (Gaussian: bandwidth-time product), no unit");
+    m_oversampling->setStatusTip("Oversampling in samples per symbol");
     m_oversampling->setRange(2, 32);
     m_oversampling->setSingleStep(2);
     m_oversampling->setToolTip("2 ~ 32");

@@ -36,6 +36,9 @@ ui_mfsk_info_view_t::ui_mfsk_info_view_t(QWidget* parent)
     m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     m_table->horizontalHeader()->setHighlightSections(false);
     m_table->horizontalHeader()->setFixedHeight(28);
+    // The three columns share the width: no scroll bar for a table that fits across.
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_model->setHorizontalHeaderLabels({"Symbol", "Freq Dev(kHz)", "Freq Dev(%)"});
     m_table->setModel(m_model);
     connect(vm_main_t::instance(), &vm_main_t::sig_update_fsk_dev_table_data, this, &ui_mfsk_info_view_t::refresh);
@@ -74,9 +77,9 @@ void ui_mfsk_info_view_t::refresh()
                 m_model->setItem(row, col, item);
             }
             item->setText(texts[col]);
+            item->setToolTip(QString("%1 Hz").arg(offset * vm->m_fskDeviation.value, 0, 'f', 2));
         }
     }
-    m_table->resizeColumnsToContents();
     double outer = 0;
     for (const auto& entry : table)
         outer = std::max(outer, std::fabs(entry.second.real()) * vm->m_fskDeviation.value);

@@ -20,6 +20,7 @@
 #include "ui_dialog_about.h"
 #include "ui_filter_box.h"
 #include "ui_help_window.h"
+#include "ui_fft_spectrum_view.h"
 #include "ui_main_window.h"
 #include "ui_modulation_box.h"
 #include "ui_signal_figures_view.h"
@@ -233,6 +234,14 @@ TEST(main_window, small_things_a_user_trips_over)
     EXPECT_TRUE(fx.vm->export_waveform_data_to(dir.filePath("silent.ARB")));
     ASSERT_EQ(fx.host.messages.size(), 1);
     EXPECT_TRUE(fx.host.messages[0].contains("is silent or not finite")) << fx.host.messages[0].toStdString();
+
+    // Made as small as it goes, the window keeps a usable chart.
+    fx.window.show();
+    fx.window.resize(200, 150);
+    QApplication::processEvents();
+    const QSize chart = fx.window.spectrum_view()->size();
+    EXPECT_GE(chart.width(), 400) << chart.width();
+    EXPECT_GE(chart.height(), 180) << chart.height();
 }
 
 TEST(main_window, help_and_about)
