@@ -238,8 +238,9 @@ bool vm_main_t::_recall(const QString& path, QString& message)
     }
     QStringList missing;
     QStringList clamped;
+    QStringList unknown;
     QString error;
-    if (!vm_state_file_t::load(*this, path, &missing, &error, &clamped)) {
+    if (!vm_state_file_t::load(*this, path, &missing, &error, &clamped, &unknown)) {
         message = QString("The file %1 is not a valid Tarvex state file: %2.\nThe settings are unchanged.").arg(name, error);
         return false;
     }
@@ -249,6 +250,10 @@ bool vm_main_t::_recall(const QString& path, QString& message)
                      .arg(name, missing.join(", "));
     if (!clamped.isEmpty())
         notes << QString("These values of %1 were changed by the settings' rules:\n%2.").arg(name, clamped.join(", "));
+    if (!unknown.isEmpty())
+        notes << QString("The file %1 holds settings this version of Tarvex does not know (from a newer version?), "
+                         "left out:\n%2.")
+                     .arg(name, unknown.join(", "));
     message = notes.join('\n');
     update();
     return true;

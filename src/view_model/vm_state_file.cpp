@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -487,7 +488,7 @@ bool vm_state_file_t::is_state_file(const QString& path)
 }
 
 bool vm_state_file_t::load(vm_main_t& vm, const QString& path, QStringList* missing, QString* error,
-                           QStringList* clamped)
+                           QStringList* clamped, QStringList* unknown)
 {
     const QTemporaryDir dir;
     QSettings ini(private_copy(path, dir), QSettings::IniFormat);
@@ -538,6 +539,14 @@ bool vm_state_file_t::load(vm_main_t& vm, const QString& path, QStringList* miss
     if (vm.m_modulationType == PLIB_MODULATOR_MULTITONE && ini.contains("DataSource/m_bitsPerSymbol")) {
         vm.m_bitsPerSymbol = ini.value("DataSource/m_bitsPerSymbol").toUInt();
         vm.update_ui();
+    }
+    if (unknown) {
+        QSet<QString> known;
+        for (const state_key_t& key : keys())
+            known.insert(QString(key.group) + '/' + key.name);
+        for (const QString& stored : ini.allKeys())
+            if (!known.contains(stored))
+                unknown->append(stored);
     }
     if (clamped)
         for (const state_key_t* key : present) {

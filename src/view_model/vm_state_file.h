@@ -28,8 +28,10 @@ public:
     // table, or any value --set would refuse, refuses the whole file (false, nothing applied,
     // the reason in error); values the setters clamped are listed in clamped ("KEY=V taken
     // as W (range ...)"). Does not start an Update.
+    // Keys the file holds that this version does not know (a newer version's) are left out
+    // and listed in unknown.
     static bool load(vm_main_t& vm, const QString& path, QStringList* missing = nullptr, QString* error = nullptr,
-                     QStringList* clamped = nullptr);
+                     QStringList* clamped = nullptr, QStringList* unknown = nullptr);
     // A value for --set: it must read completely as the key's type (an integer, a finite
     // number, true/false) and name an entry of its table; false with the reason otherwise.
     static bool check_value(const QString& key, const QString& text, QString& error);

@@ -48,12 +48,22 @@
 #include "ui_dialog_impairments.h"
 #include "ui_label.h"
 #include "ui_modulation_box.h"
+#include "ui_multitone_info_view.h"
+#include "ui_vchart_axis_item.h"
+#include "ui_vchart_plot_item.h"
+#include "ui_vchart_readout.h"
+#include "ui_vchart_view_box.h"
+#include <QButtonGroup>
+#include <QLabel>
 #include "vm_main.h"
 
 namespace {
 
 QString g_prefix;
 int g_failures = 0;
+
+void multitone_picture(ui_main_window_t* window);
+void press_tab(ui_main_window_t* window, const QString& title, QWidget* page);
 
 void check(bool ok, const QString& what)
 {
@@ -181,7 +191,41 @@ void dialog_pictures(ui_main_window_t* window)
           QString("impairments: fields and carrier leakage (%1 pixels)").arg(fields));
     impairments.close();
     vm->reset_impairments();
-    QCoreApplication::exit(g_failures == 0 ? 0 : 1);
+    multitone_picture(window);
+}
+
+// A ten-tone comb: the panel says where the tones are, the spectrum shows ten lines a side
+// on a floor at the data's level, and the I/Q time axis reads seconds with a readout.
+void multitone_picture(ui_main_window_t* window)
+{
+    vm_main_t* vm = vm_main_t::instance();
+    window->central()->modulation_box()->family_buttons()->button(PLIB_MODULATOR_MULTITONE)->click();
+    vm->set_multitone_sample_rate(8.192e6);
+    vm->set_multitone_freq_spacing(2e6);
+    vm->set_multitone_number(10);
+    after_next_result([window] {
+        ui_central_widget_t* c = window->central();
+        QImage image = grab_screen("tarvex-window-multitone.png");
+        const QString note = c->modulation_box()->multitone_view()->note()->text();
+        check(note.startsWith("10 tones every 100 kHz") && c->modulation_box()->multitone_view()->note()->isVisible(),
+              "multitone: the comb said beside its fields (" + note + ")");
+        const QRect spectrum = on_screen(window->spectrum_view());
+        const long curve = count(image, spectrum, marker_yellow);
+        check(curve > 300, QString("multitone: spectrum lines drawn (%1 pixels)").arg(curve));
+        press_tab(window, "IQ Waveform", c->iq_view());
+        c->iq_view()->set_time_in_seconds(true);
+        ui_vchart_view_box_t* vb = c->iq_view()->i_plot()->plot_item()->get_view_box();
+        QTest::mouseMove(vb, vb->rect().center());
+        c->iq_view()->i_readout()->show_at(vb->rect().center());
+        image = grab_screen("tarvex-window-iq-seconds.png");
+        const QString readout = c->iq_view()->i_readout()->text();
+        check(readout.startsWith("Sample ") && readout.contains("s), I "), "I/Q: the readout under the mouse (" + readout + ")");
+        const QStringList ticks = c->iq_view()->q_plot()->plot_item()->get_axis(Qt::BottomEdge)->tick_labels();
+        check(ticks.join(" ").contains(QString::fromUtf8("\u03bc")), "I/Q: time axis in seconds (" + ticks.join(" ") + ")");
+        c->iq_view()->set_time_in_seconds(false);
+        QCoreApplication::exit(g_failures == 0 ? 0 : 1);
+    });
+    QTest::mouseClick(window->tool_bar()->widgetForAction(window->tool_update_action()), Qt::LeftButton);
 }
 
 // Opens a tab as a person does, a press on its button in the tab bar, and waits until its

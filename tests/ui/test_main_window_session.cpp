@@ -171,6 +171,21 @@ TEST(main_window_session, the_last_session_comes_back_on_request)
     ASSERT_EQ(fx.host.messages.size(), 1);
     EXPECT_TRUE(fx.host.messages[0].contains("not a valid Tarvex state file")) << fx.host.messages[0].toStdString();
 
+    // One from a newer version: what this one knows is taken, the rest named and left out;
+    // a file this version wrote has nothing left out.
+    fx.vm->save_app_state_to(ui_session_t::session_file());
+    QStringList unknown;
+    EXPECT_TRUE(vm_state_file_t::load(*fx.vm, ui_session_t::session_file(), nullptr, nullptr, nullptr, &unknown));
+    EXPECT_TRUE(unknown.isEmpty()) << unknown.join(",").toStdString();
+    ASSERT_TRUE(bad.open(QIODevice::Append));
+    bad.write("[Burst]\nm_burstGuard=128\n");
+    bad.close();
+    fx.host.messages.clear();
+    fx.window.menu_action("Restore Last Session")->trigger();
+    ASSERT_EQ(fx.host.messages.size(), 1);
+    EXPECT_TRUE(fx.host.messages[0].contains("does not know (from a newer version?), left out:\nBurst/m_burstGuard."))
+        << fx.host.messages[0].toStdString();
+
     // A clean end without changes offers nothing next time.
     fx.window.session()->end(false);
     EXPECT_FALSE(ui_session_t().offer_restore());
