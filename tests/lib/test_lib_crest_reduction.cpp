@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <utility>
@@ -138,4 +139,31 @@ TEST(lib_crest_reduction, band_holding_counts_lines_from_zero_outwards)
     lines[5] = {0.1, 0};  // a hundredth of the power of the others
     EXPECT_EQ(lib_crest_reduction_t::band_holding(lines, 0.9999), 5u);
     EXPECT_EQ(lib_crest_reduction_t::band_holding(lines, 0.99), 1u);
+}
+
+TEST(lib_crest_reduction, peaks_at_the_seam_of_the_loop_come_down_too)
+{
+    // The waveform loops: its last sample's neighbour is its first. Its highest peak is put
+    // on each end in turn, and a value larger than any sample waits just past the end (in
+    // the array's spare capacity), where a look past the last sample would find it.
+    const outcome_t design = generate(PLIB_CONST_QPSK, PLIB_FILTER_ROOT_COSINE, 0.35, false, 0.0, 1000);
+    const size_t n = design.samples.size();
+    size_t top = 0;
+    for (size_t j = 0; j < n; ++j)
+        if (std::norm(design.samples[j]) > std::norm(design.samples[top]))
+            top = j;
+    for (const size_t at : {n - 1, size_t(0)}) {
+        lib_iq_data_arr_t x(design.samples);
+        std::rotate(x.begin(), x.begin() + static_cast<long>((top + n - at) % n), x.end());
+        ASSERT_EQ(std::norm(x[at]), std::norm(design.samples[top]));
+        x.push_back({100.0, 100.0});
+        x.pop_back();
+        EXPECT_TRUE(lib_crest_reduction_t::_is_peak(x, at, std::norm(x[at]))) << at;
+        lib_crest_config_t c;
+        c.enable = true;
+        c.target_db = 3.0;
+        const lib_crest_result_t r = lib_crest_reduction_t::apply(x, c, 1.0);
+        EXPECT_LE(crest_db(x), 3.0 + 0.05) << at;
+        EXPECT_NEAR(r.crest_db, crest_db(x), 1e-9) << at;
+    }
 }

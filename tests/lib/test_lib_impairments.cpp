@@ -292,3 +292,26 @@ TEST(lib_phase_noise, even_lengths_take_the_half_length_transform)
         }
     }
 }
+
+TEST(lib_phase_noise, nothing_to_draw_gives_no_phase)
+{
+    // No profile, or fewer than two samples (no line but 0 Hz): a phase of zero, whatever
+    // the work array held before.
+    std::vector<lib_phase_noise_point_t> profile;
+    std::string error;
+    ASSERT_TRUE(lib_phase_noise_t::parse_profile("1000:-60", profile, error));
+    struct row {
+        size_t n;
+        bool with_profile;
+    };
+    for (const row& r : {row{1, true}, row{0, true}, row{64, false}, row{65, false}}) {
+        lib_iq_data_arr_t work(70, lib_cplx_t(7.0, 7.0));
+        lib_random_t random(3);
+        double mean_square = -1.0;
+        const double* phase = lib_phase_noise_t::realize(r.n, 1e6, r.with_profile ? profile : decltype(profile)(),
+                                                         random, work, &mean_square);
+        EXPECT_EQ(mean_square, 0.0) << r.n;
+        for (size_t j = 0; j < r.n; ++j)
+            ASSERT_EQ(phase[j], 0.0) << r.n << " at " << j;
+    }
+}

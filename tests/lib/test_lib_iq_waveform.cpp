@@ -116,3 +116,58 @@ TEST(lib_iq_waveform, seeded_impairments_keep_their_bits)
                   static_cast<unsigned long long>(fnv1a(w.get_spectrum_data())));
     EXPECT_STREQ(got, "9f575b04f66913cf cad0790feb156e0f");
 }
+
+// One engine runs design after design: each must come out as it does from an engine that
+// never ran another (no Gray flag, roll-off, filter or deviation left from the design before,
+// across family switches), and Gray coding and roll-off must reach the samples at all.
+TEST(lib_iq_waveform, each_design_as_from_a_fresh_engine)
+{
+    const auto design = [](int32_t family, int32_t type, bool gray, plib_filter_type_t filter, double alpha) {
+        lib_modulation_config_t c;
+        c.modulator_type = family;
+        c.symbol_rate = 10000;
+        c.oversampling_ratio = 4;
+        c.data_source_type = 1;
+        c.symbol_length = 200;
+        c.constellation_type = type;
+        c.gray_enable = gray;
+        c.fsk_deviation = 2000;
+        c.filter = {filter, alpha, 16};
+        return c;
+    };
+    const lib_modulation_config_t designs[] = {
+        design(LIB_MODULATOR_APSK_QAM, PLIB_CONST_16QAM, true, PLIB_FILTER_ROOT_COSINE, 0.22),
+        design(LIB_MODULATOR_APSK_QAM, PLIB_CONST_16QAM, false, PLIB_FILTER_ROOT_COSINE, 0.5),
+        design(LIB_MODULATOR_APSK_QAM, PLIB_CONST_8PSK, true, PLIB_FILTER_RAISED_COSINE, 0.35),
+        design(LIB_MODULATOR_FSK, PLIB_CONST_4FSK, false, PLIB_FILTER_GAUSSIAN, 0.3),
+        design(LIB_MODULATOR_APSK_QAM, PLIB_CONST_64QAM, true, PLIB_FILTER_ROOT_COSINE, 0.22),
+    };
+    const auto samples = [](lib_iq_waveform_t& w, const lib_modulation_config_t& c) {
+        EXPECT_TRUE(w.set_modulation_config(c));
+        w.generate();
+        return w.get_iq_data();
+    };
+    std::vector<lib_iq_data_arr_t> fresh;
+    for (const auto& c : designs) {
+        lib_iq_waveform_t w;
+        fresh.push_back(samples(w, c));
+    }
+    EXPECT_NE(fresh[0], fresh[1]);  // Gray and roll-off both reach the samples
+    lib_modulation_config_t other_rolloff = designs[0];
+    other_rolloff.filter.filter_alpha = 0.5;
+    lib_modulation_config_t plain = designs[0];
+    plain.gray_enable = false;
+    for (const auto& c : {other_rolloff, plain}) {
+        lib_iq_waveform_t w;
+        EXPECT_NE(samples(w, c), fresh[0]);
+    }
+    const size_t count = std::size(designs);
+    for (size_t first = 0; first < count; ++first)
+        for (size_t then = 0; then < count; ++then) {
+            if (first == then)
+                continue;
+            lib_iq_waveform_t w;
+            samples(w, designs[first]);
+            EXPECT_EQ(samples(w, designs[then]), fresh[then]) << first << " then " << then;
+        }
+}

@@ -88,10 +88,13 @@ TEST(lib_multitone, tones_sit_on_their_bins_and_nowhere_else)
             peak = std::max({peak, std::fabs(z.real()), std::fabs(z.imag())});
         EXPECT_DOUBLE_EQ(peak, 1.0);
 
+        // Where the tones belong, worked out here rather than asked of the generator: the
+        // first at the start, the last at the stop, evenly between.
         std::set<long> expect;
         const double df = r.fs / n;
         std::vector<double> freqs;
-        capture_stdout([&] { freqs = mt._get_tone_freqs(); });
+        for (uint32_t k = 0; k < r.tones; ++k)
+            freqs.push_back(r.tones == 1 ? (r.start + r.stop) / 2 : r.start + k * (r.stop - r.start) / (r.tones - 1));
         for (double f : freqs) {
             const long k = std::lround(f / df);
             expect.insert(k);

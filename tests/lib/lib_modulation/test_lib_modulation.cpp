@@ -141,12 +141,22 @@ TEST(lib_iq_waveform, selection_copies_shared_settings)
     lib_iq_waveform_t wave;
     auto c = config_of(0, 3, 100, 8);
     c.symbol_length = 222;
+    // Every shared setting away from its default, so that one left behind shows (Gray
+    // coding is the APSK/QAM object's own).
+    c.gray_enable = true;
+    c.data_source_type = 2;
+    c.filter = {PLIB_FILTER_RAISED_COSINE, 0.22, 24};
     ASSERT_TRUE(wave.set_modulation_config(c));
     EXPECT_TRUE(wave.set_modulation_type(1));
-    EXPECT_EQ(wave.current().get_modulator_type(), 1);
-    EXPECT_EQ(wave.current().get_symbol_length(), 222u);
-    EXPECT_EQ(wave.current().get_oversampling_ratio(), 8u);
-    EXPECT_EQ(wave.current().get_symbol_rate(), 10000u);
+    const lib_modulation_base_t& now = wave.current();
+    EXPECT_EQ(now.get_modulator_type(), 1);
+    EXPECT_EQ(now.get_symbol_length(), 222u);
+    EXPECT_EQ(now.get_oversampling_ratio(), 8u);
+    EXPECT_EQ(now.get_symbol_rate(), 10000u);
+    EXPECT_EQ(now.get_data_source_type(), 2);
+    EXPECT_EQ(now.get_filter_type(), PLIB_FILTER_RAISED_COSINE);
+    EXPECT_EQ(now.get_filter_alpha(), 0.22);
+    EXPECT_EQ(now.get_filter_length(), 24u);
     EXPECT_TRUE(wave.set_modulation_type(1));
 
     bool ok = true;
