@@ -1,14 +1,7 @@
 #include "lib_fft_butterflies.h"
 
-#include "lib_report.h"
-#include <string>
-
-#include <cstdlib>
-#include <cstring>
-
-#if defined(__x86_64__)
+#if defined(TARVEX_SIMD_X86)
 #include <immintrin.h>
-#define TARVEX_FFT_X86 1
 #endif
 
 namespace {
@@ -47,7 +40,7 @@ void radix4_scalar(lib_cplx_t* p, size_t h, const lib_cplx_t* w1, const lib_cplx
     }
 }
 
-#ifdef TARVEX_FFT_X86
+#ifdef TARVEX_SIMD_X86
 
 // One complex number per register. SSE2 has no add-subtract: the product is
 // wr*b + (-wi, wi)*swap(b), and x + (-y) is x - y exactly.
@@ -106,7 +99,6 @@ void radix4_sse2(lib_cplx_t* p, size_t h, const lib_cplx_t* w1, const lib_cplx_t
 // multiply-add can be fused. Each entry point clears the upper register halves before it
 // returns: the compiler does not do it for target-attribute functions here, and legacy
 // SSE code run afterwards (the maths library) would pay a transition on every instruction.
-#define TARVEX_AVX2 __attribute__((target("avx2")))
 
 TARVEX_AVX2 inline __m256d load2(const lib_cplx_t* z) { return _mm256_loadu_pd(reinterpret_cast<const double*>(z)); }
 TARVEX_AVX2 inline void store2(lib_cplx_t* z, __m256d v) { _mm256_storeu_pd(reinterpret_cast<double*>(z), v); }
@@ -207,75 +199,13 @@ TARVEX_AVX2 void radix4_run_avx2(lib_cplx_t* p, size_t h, const lib_cplx_t* w1, 
     _mm256_zeroupper();
 }
 
-#endif  // TARVEX_FFT_X86
-
-lib_fft_butterflies_t::isa_t best_supported()
-{
-    if (lib_fft_butterflies_t::supported(lib_fft_butterflies_t::isa_t::AVX2))
-        return lib_fft_butterflies_t::isa_t::AVX2;
-    if (lib_fft_butterflies_t::supported(lib_fft_butterflies_t::isa_t::SSE2))
-        return lib_fft_butterflies_t::isa_t::SSE2;
-    return lib_fft_butterflies_t::isa_t::SCALAR;
-}
-
-lib_fft_butterflies_t::isa_t chosen()
-{
-    using isa_t = lib_fft_butterflies_t::isa_t;
-    const isa_t best = best_supported();
-    const char* env = std::getenv("TARVEX_FFT_ISA");
-    if (env == nullptr)
-        return best;
-    for (isa_t isa : {isa_t::SCALAR, isa_t::SSE2, isa_t::AVX2})
-        if (std::strcmp(env, lib_fft_butterflies_t::name(isa)) == 0) {
-            if (lib_fft_butterflies_t::supported(isa))
-                return isa;
-            lib_report_t::line("lib_fft_butterflies_t", std::string("TARVEX_FFT_ISA=") + env +
-                                                             " is not supported by this processor; using " +
-                                                             lib_fft_butterflies_t::name(best));
-            return best;
-        }
-    // A typing error must not pass for a choice made.
-    lib_report_t::line("lib_fft_butterflies_t", std::string("TARVEX_FFT_ISA=") + env +
-                                                     " is ignored (valid: scalar, sse2, avx2); using " +
-                                                     lib_fft_butterflies_t::name(best));
-    return best;
-}
+#endif  // TARVEX_SIMD_X86
 
 }  // namespace
 
-bool lib_fft_butterflies_t::supported(isa_t isa)
-{
-    switch (isa) {
-    case isa_t::SCALAR: return true;
-#ifdef TARVEX_FFT_X86
-    case isa_t::SSE2: return true;  // part of x86-64
-    case isa_t::AVX2: return __builtin_cpu_supports("avx2");
-#else
-    default: return false;
-#endif
-    }
-    return false;
-}
-
-const char* lib_fft_butterflies_t::name(isa_t isa)
-{
-    switch (isa) {
-    case isa_t::SCALAR: return "scalar";
-    case isa_t::SSE2: return "sse2";
-    case isa_t::AVX2: return "avx2";
-    }
-    return "scalar";
-}
-
-lib_fft_butterflies_t::isa_t lib_fft_butterflies_t::active()
-{
-    static const isa_t isa = chosen();
-    return isa;
-}
-
 void lib_fft_butterflies_t::radix2(isa_t isa, lib_cplx_t* a, lib_cplx_t* b, const lib_cplx_t* w, size_t count)
 {
-#ifdef TARVEX_FFT_X86
+#ifdef TARVEX_SIMD_X86
     if (isa == isa_t::AVX2)
         return radix2_run_avx2(a, b, w, count);
     if (isa == isa_t::SSE2)
@@ -288,7 +218,7 @@ void lib_fft_butterflies_t::radix2(isa_t isa, lib_cplx_t* a, lib_cplx_t* b, cons
 void lib_fft_butterflies_t::radix4(isa_t isa, lib_cplx_t* p, size_t h, const lib_cplx_t* w1, const lib_cplx_t* w2a,
                                    const lib_cplx_t* w2b, size_t count)
 {
-#ifdef TARVEX_FFT_X86
+#ifdef TARVEX_SIMD_X86
     if (isa == isa_t::AVX2)
         return radix4_run_avx2(p, h, w1, w2a, w2b, count);
     if (isa == isa_t::SSE2)
@@ -300,7 +230,7 @@ void lib_fft_butterflies_t::radix4(isa_t isa, lib_cplx_t* p, size_t h, const lib
 
 void lib_fft_butterflies_t::radix2_block(isa_t isa, lib_cplx_t* a, size_t len, size_t half, const lib_cplx_t* w)
 {
-#ifdef TARVEX_FFT_X86
+#ifdef TARVEX_SIMD_X86
     if (isa == isa_t::AVX2)
         return radix2_block_avx2(a, len, half, w);
 #endif
@@ -311,7 +241,7 @@ void lib_fft_butterflies_t::radix2_block(isa_t isa, lib_cplx_t* a, size_t len, s
 void lib_fft_butterflies_t::radix4_block(isa_t isa, lib_cplx_t* a, size_t len, size_t half, const lib_cplx_t* w1,
                                          const lib_cplx_t* w2)
 {
-#ifdef TARVEX_FFT_X86
+#ifdef TARVEX_SIMD_X86
     if (isa == isa_t::AVX2)
         return radix4_block_avx2(a, len, half, w1, w2);
     if (isa == isa_t::SSE2) {

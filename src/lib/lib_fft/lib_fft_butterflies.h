@@ -7,18 +7,12 @@
 
 #include <cstddef>
 
+#include "lib_simd.h"
 #include "lib_types.h"
 
 class lib_fft_butterflies_t {
 public:
-    enum class isa_t { SCALAR, SSE2, AVX2 };
-
-    // The set used by default: AVX2 where the processor and system support it, else SSE2
-    // on x86-64, else scalar. TARVEX_FFT_ISA=scalar|sse2|avx2 chooses one (never beyond
-    // what the processor has).
-    static isa_t active();
-    static bool supported(isa_t isa);
-    static const char* name(isa_t isa);
+    using isa_t = lib_simd_t::isa_t;
 
     // One stage: butterfly(a[k], b[k], w[k]) for k < count.
     static void radix2(isa_t isa, lib_cplx_t* a, lib_cplx_t* b, const lib_cplx_t* w, size_t count);

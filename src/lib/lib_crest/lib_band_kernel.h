@@ -28,7 +28,7 @@ public:
     // instruction set the FFT uses (TARVEX_FFT_ISA forces it) or the one given: each
     // performs the same products and sums, so all give the same bits.
     void add(lib_iq_data_arr_t& x, const std::vector<size_t>& at, const lib_iq_data_arr_t& change) const;
-    void add(lib_fft_butterflies_t::isa_t isa, lib_iq_data_arr_t& x, const std::vector<size_t>& at,
+    void add(lib_simd_t::isa_t isa, lib_iq_data_arr_t& x, const std::vector<size_t>& at,
              const lib_iq_data_arr_t& change) const;
 
 private:
@@ -38,9 +38,9 @@ private:
     std::vector<double> m_twice;
 
     // The pulse's taps from `tap` on, added to the samples [from, to) that lie in [lo, hi).
-    void _add_run(lib_fft_butterflies_t::isa_t isa, lib_iq_data_arr_t& x, size_t from, size_t to, size_t tap,
+    void _add_run(lib_simd_t::isa_t isa, lib_iq_data_arr_t& x, size_t from, size_t to, size_t tap,
                   size_t lo, size_t hi, lib_cplx_t c) const;
     // x[i] += c * taps[i] for i < count, taps as in m_twice.
-    static void _add_span(lib_fft_butterflies_t::isa_t isa, lib_cplx_t* x, const double* twice, size_t count,
+    static void _add_span(lib_simd_t::isa_t isa, lib_cplx_t* x, const double* twice, size_t count,
                           lib_cplx_t c);
 };

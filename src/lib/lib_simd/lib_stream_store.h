@@ -5,9 +5,10 @@
 
 #include <cstdint>
 
+#include "lib_simd.h"
 #include "lib_types.h"
 
-#if defined(__x86_64__)
+#if defined(TARVEX_SIMD_X86)
 #include <emmintrin.h>
 #endif
 
@@ -16,7 +17,7 @@ public:
     // Whether put() may be used at dst (16-byte aligned; x86-64 only).
     static bool usable(const lib_cplx_t* dst)
     {
-#if defined(__x86_64__)
+#if defined(TARVEX_SIMD_X86)
         return (reinterpret_cast<uintptr_t>(dst) & 15u) == 0;
 #else
         (void)dst;
@@ -27,7 +28,7 @@ public:
     // *dst = v around the caches; dst must be usable().
     static void put(lib_cplx_t* dst, const lib_cplx_t& v)
     {
-#if defined(__x86_64__)
+#if defined(TARVEX_SIMD_X86)
         _mm_stream_pd(reinterpret_cast<double*>(dst), _mm_set_pd(v.imag(), v.real()));
 #else
         *dst = v;

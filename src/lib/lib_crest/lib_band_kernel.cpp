@@ -5,7 +5,7 @@
 
 #include "lib_parallel.h"
 
-#if defined(__x86_64__)
+#if defined(TARVEX_SIMD_X86)
 #include <immintrin.h>
 #endif
 
@@ -17,8 +17,7 @@ constexpr double DESIGN_MARGIN_DB = 6.0;
 // Waveforms from this long take their pulses on two threads.
 constexpr size_t PARALLEL_SAMPLES = size_t(1) << 18;
 
-#if defined(__x86_64__)
-#define TARVEX_AVX2 __attribute__((target("avx2")))
+#if defined(TARVEX_SIMD_X86)
 
 // One complex sample a register: x += (re, im) * (tap, tap).
 void add_sse2(double* x, const double* twice, size_t count, __m128d c)
@@ -71,13 +70,13 @@ lib_band_kernel_t::lib_band_kernel_t(size_t half_band, size_t n)
     }
 }
 
-void lib_band_kernel_t::_add_span(lib_fft_butterflies_t::isa_t isa, lib_cplx_t* x, const double* twice,
+void lib_band_kernel_t::_add_span(lib_simd_t::isa_t isa, lib_cplx_t* x, const double* twice,
                                   size_t count, lib_cplx_t c)
 {
     double* d = reinterpret_cast<double*>(x);
-#if defined(__x86_64__)
+#if defined(TARVEX_SIMD_X86)
     const __m128d c1 = _mm_set_pd(c.imag(), c.real());
-    if (isa == lib_fft_butterflies_t::isa_t::AVX2 && lib_fft_butterflies_t::supported(isa))
+    if (isa == lib_simd_t::isa_t::AVX2 && lib_simd_t::supported(isa))
         add_avx2(d, twice, count, c1);
     else
         add_sse2(d, twice, count, c1);
@@ -92,11 +91,11 @@ void lib_band_kernel_t::_add_span(lib_fft_butterflies_t::isa_t isa, lib_cplx_t* 
 
 void lib_band_kernel_t::add(lib_iq_data_arr_t& x, const std::vector<size_t>& at, const lib_iq_data_arr_t& change) const
 {
-    static const lib_fft_butterflies_t::isa_t isa = lib_fft_butterflies_t::active();
+    static const lib_simd_t::isa_t isa = lib_simd_t::active();
     add(isa, x, at, change);
 }
 
-void lib_band_kernel_t::add(lib_fft_butterflies_t::isa_t isa, lib_iq_data_arr_t& x, const std::vector<size_t>& at,
+void lib_band_kernel_t::add(lib_simd_t::isa_t isa, lib_iq_data_arr_t& x, const std::vector<size_t>& at,
                             const lib_iq_data_arr_t& change) const
 {
     // Each half of the waveform takes every pulse's part in it, pulse after pulse: a sample
@@ -113,7 +112,7 @@ void lib_band_kernel_t::add(lib_fft_butterflies_t::isa_t isa, lib_iq_data_arr_t&
     });
 }
 
-void lib_band_kernel_t::_add_run(lib_fft_butterflies_t::isa_t isa, lib_iq_data_arr_t& x, size_t from, size_t to,
+void lib_band_kernel_t::_add_run(lib_simd_t::isa_t isa, lib_iq_data_arr_t& x, size_t from, size_t to,
                                  size_t tap, size_t lo, size_t hi, lib_cplx_t c) const
 {
     const size_t first = std::max(from, lo), last = std::min(to, hi);

@@ -8,7 +8,7 @@
 
 namespace {
 
-using isa_t = lib_fft_butterflies_t::isa_t;
+using isa_t = lib_simd_t::isa_t;
 
 // The documented arithmetic written out: four partial sums by tap mod 4, then
 // (s0 + s1) + (s2 + s3), real and imaginary parts alike.
@@ -50,10 +50,10 @@ TEST(lib_window_sum, every_path_gives_the_written_out_sum_bit_for_bit)
             const lib_cplx_t* p = x.data() + 1060 + shift;
             const lib_cplx_t want = reference(taps, p, t);
             for (isa_t isa : {isa_t::SCALAR, isa_t::SSE2, isa_t::AVX2}) {
-                if (!lib_fft_butterflies_t::supported(isa))
+                if (!lib_simd_t::supported(isa))
                     continue;
                 EXPECT_TRUE(same_bits(lib_window_sum_t::sum(isa, taps, p, t), want))
-                    << lib_fft_butterflies_t::name(isa) << " taps " << t;
+                    << lib_simd_t::name(isa) << " taps " << t;
             }
             EXPECT_TRUE(same_bits(lib_window_sum_t::sum(taps, p, t), want)) << t;
         }

@@ -10,7 +10,7 @@
 
 namespace {
 
-using isa_t = lib_fft_butterflies_t::isa_t;
+using isa_t = lib_simd_t::isa_t;
 
 // The pulses written out, one after another: each sample gets its terms in pulse order.
 lib_iq_data_arr_t reference(lib_iq_data_arr_t x, const lib_band_kernel_t& k, const std::vector<size_t>& at,
@@ -73,11 +73,11 @@ TEST(lib_band_kernel, every_path_adds_the_written_out_pulses_bit_for_bit)
             change.push_back({0.1 * double(i) - 0.3, 0.07 * double(i % 3) + 0.01});
         const lib_iq_data_arr_t want = reference(x, k, at, change);
         for (isa_t isa : {isa_t::SCALAR, isa_t::SSE2, isa_t::AVX2}) {
-            if (!lib_fft_butterflies_t::supported(isa))
+            if (!lib_simd_t::supported(isa))
                 continue;
             lib_iq_data_arr_t got = x;
             k.add(isa, got, at, change);
-            EXPECT_TRUE(same_bits(got, want)) << lib_fft_butterflies_t::name(isa) << " n " << n;
+            EXPECT_TRUE(same_bits(got, want)) << lib_simd_t::name(isa) << " n " << n;
         }
     }
 }

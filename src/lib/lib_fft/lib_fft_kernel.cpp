@@ -23,7 +23,7 @@ constexpr size_t L2_BLOCK = lib_fft_twiddle_t::COMPACT_LIMIT;
 // Twiddles gathered at a time where a stage's table entries lie a stride apart.
 constexpr size_t CHUNK = 256;
 
-using isa_t = lib_fft_butterflies_t::isa_t;
+using isa_t = lib_simd_t::isa_t;
 
 // Transforms of at least this many points share their independent work between two threads.
 constexpr size_t PARALLEL_SIZE = size_t(1) << 18;
@@ -257,15 +257,15 @@ void lib_fft_kernel_t::gather_bit_reversed(const lib_cplx_t* in, size_t len, lib
 // whichever instruction set carries the butterflies.
 void lib_fft_kernel_t::run(lib_cplx_t* data, size_t n, bool inverse)
 {
-    run(data, n, inverse, lib_fft_butterflies_t::active());
+    run(data, n, inverse, lib_simd_t::active());
 }
 
-void lib_fft_kernel_t::run(lib_cplx_t* data, size_t n, bool inverse, lib_fft_butterflies_t::isa_t isa)
+void lib_fft_kernel_t::run(lib_cplx_t* data, size_t n, bool inverse, lib_simd_t::isa_t isa)
 {
     run(data, n, inverse, isa, lib_fft_twiddle_t::get(n));
 }
 
-void lib_fft_kernel_t::run(lib_cplx_t* data, size_t n, bool inverse, lib_fft_butterflies_t::isa_t isa,
+void lib_fft_kernel_t::run(lib_cplx_t* data, size_t n, bool inverse, lib_simd_t::isa_t isa,
                            const lib_fft_twiddle_t& table)
 {
     const lib_iq_data_arr_t& compact = inverse ? *table.compact_inverse : *table.compact_forward;
@@ -296,7 +296,7 @@ void lib_fft_kernel_t::run(lib_cplx_t* data, size_t n, bool inverse, lib_fft_but
 // ones run() performs, with the same twiddles: the result is identical bit for bit.
 void lib_fft_kernel_t::run_zero_tail(lib_cplx_t* data, size_t n, bool inverse)
 {
-    run_zero_tail(data, n, inverse, lib_fft_butterflies_t::active());
+    run_zero_tail(data, n, inverse, lib_simd_t::active());
 }
 
 void lib_fft_kernel_t::run_zero_tail(lib_cplx_t* data, size_t n, bool inverse, isa_t isa)

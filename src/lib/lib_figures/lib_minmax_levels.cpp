@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <limits>
 
-#if defined(__x86_64__)
+#include "lib_simd.h"
+
+#if defined(TARVEX_SIMD_X86)
 #include <immintrin.h>
 #endif
 
@@ -90,7 +92,7 @@ void lib_minmax_levels_t::_whole_block(const double* lo_src, const double* hi_sr
 {
     constexpr double inf = std::numeric_limits<double>::infinity();
     double l[4] = {inf, inf, inf, inf}, h[4] = {-inf, -inf, -inf, -inf};
-#if defined(__x86_64__)
+#if defined(TARVEX_SIMD_X86)
     __m128d l01 = _mm_set1_pd(inf), l23 = l01, h01 = _mm_set1_pd(-inf), h23 = h01;
     for (size_t i = 0; i < FACTOR; i += 4) {
         l01 = _mm_min_pd(_mm_loadu_pd(lo_src + i), l01);

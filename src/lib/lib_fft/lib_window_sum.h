@@ -14,5 +14,5 @@ public:
     static lib_cplx_t sum(const double* h, const lib_cplx_t* p, long t);
     // With the given set; SCALAR takes the same path as SSE2 on x86-64, where SSE2 is always
     // there.
-    static lib_cplx_t sum(lib_fft_butterflies_t::isa_t isa, const double* h, const lib_cplx_t* p, long t);
+    static lib_cplx_t sum(lib_simd_t::isa_t isa, const double* h, const lib_cplx_t* p, long t);
 };

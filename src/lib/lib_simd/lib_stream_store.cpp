@@ -2,7 +2,7 @@
 
 void lib_stream_store_t::finish()
 {
-#if defined(__x86_64__)
+#if defined(TARVEX_SIMD_X86)
     _mm_sfence();
 #endif
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-using isa_t = lib_fft_butterflies_t::isa_t;
+using isa_t = lib_simd_t::isa_t;
 
 bool same_bits(const lib_cplx_t* a, const lib_cplx_t* b, size_t n)
 {
@@ -23,7 +23,7 @@ std::vector<isa_t> vector_paths()
 {
     std::vector<isa_t> paths;
     for (isa_t isa : {isa_t::SSE2, isa_t::AVX2})
-        if (lib_fft_butterflies_t::supported(isa))
+        if (lib_simd_t::supported(isa))
             paths.push_back(isa);
     return paths;
 }
@@ -46,7 +46,7 @@ TEST(lib_fft_butterflies, every_path_matches_scalar_at_every_length)
                 lib_iq_data_arr_t got = x;  // transformed from got[1]: misaligned
                 lib_fft_kernel_t::run(got.data() + 1, n, inverse, isa);
                 EXPECT_TRUE(same_bits(got.data() + 1, want.data(), n))
-                    << lib_fft_butterflies_t::name(isa) << " n " << n << (inverse ? " inverse" : " forward");
+                    << lib_simd_t::name(isa) << " n " << n << (inverse ? " inverse" : " forward");
             }
         }
     }
@@ -70,13 +70,13 @@ TEST(lib_fft_butterflies, short_runs_and_special_values_match_scalar)
                                               w.data() + 7, count);
                 lib_fft_butterflies_t::radix4(isa, got.data() + 1, h, w.data(), w.data() + 3, w.data() + 7, count);
                 EXPECT_TRUE(same_bits(got.data(), want.data(), got.size()))
-                    << lib_fft_butterflies_t::name(isa) << " radix4 count " << count;
+                    << lib_simd_t::name(isa) << " radix4 count " << count;
                 want = values;
                 got = values;
                 lib_fft_butterflies_t::radix2(isa_t::SCALAR, want.data() + 1, want.data() + 1 + h, w.data(), count);
                 lib_fft_butterflies_t::radix2(isa, got.data() + 1, got.data() + 1 + h, w.data(), count);
                 EXPECT_TRUE(same_bits(got.data(), want.data(), got.size()))
-                    << lib_fft_butterflies_t::name(isa) << " radix2 count " << count;
+                    << lib_simd_t::name(isa) << " radix2 count " << count;
             }
         }
     }
@@ -116,7 +116,7 @@ TEST(lib_fft_butterflies, zero_tail_transform_matches_the_full_one)
                         lib_fft_kernel_t::run(want.data(), n, inverse, isa);
                         lib_fft_kernel_t::run_zero_tail(got.data(), n, inverse, isa);
                         EXPECT_TRUE(same_bits(got.data(), want.data(), n))
-                            << lib_fft_butterflies_t::name(isa) << " n " << n << " used " << used;
+                            << lib_simd_t::name(isa) << " n " << n << " used " << used;
                     }
                 }
             }

@@ -133,7 +133,7 @@ void lib_fft_any_length_t::_columns_first(const lib_cplx_t* in, double scale, li
     const bool split = p < KERNEL_PARALLEL && n >= PARALLEL_WORK;
     // One look-up for all the rows' transforms (each would take the table's lock).
     const lib_fft_twiddle_t table = lib_fft_twiddle_t::get(p);
-    const lib_fft_butterflies_t::isa_t isa = lib_fft_butterflies_t::active();
+    const lib_simd_t::isa_t isa = lib_simd_t::active();
     lib_parallel_t::in_two(m, split, [&](size_t first, size_t last) {
         const uint32_t* reversed = m_reversed.data();
         for (size_t j2 = first; j2 < last; ++j2) {

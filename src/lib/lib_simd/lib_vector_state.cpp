@@ -1,6 +1,8 @@
 #include "lib_vector_state.h"
 
-#if defined(__x86_64__)
+#include "lib_simd.h"
+
+#if defined(TARVEX_SIMD_X86)
 #include <immintrin.h>
 
 namespace {

@@ -1,13 +1,12 @@
 #include "lib_window_sum.h"
 
-#if defined(__x86_64__)
+#if defined(TARVEX_SIMD_X86)
 #include <immintrin.h>
 #endif
 
 namespace {
 
-#if defined(__x86_64__)
-#define TARVEX_AVX2 __attribute__((target("avx2")))
+#if defined(TARVEX_SIMD_X86)
 
 // The four partial sums from tap `k` on, then combined. One register carries (re, im).
 lib_cplx_t finish_sse2(const double* h, const double* z, long k, long t, __m128d acc0, __m128d acc1, __m128d acc2,
@@ -53,15 +52,15 @@ TARVEX_AVX2 lib_cplx_t sum_avx2(const double* h, const double* z, long t)
 
 lib_cplx_t lib_window_sum_t::sum(const double* h, const lib_cplx_t* p, long t)
 {
-    static const lib_fft_butterflies_t::isa_t isa = lib_fft_butterflies_t::active();
+    static const lib_simd_t::isa_t isa = lib_simd_t::active();
     return sum(isa, h, p, t);
 }
 
-lib_cplx_t lib_window_sum_t::sum(lib_fft_butterflies_t::isa_t isa, const double* h, const lib_cplx_t* p, long t)
+lib_cplx_t lib_window_sum_t::sum(lib_simd_t::isa_t isa, const double* h, const lib_cplx_t* p, long t)
 {
-#if defined(__x86_64__)
+#if defined(TARVEX_SIMD_X86)
     const double* z = reinterpret_cast<const double*>(p);
-    if (isa == lib_fft_butterflies_t::isa_t::AVX2 && lib_fft_butterflies_t::supported(isa))
+    if (isa == lib_simd_t::isa_t::AVX2 && lib_simd_t::supported(isa))
         return sum_avx2(h, z, t);
     const __m128d zero = _mm_setzero_pd();
     return finish_sse2(h, z, 0, t, zero, zero, zero, zero);

@@ -20,13 +20,13 @@ public:
     // Runs every stage on data already in bit-reversed order (inverse: conjugate twiddles).
     static void run(lib_cplx_t* data, size_t n, bool inverse);
     // The same with the butterflies of one instruction set (it must be supported).
-    static void run(lib_cplx_t* data, size_t n, bool inverse, lib_fft_butterflies_t::isa_t isa);
+    static void run(lib_cplx_t* data, size_t n, bool inverse, lib_simd_t::isa_t isa);
     // The same with a table already fetched (lib_fft_twiddle_t::get(m) for some m >= n): many
     // short transforms in a row then take the table's lock once, not once each.
-    static void run(lib_cplx_t* data, size_t n, bool inverse, lib_fft_butterflies_t::isa_t isa,
+    static void run(lib_cplx_t* data, size_t n, bool inverse, lib_simd_t::isa_t isa,
                     const lib_fft_twiddle_t& table);
     // run() for data whose bit-reversed order may end in a run of +0 values (a zero-stuffed,
     // zero-padded block): the same bits with the butterflies on all-zero groups left out.
     static void run_zero_tail(lib_cplx_t* data, size_t n, bool inverse);
-    static void run_zero_tail(lib_cplx_t* data, size_t n, bool inverse, lib_fft_butterflies_t::isa_t isa);
+    static void run_zero_tail(lib_cplx_t* data, size_t n, bool inverse, lib_simd_t::isa_t isa);
 };
