@@ -24,7 +24,7 @@ FAULTS = [
     ("lib_source/lib_symbol_data.cpp", "mask = (1u << (order - 1)) | (1u << (tap - 1));", "mask = (1u << (order - 1)) | (1u << tap);", "PN: tap one off"),
     ("lib_filter/lib_filter.cpp", "h = (PI * (1.0 - a) + 4.0 * a) / (PI * r);", "h = (PI * (1.0 - a) - 4.0 * a) / (PI * r);", "root cosine: centre tap sign"),
     ("lib_figures/lib_eye_diagram.cpp", "x[j + 1 < n ? j + 1 : 0]", "x[j + 1 < n ? j + 1 : j]", "eye: last sample not joined to the first"),
-    ("lib_figures/lib_eye_diagram.cpp", "(eye.height - 1) / (eye.v_max - eye.v_min)", "eye.height / (eye.v_max - eye.v_min)", "eye: rows per unit off by one"),
+    ("lib_source/lib_symbol_data.cpp", "p = p + 1 == n ? 0 : p + 1;", "p = p + 1 == n ? 1 : p + 1;", "user bits: reuse restarts at the second bit"),
     ("lib_figures/lib_design_evm.cpp", "for (long m = 0, k = 0; m < n; m += r, ++k) {", "for (long m = 0, k = 0; m + r < n; m += r, ++k) {", "EVM: last symbol instant dropped"),
     ("lib_constellation/lib_constellation_qam.cpp", "map[use_gray ? gray(c) + 4 * gray(r) : i] = lib_cplx_t(c - 1.5, 0.5 - r);", "map[use_gray ? gray(r) + 4 * gray(c) : i] = lib_cplx_t(c - 1.5, 0.5 - r);", "8QAM: Gray row and column swapped"),
     ("lib_figures/lib_signal_figures.cpp", "top.size() - static_cast<size_t>(above) - 1", "top.size() - static_cast<size_t>(above)", "CCDF: order statistic one off"),

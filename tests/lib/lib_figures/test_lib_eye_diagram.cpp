@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 
 #include "lib_eye_diagram.h"
@@ -62,6 +63,18 @@ TEST(lib_eye_diagram, raised_cosine_qpsk_eye_is_open_at_both_instants)
     // Half a symbol from an instant, traces pass through zero.
     EXPECT_FALSE(rows_hit(eye, eye.i_counts, eye.width / 2).empty());
     EXPECT_GT(eye.i_counts[static_cast<size_t>(middle_row) * eye.width + eye.width / 2], 0u);
+
+    // The waveform loops, so where it starts is arbitrary: started an even number of
+    // symbols later (the eye spans two), it draws the same eye, the trace from its last
+    // sample running on into its first.
+    for (const size_t symbols : {size_t(2), size_t(778)}) {
+        lib_iq_data_arr_t later(x);
+        std::rotate(later.begin(), later.begin() + static_cast<long>(symbols * loopback::RATIO), later.end());
+        const lib_eye_diagram_t again = lib_eye_diagram_t::compute(later, loopback::RATIO);
+        EXPECT_EQ(again.v_min, eye.v_min);
+        EXPECT_EQ(again.i_counts, eye.i_counts) << symbols;
+        EXPECT_EQ(again.q_counts, eye.q_counts) << symbols;
+    }
 }
 
 TEST(lib_eye_diagram, long_waveforms_keep_every_sample_with_fewer_columns)

@@ -55,7 +55,14 @@ TEST(lib_signal_figures, occupied_bandwidth_of_a_flat_band)
     lib_iq_data_arr_t spectrum(4096);
     for (size_t k = 1000; k < 2000; ++k)
         spectrum[k] = 1.0;
-    EXPECT_NEAR(lib_signal_figures_t::occupied_bandwidth(spectrum, 4096.0), 990.0, 1.0);
+    // Whole lines: 0.5 % is five lines and a bit on each side, so lines 1005 to 1994 stay.
+    EXPECT_DOUBLE_EQ(lib_signal_figures_t::occupied_bandwidth(spectrum, 4096.0), 990.0);
+    // All the power in the first line or the last: one line wide, from either edge.
+    for (const size_t at : {size_t(0), size_t(4095)}) {
+        lib_iq_data_arr_t one(4096);
+        one[at] = 1.0;
+        EXPECT_DOUBLE_EQ(lib_signal_figures_t::occupied_bandwidth(one, 4096.0), 1.0) << at;
+    }
 }
 
 TEST(lib_signal_figures, empty_silent_and_non_finite_waveforms_have_no_figures)
