@@ -28,7 +28,7 @@ FAULTS = [
     ("lib_figures/lib_design_evm.cpp", "for (long m = 0, k = 0; m < n; m += r, ++k) {", "for (long m = 0, k = 0; m + r < n; m += r, ++k) {", "EVM: last symbol instant dropped"),
     ("lib_constellation/lib_constellation_qam.cpp", "map[use_gray ? gray(c) + 4 * gray(r) : i] = lib_cplx_t(c - 1.5, 0.5 - r);", "map[use_gray ? gray(r) + 4 * gray(c) : i] = lib_cplx_t(c - 1.5, 0.5 - r);", "8QAM: Gray row and column swapped"),
     ("lib_figures/lib_signal_figures.cpp", "top.size() - static_cast<size_t>(above) - 1", "top.size() - static_cast<size_t>(above)", "CCDF: order statistic one off"),
-    ("lib_figures/lib_minmax_levels.cpp", "const size_t blocks = (n + FACTOR - 1) / FACTOR;", "const size_t blocks = n / FACTOR;", "display levels: last part block dropped"),
+    ("lib_figures/lib_minmax_levels.cpp", "const size_t b0 = (first + block - 1) / block, b1 = last / block;", "const size_t b0 = first / block, b1 = last / block;", "display levels: a block begun before the slice"),
     ("lib_common.cpp", "for (size_t i = whole; i < last; ++i)", "for (size_t i = whole + 1; i < last; ++i)", "max search: first tail sample skipped"),
     ("lib_fft/lib_window_function.cpp", "for (size_t i = 0; i < data.size(); ++i)", "for (size_t i = 1; i < data.size(); ++i)", "window: first sample not windowed"),
     ("lib_fft/lib_fourier_transform.cpp", "(static_cast<double>(k) - static_cast<double>(n / 2)) * fs", "(static_cast<double>(k) - static_cast<double>((n + 1) / 2)) * fs", "spectrum: zero frequency of odd lengths"),
