@@ -20,43 +20,13 @@
 #include "vm_output_set.h"
 #include "vm_waveform_file.h"
 #include "vm_report.h"
+#include "vm_setting_table.h"
 #include "vm_state_file.h"
 
 namespace {
 
-struct alias_t {
-    const char* name;
-    const char* key;  // empty: the modulation, which names a family and a type
-};
-
-const alias_t ALIASES[] = {
-    {"modulation", ""},
-    {"data_source", "m_selectedDataSourceType"},
-    {"symbols", "m_symbolLength"},
-    {"symbol_rate", "m_symbolRate"},
-    {"gray", "m_grayEnable"},
-    {"fsk_deviation", "m_fskDeviation"},
-    {"tones", "m_multitoneNumber"},
-    {"multitone_phase", "m_multitonePhase"},
-    {"filter", "m_filterType"},
-    {"alpha", "m_filterAlpha"},
-    {"filter_length", "m_filterLength"},
-    {"oversampling", "m_oversampling"},
-    {"seed", "m_randomSeed"},
-    {"impairments", "m_impairmentsEnable"},
-    {"noise", "m_noiseEnable"},
-    {"noise_reference", "m_noiseReference"},
-    {"noise_level", "m_noiseLevel"},
-    {"gain_imbalance", "m_iqGainImbalance"},
-    {"quadrature_skew", "m_iqQuadratureSkew"},
-    {"i_offset", "m_iOffset"},
-    {"q_offset", "m_qOffset"},
-    {"frequency_offset", "m_frequencyOffset"},
-    {"phase_noise", "m_phaseNoiseEnable"},
-    {"phase_noise_profile", "m_phaseNoiseProfile"},
-    {"crest_reduction", "m_crestReductionEnable"},
-    {"crest_target", "m_crestTarget"},
-};
+// The one alias without a key of its own: a type names its family and the type within it.
+const char* const MODULATION_ALIAS = "modulation";
 
 QString invalid(const QString& name, const QString& text)
 {
@@ -129,56 +99,55 @@ bool vm_design_t::set(const QString& key, const QString& text, QString& error, b
 
 QStringList vm_design_t::aliases()
 {
-    QStringList names;
-    for (const alias_t& a : ALIASES)
-        names << a.name;
+    QStringList names{MODULATION_ALIAS};
+    for (const vm_setting_t& row : vm_setting_table_t::rows())
+        if (row.alias != nullptr)
+            names << row.alias;
     return names;
 }
 
 QString vm_design_t::alias_key(const QString& alias)
 {
-    for (const alias_t& a : ALIASES)
-        if (alias == a.name)
-            return a.key;
-    return QString();
+    const vm_setting_t* row = vm_setting_table_t::by_alias(alias);
+    return row != nullptr ? QString(row->key) : QString();
 }
 
 bool vm_design_t::set_named(const QString& name, const QString& text, QString& error, bool* unknown_key,
                             QString* taken, bool strict)
 {
-    const alias_t* alias = std::find_if(std::begin(ALIASES), std::end(ALIASES),
-                                        [&name](const alias_t& a) { return name == a.name; });
-    if (alias == std::end(ALIASES))
+    const vm_setting_t* alias = vm_setting_table_t::by_alias(name);
+    if (alias == nullptr && name != MODULATION_ALIAS)
         return set(name, text, error, unknown_key, taken, strict);
     if (unknown_key)
         *unknown_key = false;
-    const QString key = alias->key;
-    if (key.isEmpty()) {  // the modulation: a type of a family, or a family without types
+    if (alias == nullptr) {  // the modulation: a type of a family, or a family without types
+        using K = vm_value_kind_t;
+        const QString family_key = vm_setting_table_t::of_kind(K::FAMILY).key;
         QStringList names;
         for (const auto& row : plib_type_table_t::constellations()) {
             if (row.name == nullptr || row.selector_order < 0)
                 continue;
             names << QString::fromUtf8(row.name);
             if (text.compare(QString::fromUtf8(row.name), Qt::CaseInsensitive) == 0) {
-                const char* type_key = row.family == PLIB_MODULATOR_MFSK ? "m_selectedMfskModulation"
-                                                                         : "m_selectedApskQamModulation";
-                return set("m_modulationType", QString::number(row.family), error) &&
+                const QString type_key = vm_setting_table_t::of_kind(row.family == PLIB_MODULATOR_MFSK ? K::MFSK : K::APSK_QAM).key;
+                return set(family_key, QString::number(row.family), error) &&
                        set(type_key, QString::number(row.code), error);
             }
         }
         for (int family : {PLIB_MODULATOR_MULTITONE, PLIB_MODULATOR_CUSTOM})
             if (text.compare(family == PLIB_MODULATOR_MULTITONE ? "Multitone" : "Custom", Qt::CaseInsensitive) == 0)
-                return set("m_modulationType", QString::number(family), error);
+                return set(family_key, QString::number(family), error);
         error = invalid(name, text) + ": one of " + (names << "Multitone" << "Custom").join(", ");
         return false;
     }
+    const QString key = alias->key;
     QString value = text;
     QString names;
-    if (name == "filter") {
+    if (alias->kind == vm_value_kind_t::FILTER) {
         value = code_by_name(plib_type_table_t::filters(), text, [](const auto& r) { return r.name; });
         names = names_of(plib_type_table_t::filters());
     }
-    if (name == "data_source") {
+    if (alias->kind == vm_value_kind_t::DATA_SOURCE) {
         value = code_by_name(plib_type_table_t::data_sources(), text, [](const auto& r) { return r.name; });
         names = names_of(plib_type_table_t::data_sources());
     }
@@ -235,7 +204,8 @@ bool vm_design_t::load_state_text(const QByteArray& text, QString& error)
 
 bool vm_design_t::is_settable(const QString& key)
 {
-    return vm_state_file_t::is_key(key) && key != "m_bitsPerSymbol";
+    const vm_setting_t* row = vm_setting_table_t::find(key);
+    return row != nullptr && row->apply;  // a derived key is only read
 }
 
 bool vm_design_t::save(const QString& path, QString& error) const
@@ -336,44 +306,15 @@ QJsonObject vm_design_t::_sigmf_meta(const QString& file_name) const
         {"core:description", "Tarvex " + vm.get_modulation_name() + " waveform"},
         {"core:recorder", "tarvex-cli"},
         {"core:extensions", QJsonArray{QJsonObject{{"name", "tarvex"}, {"version", "1.0.0"}, {"optional", true}}}},
-        {"tarvex:modulation", vm.get_modulation_name()},
-        {"tarvex:data_source", QString::fromStdString(plib_func_t::get_data_source_name(vm.m_selectedDataSourceType))},
-        {"tarvex:symbol_rate", static_cast<double>(vm.m_symbolRate.value)},
-        {"tarvex:symbol_length", static_cast<double>(vm.m_symbolLength.value)},
-        {"tarvex:oversampling", static_cast<double>(vm.m_oversampling.value)},
-        {"tarvex:gray", vm.m_grayEnable},
-        {"tarvex:filter", QString::fromStdString(plib_func_t::get_filter_name(vm.m_filterType))},
-        {"tarvex:filter_alpha", vm.m_filterAlpha.value},
-        {"tarvex:filter_length", static_cast<double>(vm.m_filterLength.value)},
         {"tarvex:header", vm.build_waveform_header(file_name)},
     };
-    if (vm.m_modulationType == PLIB_MODULATOR_MFSK)
-        global.insert("tarvex:fsk_deviation", vm.m_fskDeviation.value);
-    if (vm.m_modulationType == PLIB_MODULATOR_MULTITONE && vm.m_multitonePhase != 0) {
-        static const char* const plans[] = {"random", "zero", "newman", "low_crest"};
-        global.insert("tarvex:multitone_phase", plans[vm.m_multitonePhase]);
-    }
-    // Only when set, like the waveform header's keys.
-    if (vm.impairments_in_files()) {
-        static const char* const references[] = {"snr", "es_n0", "eb_n0"};
-        global.insert("tarvex:impairments", vm.m_impairmentsEnable);
-        global.insert("tarvex:noise", vm.m_noiseEnable);
-        global.insert("tarvex:noise_reference", references[vm.m_noiseReference]);
-        global.insert("tarvex:noise_level_db", vm.m_noiseLevel.value);
-        global.insert("tarvex:iq_gain_imbalance_db", vm.m_iqGainImbalance.value);
-        global.insert("tarvex:iq_quadrature_skew_deg", vm.m_iqQuadratureSkew.value);
-        global.insert("tarvex:i_offset_pct", vm.m_iOffset.value);
-        global.insert("tarvex:q_offset_pct", vm.m_qOffset.value);
-        global.insert("tarvex:frequency_offset_hz", vm.applied_frequency_offset());
-        global.insert("tarvex:phase_noise", vm.m_phaseNoiseEnable);
-        global.insert("tarvex:phase_noise_profile", vm.m_phaseNoiseProfile);
-        global.insert("tarvex:random_seed", QString::number(vm.m_randomSeed));  // 64 bits: as text
-    }
+    // Each setting the design uses, as the header records it.
+    for (const vm_setting_t& row : vm_setting_table_t::rows())
+        if (vm_setting_table_t::in_sigmf(row, vm))
+            global.insert(QString("tarvex:") + row.sigmf, QJsonValue::fromVariant(vm_setting_table_t::sigmf_value(row, vm)));
     if (vm.m_seedUsed != 0)
         global.insert("tarvex:random_seed_used", QString::number(vm.m_seedUsed));
     if (vm.crest_in_files()) {
-        global.insert("tarvex:crest_reduction", true);
-        global.insert("tarvex:crest_target_db", vm.m_crestTarget.value);
         const lib_crest_result_t& c = vm.m_signalFigures.impairments.crest;
         if (vm.m_signalFigures.valid)
             global.insert("tarvex:crest_achieved_db", c.applied ? c.crest_db : c.unclipped_crest_db);

@@ -1,111 +1,29 @@
 #include "vm_waveform_file.h"
 
-#include <QMap>
-#include <optional>
-
 #include <QFile>
-
-#include <algorithm>
-
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "lib_signal_figures.h"
 #include "plib.h"
-#include "plib_func.h"
-#include "vm_main.h"
-#include "vm_state_file.h"
 #include "vm_file_util.h"
-#include "lib_phase_noise.h"
+#include "vm_main.h"
+#include "vm_setting_table.h"
+#include "vm_state_file.h"
 
 namespace {
 
-QString g6(double v)
+// The first field of each block written only when the design uses it: a header without
+// it means the block's settings at their clean values.
+const vm_setting_t* block_head(vm_header_when_t when)
 {
-    return QString::number(v, 'g', 6);
-}
-
-// Beyond 32 bits the largest value, for the setter to clamp (not zero).
-uint32_t to_u32(const QString& text)
-{
-    bool ok = false;
-    const qulonglong value = text.toULongLong(&ok);
-    return !ok ? 0 : value > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(value);
-}
-
-
-int32_t name_value(bool (*find)(const std::string&, int32_t&), const QString& text)
-{
-    int32_t value = 0;
-    return find(text.toStdString(), value) ? value : 0;
-}
-
-const QStringList NOISE_REFERENCES = {"SNR", "EsN0", "EbN0"};
-const QStringList PHASE_PLANS = {"Random", "Zero", "Newman", "LowCrest"};
-
-QString g10(double v)
-{
-    return QString::number(v, 'g', 10);
-}
-
-QStringList impairment_items(const vm_main_t& vm)
-{
-    return {"Impairments", vm.m_impairmentsEnable ? "On" : "Off",
-            "NoiseEnable", vm.m_noiseEnable ? "On" : "Off",
-            "NoiseReference", NOISE_REFERENCES.value(vm.m_noiseReference),
-            "NoiseLevel", g10(vm.m_noiseLevel.value),
-            "IQGainImbalance", g10(vm.m_iqGainImbalance.value),
-            "IQQuadratureSkew", g10(vm.m_iqQuadratureSkew.value),
-            "IOffset", g10(vm.m_iOffset.value),
-            "QOffset", g10(vm.m_qOffset.value),
-            "FrequencyOffset", g10(vm.applied_frequency_offset()),
-            "PhaseNoiseEnable", vm.m_phaseNoiseEnable ? "On" : "Off",
-            "PhaseNoiseProfile", vm.m_phaseNoiseProfile,
-            "RandomSeed", QString::number(vm.m_randomSeed)};
-}
-
-// The impairment keys of a header; false for a key that is not one of them. A value that
-// is not a number leaves its setting as it is.
-bool apply_impairment_key(vm_main_t& vm, const QString& key, const QString& value)
-{
-    using setter_t = void (vm_main_t::*)(double);
-    static const QMap<QString, setter_t> numbers = {
-        {"NoiseLevel", &vm_main_t::set_noise_level}, {"IQGainImbalance", &vm_main_t::set_iq_gain_imbalance},
-        {"IQQuadratureSkew", &vm_main_t::set_iq_quadrature_skew}, {"IOffset", &vm_main_t::set_i_offset},
-        {"QOffset", &vm_main_t::set_q_offset}, {"FrequencyOffset", &vm_main_t::set_frequency_offset},
-    };
-    bool ok = false;
-    if (numbers.contains(key)) {
-        const double v = value.toDouble(&ok);
-        if (ok)
-            (vm.*numbers.value(key))(v);
-    } else if (key == "Impairments") {
-        vm.set_impairments_enable(value == "On");
-    } else if (key == "NoiseEnable") {
-        vm.set_noise_enable(value == "On");
-    } else if (key == "NoiseReference") {
-        vm.set_noise_reference(NOISE_REFERENCES.indexOf(value));
-    } else if (key == "PhaseNoiseEnable") {
-        vm.set_phase_noise_enable(value == "On");
-    } else if (key == "PhaseNoiseProfile") {
-        vm.set_phase_noise_profile(value);
-    } else if (key == "MultitonePhase") {
-        if (PHASE_PLANS.contains(value))
-            vm.set_multitone_phase(PHASE_PLANS.indexOf(value));
-    } else if (key == "CrestReduction") {
-        vm.set_crest_reduction_enable(value == "On");
-    } else if (key == "CrestTarget") {
-        const double v = value.toDouble(&ok);
-        if (ok)
-            vm.set_crest_target(v);
-    } else if (key == "RandomSeed") {
-        const qulonglong seed = value.toULongLong(&ok);
-        if (ok)
-            vm.set_random_seed(seed);
-    } else {
-        return false;
-    }
-    return true;
+    const vm_setting_t* head = nullptr;
+    for (const vm_setting_t& row : vm_setting_table_t::rows())
+        if (row.header_when == when && (head == nullptr || row.header_at < head->header_at))
+            head = &row;
+    return head;
 }
 
 QString percent(uint8_t byte)
@@ -169,37 +87,33 @@ QString vm_waveform_file_t::header_file_name(const QByteArray& native_name)
 
 QString vm_waveform_file_t::build_header(const vm_main_t& vm, const QString& file_name)
 {
-    QStringList items = {
-        "FileType", "IQ",
-        "Version", "2.0",
-        // Commas would shift every later key when the file is read back.
-        "FileName", latin1_escaped(QString(file_name).remove(',')),
-        "DataSourceType", QString::fromStdString(plib_func_t::get_data_source_name(vm.m_selectedDataSourceType)),
-        "SymbolLength", QString::number(vm.m_symbolLength.value),
-        "SymbolRate", QString::number(vm.m_symbolRate.value),
-        "ModulationType", vm.get_modulation_name(),
+    // The settings' fields where the table places them, among the fields that describe the
+    // file rather than the design.
+    struct field_t {
+        int at;
+        QString key;
+        QString value;
     };
-    if (vm.m_modulationType == PLIB_MODULATOR_MFSK)
-        items << "FskDeviation" << g6(vm.m_fskDeviation.value);
-    const double sample_rate = vm.get_sample_rate();
     const double rms = vm.m_iqData.empty() ? 0.0 : plib_t::get_cplx_arr_rms(vm.m_iqData);
-    items << "FilterType" << QString::fromStdString(plib_func_t::get_filter_name(vm.m_filterType))
-          << "FilterBandwidth" << "0"
-          << "FilterAlpha" << g6(vm.m_filterAlpha.value)
-          << "FilterLength" << QString::number(vm.m_filterLength.value)
-          << "OverSampling" << QString::number(vm.m_oversampling.value)
-          << "ActualSampleLength" << QString::number(vm.m_symbolLength.value)
-          << "SampleRate" << QString::number(sample_rate, 'f', 6)
-          << "RMS" << QString::number(rms, 'f', 15);
-    // Only when set, so that every file of a clean design keeps its bytes.
-    if (vm.m_modulationType == PLIB_MODULATOR_MULTITONE && vm.m_multitonePhase != 0)
-        items << "MultitonePhase" << PHASE_PLANS.value(vm.m_multitonePhase);
-    if (vm.impairments_in_files())
-        items << impairment_items(vm);
-    if (vm.crest_in_files())
-        items << "CrestReduction" << "On" << "CrestTarget" << g10(vm.m_crestTarget.value);
-    items << "DataLength" << QString::number(vm.m_iqData.size())
-          << "IQData";
+    std::vector<field_t> fields = {
+        {0, "FileType", "IQ"},
+        {1, "Version", "2.0"},
+        // Commas would shift every later key when the file is read back.
+        {2, "FileName", latin1_escaped(QString(file_name).remove(','))},
+        {65, "FilterBandwidth", "0"},
+        {100, "ActualSampleLength", QString::number(vm.m_symbolLength.value)},
+        {110, "SampleRate", QString::number(vm.get_sample_rate(), 'f', 6)},
+        {120, "RMS", QString::number(rms, 'f', 15)},
+        {1000, "DataLength", QString::number(vm.m_iqData.size())},
+    };
+    for (const vm_setting_t& row : vm_setting_table_t::rows())
+        if (vm_setting_table_t::in_header(row, vm))
+            fields.push_back({row.header_at, row.header, vm_setting_table_t::header_value(row, vm)});
+    std::stable_sort(fields.begin(), fields.end(), [](const field_t& a, const field_t& b) { return a.at < b.at; });
+    QStringList items;
+    for (const field_t& f : fields)
+        items << f.key << f.value;
+    items << "IQData";
     return items.join(',') + ',';
 }
 
@@ -268,78 +182,21 @@ QString piece_text(const QByteArray& piece)
     return QString::fromLatin1(zero < 0 ? piece : piece.left(zero));
 }
 
-bool is_unsigned(const QString& v)
-{
-    return !v.isEmpty() && std::all_of(v.begin(), v.end(), [](QChar c) { return c.isDigit(); });
-}
-
-bool is_finite(const QString& v)
-{
-    bool ok = false;
-    return std::isfinite(v.toDouble(&ok)) && ok;
-}
-
-bool is_on_off(const QString& v)
-{
-    return v == "On" || v == "Off";
-}
-
 // Whether a header field's value can be read; fields that describe the file, not the
 // design, take anything. Empty for a field the header does not know.
 std::optional<bool> readable(const QString& key, const QString& v)
 {
-    int32_t code = 0;
-    if (key == "DataSourceType")
-        return plib_func_t::find_data_source_value(v.toStdString(), code);
-    if (key == "ModulationType") {
-        const bool known = plib_func_t::find_constellation_value(v.toStdString(), code);
-        return known && plib_func_t::get_modulator_type(code) >= 0;
-    }
-    if (key == "FilterType")
-        return plib_func_t::find_filter_value(v.toStdString(), code);
-    if (QStringList{"SymbolLength", "SymbolRate", "FilterLength", "OverSampling"}.contains(key))
-        return is_unsigned(v);
-    if (key == "RandomSeed") {
+    if (const vm_setting_t* row = vm_setting_table_t::by_header(key))
+        return vm_setting_table_t::readable(*row, v);
+    if (key == "SampleRate") {
         bool ok = false;
-        v.toULongLong(&ok);  // 64 bits at most
-        return is_unsigned(v) && ok;
-    }
-    if (QStringList{"FskDeviation", "FilterAlpha", "SampleRate", "NoiseLevel", "IQGainImbalance", "IQQuadratureSkew",
-                    "IOffset", "QOffset", "FrequencyOffset"}
-            .contains(key))
-        return is_finite(v);
-    if (QStringList{"Impairments", "NoiseEnable", "PhaseNoiseEnable", "CrestReduction"}.contains(key))
-        return is_on_off(v);
-    if (key == "NoiseReference")
-        return NOISE_REFERENCES.contains(v);
-    if (key == "MultitonePhase")
-        return PHASE_PLANS.contains(v);
-    if (key == "CrestTarget")
-        return is_finite(v) && v.toDouble() >= 0.0 && v.toDouble() <= 20.0;
-    if (key == "PhaseNoiseProfile") {
-        std::vector<lib_phase_noise_point_t> points;
-        std::string reason;
-        return lib_phase_noise_t::parse_profile(v.toStdString(), points, reason);
+        return std::isfinite(v.toDouble(&ok)) && ok;
     }
     if (QStringList{"FileType", "Version", "FileName", "FilterBandwidth", "ActualSampleLength", "RMS", "DataLength",
                     "IQData"}
             .contains(key))
         return true;
     return std::nullopt;
-}
-
-// The header fields whose value a setter may clamp, and the state-file key that holds it.
-const QMap<QString, QString>& clamped_keys()
-{
-    static const QMap<QString, QString> keys = {
-        {"SymbolLength", "m_symbolLength"}, {"SymbolRate", "m_symbolRate"},
-        {"FskDeviation", "m_fskDeviation"}, {"FilterAlpha", "m_filterAlpha"},
-        {"FilterLength", "m_filterLength"}, {"OverSampling", "m_oversampling"},
-        {"NoiseLevel", "m_noiseLevel"}, {"IQGainImbalance", "m_iqGainImbalance"},
-        {"IQQuadratureSkew", "m_iqQuadratureSkew"}, {"IOffset", "m_iOffset"},
-        {"QOffset", "m_qOffset"}, {"CrestTarget", "m_crestTarget"},
-    };
-    return keys;
 }
 
 }  // namespace
@@ -366,15 +223,20 @@ bool vm_waveform_file_t::check_header(const QByteArray& header, QString& error, 
 QStringList vm_waveform_file_t::import_header(vm_main_t& vm, const QByteArray& header)
 {
     const QList<QByteArray> pieces = header.split(',');
-    // A header without the impairment keys is a clean design with clock-seeded randomness.
-    bool impaired = false;
-    for (int i = 0; i + 1 < pieces.size(); i += 2)
-        impaired = impaired || piece_text(pieces[i]) == "Impairments";
-    if (!impaired)
+    // A header without the impairment keys is a clean design with clock-seeded randomness;
+    // one without the tone phases or the crest reduction has neither.
+    const auto holds = [&pieces](vm_header_when_t when) {
+        const QString head = block_head(when)->header;
+        for (int i = 0; i + 1 < pieces.size(); i += 2)
+            if (piece_text(pieces[i]) == head)
+                return true;
+        return false;
+    };
+    if (!holds(vm_header_when_t::IMPAIRMENTS))
         vm.reset_impairments();
-    if (!header.contains(",MultitonePhase,") && !header.startsWith("MultitonePhase,"))
+    if (!holds(vm_header_when_t::MULTITONE_PHASE))
         vm.set_multitone_phase(0);
-    if (!header.contains(",CrestReduction,"))
+    if (!holds(vm_header_when_t::CREST))
         vm.reset_crest();
     // Twice, as for state files: values clamped against the previous settings in the
     // first pass come back in the second.
@@ -384,9 +246,10 @@ QStringList vm_waveform_file_t::import_header(vm_main_t& vm, const QByteArray& h
     QStringList taken;
     for (int i = 0; i + 1 < pieces.size(); i += 2) {
         const QString key = piece_text(pieces[i]);
-        if (!clamped_keys().contains(key))
-            continue;
-        const QString note = vm_state_file_t::taken_note(vm, clamped_keys().value(key), piece_text(pieces[i + 1]));
+        const vm_setting_t* row = vm_setting_table_t::by_header(key);
+        if (row == nullptr || !row->range)
+            continue;  // only a ranged setting is clamped
+        const QString note = vm_state_file_t::taken_note(vm, row->key, piece_text(pieces[i + 1]));
         if (!note.isEmpty())
             taken << key + note.mid(note.indexOf('='));
     }
@@ -395,13 +258,15 @@ QStringList vm_waveform_file_t::import_header(vm_main_t& vm, const QByteArray& h
 
 bool vm_waveform_file_t::names_a_setting(const QByteArray& header)
 {
-    static const QStringList settings = {"DataSourceType", "SymbolLength", "SymbolRate", "ModulationType",
-                                         "FskDeviation", "FilterType", "FilterAlpha", "FilterLength",
-                                         "OverSampling", "SampleRate"};
+    // The design's own fields (not the impairments, tone phases or crest reduction).
     const QList<QByteArray> pieces = header.split(',');
-    for (int i = 0; i + 1 < pieces.size(); i += 2)
-        if (settings.contains(QString::fromLatin1(pieces[i])))
+    for (int i = 0; i + 1 < pieces.size(); i += 2) {
+        const QString field = QString::fromLatin1(pieces[i]);
+        const vm_setting_t* row = vm_setting_table_t::by_header(field);
+        if (field == "SampleRate" ||
+            (row != nullptr && (row->header_when == vm_header_when_t::ALWAYS || row->header_when == vm_header_when_t::MFSK)))
             return true;
+    }
     return false;
 }
 
@@ -440,35 +305,9 @@ QByteArray vm_waveform_file_t::read_head(const QString& path, QString* error, qi
 
 void vm_waveform_file_t::_apply_key(vm_main_t& vm, const QString& key, const QString& value)
 {
-    if (key == "DataSourceType") {
-        vm.set_data_source_type(name_value(&plib_func_t::find_data_source_value, value));
-    } else if (key == "SymbolLength") {
-        vm.set_symbol_length(to_u32(value));
-    } else if (key == "SymbolRate") {
-        bool ok = false;
-        const qulonglong rate = value.toULongLong(&ok);
-        vm.set_symbol_rate(ok ? rate : 0);
-    } else if (key == "ModulationType") {
-        const int32_t t = name_value(&plib_func_t::find_constellation_value, value);
-        const int32_t family = plib_func_t::get_modulator_type(t);
-        vm.set_modulation_type(family);
-        if (family == PLIB_MODULATOR_APSK_QAM)
-            vm.set_apsk_qam_modulation(t);
-        else if (family == PLIB_MODULATOR_MFSK)
-            vm.set_mfsk_modulation(t);
-    } else if (key == "FskDeviation") {
-        vm.set_fsk_deviation(value.toDouble());
-    } else if (key == "FilterType") {
-        vm.set_filter_type(name_value(&plib_func_t::find_filter_value, value));
-    } else if (key == "FilterAlpha") {
-        vm.set_filter_alpha(value.toDouble());
-    } else if (key == "FilterLength") {
-        vm.set_filter_length(to_u32(value));
-    } else if (key == "OverSampling") {
-        vm.set_oversampling(to_u32(value));
-    } else if (key == "SampleRate" && vm.m_modulationType == PLIB_MODULATOR_MULTITONE) {
+    // The sample rate is derived, but a multitone design is made at the rate it names.
+    if (key == "SampleRate" && vm.m_modulationType == PLIB_MODULATOR_MULTITONE)
         vm.set_multitone_sample_rate(value.toDouble());
-    } else {
-        apply_impairment_key(vm, key, value);
-    }
+    else
+        vm_setting_table_t::apply_header(vm, key, value);
 }
