@@ -6,6 +6,7 @@
 
 #include "lib_signal_figures.h"
 #include "vm_main.h"
+#include "vm_setting_table.h"
 
 namespace {
 
@@ -52,25 +53,13 @@ QJsonValue evm_of(const lib_design_evm_t& e)
 QJsonObject impairments_of(const vm_main_t& vm)
 {
     const lib_impairments_result_t& r = vm.m_signalFigures.impairments;
-    static const char* const references[] = {"snr", "es_n0", "eb_n0"};
-    QJsonObject set{
-        {"gain_imbalance_db", vm.m_iqGainImbalance.value},
-        {"quadrature_skew_deg", vm.m_iqQuadratureSkew.value},
-        {"i_offset_pct", vm.m_iOffset.value},
-        {"q_offset_pct", vm.m_qOffset.value},
-        {"frequency_offset_hz", r.frequency_offset_hz},
-        {"carrier_leakage_dbc", number(r.carrier_leakage_dbc)},
-        {"random_seed", QString::number(vm.m_randomSeed)},
-    };
-    if (vm.m_noiseEnable) {
-        set.insert("noise_reference", references[vm.m_noiseReference]);
-        set.insert("noise_level_db", vm.m_noiseLevel.value);
+    QJsonObject set = QJsonObject::fromVariantMap(vm_setting_table_t::report_values(vm_report_in_t::IMPAIRMENTS, vm));
+    set.insert("frequency_offset_hz", r.frequency_offset_hz);
+    set.insert("carrier_leakage_dbc", number(r.carrier_leakage_dbc));
+    if (vm.m_noiseEnable)
         set.insert("snr_db", r.snr_db);
-    }
-    if (vm.m_phaseNoiseEnable) {
-        set.insert("phase_noise_profile", vm.m_phaseNoiseProfile);
+    if (vm.m_phaseNoiseEnable)
         set.insert("phase_jitter_deg", r.phase_jitter_deg);
-    }
     QJsonObject out{{"set", set}};
     const lib_impairment_fit_t& m = vm.m_signalFigures.fit;
     if (m.valid)
@@ -87,14 +76,16 @@ QJsonObject impairments_of(const vm_main_t& vm)
 QJsonObject crest_of(const vm_main_t& vm)
 {
     const lib_crest_result_t& c = vm.m_signalFigures.impairments.crest;
-    return QJsonObject{{"target_db", vm.m_crestTarget.value},
-                       {"applied", c.applied},
-                       {"unclipped_crest_db", number(c.unclipped_crest_db)},
-                       {"crest_db", number(c.crest_db)},
-                       {"iterations", c.iterations},
-                       {"band_hz", c.band_hz},
-                       {"unclipped_out_of_band_db", number(c.unclipped_out_of_band_db)},
-                       {"out_of_band_db", number(c.out_of_band_db)}};
+    QJsonObject out = QJsonObject::fromVariantMap(vm_setting_table_t::report_values(vm_report_in_t::CREST, vm));
+    for (auto [name, value] : {std::pair<const char*, QJsonValue>{"applied", c.applied},
+                                 {"unclipped_crest_db", number(c.unclipped_crest_db)},
+                                 {"crest_db", number(c.crest_db)},
+                                 {"iterations", c.iterations},
+                                 {"band_hz", c.band_hz},
+                                 {"unclipped_out_of_band_db", number(c.unclipped_out_of_band_db)},
+                                 {"out_of_band_db", number(c.out_of_band_db)}})
+        out.insert(name, value);
+    return out;
 }
 
 }  // namespace

@@ -104,6 +104,14 @@ vm_setting_t sigmf(vm_setting_t row, const char* name)
     return row;
 }
 
+vm_setting_t report(vm_setting_t row, const char* name, vm_report_in_t in, const char* only_if = nullptr)
+{
+    row.report = name;
+    row.report_in = in;
+    row.report_if = only_if;
+    return row;
+}
+
 std::vector<vm_setting_t> build_rows()
 {
     using vm = vm_main_t;
@@ -154,10 +162,10 @@ std::vector<vm_setting_t> build_rows()
               "symbol_rate"),
         plain(DS, "m_customBits", "Bit Pattern", K::BITS, &vm::m_customBits, &vm::set_custom_bits),
         bits_per_symbol,
-        sigmf(header(with(plain(DS, "m_randomSeed", "Random Seed", K::SEED, &vm::m_randomSeed, &vm::set_random_seed),
+        report(sigmf(header(with(plain(DS, "m_randomSeed", "Random Seed", K::SEED, &vm::m_randomSeed, &vm::set_random_seed),
                           "seed", true),
                      "RandomSeed", 260, W::IMPAIRMENTS),
-              "random_seed"),
+              "random_seed"), "random_seed", vm_report_in_t::IMPAIRMENTS),
         family,
         plain(MOD, "m_selectedApskQamModulation", "Modulation", K::APSK_QAM, &vm::m_selectedApskQamModulation,
               &vm::set_apsk_qam_modulation),
@@ -228,54 +236,54 @@ std::vector<vm_setting_t> build_rows()
                           "noise", true),
                      "NoiseEnable", 150, W::IMPAIRMENTS),
               "noise"),
-        sigmf(header(with(plain(IMP, "m_noiseReference", "Noise Reference", K::NOISE_REF, &vm::m_noiseReference,
+        report(sigmf(header(with(plain(IMP, "m_noiseReference", "Noise Reference", K::NOISE_REF, &vm::m_noiseReference,
                                 &vm::set_noise_reference),
                           "noise_reference", true),
                      "NoiseReference", 160, W::IMPAIRMENTS),
-              "noise_reference"),
-        sigmf(header(with(ranged(IMP, "m_noiseLevel", "Noise Level", K::REAL, &vm::m_noiseLevel, &vm::set_noise_level),
+              "noise_reference"), "noise_reference", vm_report_in_t::IMPAIRMENTS, "m_noiseEnable"),
+        report(sigmf(header(with(ranged(IMP, "m_noiseLevel", "Noise Level", K::REAL, &vm::m_noiseLevel, &vm::set_noise_level),
                           "noise_level", true),
                      "NoiseLevel", 170, W::IMPAIRMENTS),
-              "noise_level_db"),
-        sigmf(header(with(ranged(IMP, "m_iqGainImbalance", "Gain Imbalance", K::REAL, &vm::m_iqGainImbalance,
+              "noise_level_db"), "noise_level_db", vm_report_in_t::IMPAIRMENTS, "m_noiseEnable"),
+        report(sigmf(header(with(ranged(IMP, "m_iqGainImbalance", "Gain Imbalance", K::REAL, &vm::m_iqGainImbalance,
                                  &vm::set_iq_gain_imbalance),
                           "gain_imbalance", true),
                      "IQGainImbalance", 180, W::IMPAIRMENTS),
-              "iq_gain_imbalance_db"),
-        sigmf(header(with(ranged(IMP, "m_iqQuadratureSkew", "Quadrature Skew", K::REAL, &vm::m_iqQuadratureSkew,
+              "iq_gain_imbalance_db"), "gain_imbalance_db", vm_report_in_t::IMPAIRMENTS),
+        report(sigmf(header(with(ranged(IMP, "m_iqQuadratureSkew", "Quadrature Skew", K::REAL, &vm::m_iqQuadratureSkew,
                                  &vm::set_iq_quadrature_skew),
                           "quadrature_skew", true),
                      "IQQuadratureSkew", 190, W::IMPAIRMENTS),
-              "iq_quadrature_skew_deg"),
-        sigmf(header(with(ranged(IMP, "m_iOffset", "I Offset", K::REAL, &vm::m_iOffset, &vm::set_i_offset),
+              "iq_quadrature_skew_deg"), "quadrature_skew_deg", vm_report_in_t::IMPAIRMENTS),
+        report(sigmf(header(with(ranged(IMP, "m_iOffset", "I Offset", K::REAL, &vm::m_iOffset, &vm::set_i_offset),
                           "i_offset", true),
                      "IOffset", 200, W::IMPAIRMENTS),
-              "i_offset_pct"),
-        sigmf(header(with(ranged(IMP, "m_qOffset", "Q Offset", K::REAL, &vm::m_qOffset, &vm::set_q_offset),
+              "i_offset_pct"), "i_offset_pct", vm_report_in_t::IMPAIRMENTS),
+        report(sigmf(header(with(ranged(IMP, "m_qOffset", "Q Offset", K::REAL, &vm::m_qOffset, &vm::set_q_offset),
                           "q_offset", true),
                      "QOffset", 210, W::IMPAIRMENTS),
-              "q_offset_pct"),
+              "q_offset_pct"), "q_offset_pct", vm_report_in_t::IMPAIRMENTS),
         frequency_offset,
         sigmf(header(with(plain(IMP, "m_phaseNoiseEnable", "Phase Noise", K::BOOL, &vm::m_phaseNoiseEnable,
                                 &vm::set_phase_noise_enable),
                           "phase_noise", true),
                      "PhaseNoiseEnable", 230, W::IMPAIRMENTS),
               "phase_noise"),
-        sigmf(header(with(plain(IMP, "m_phaseNoiseProfile", "Phase Noise Profile", K::PROFILE,
+        report(sigmf(header(with(plain(IMP, "m_phaseNoiseProfile", "Phase Noise Profile", K::PROFILE,
                                 &vm::m_phaseNoiseProfile, &vm::set_phase_noise_profile),
                           "phase_noise_profile", true),
                      "PhaseNoiseProfile", 240, W::IMPAIRMENTS),
-              "phase_noise_profile"),
+              "phase_noise_profile"), "phase_noise_profile", vm_report_in_t::IMPAIRMENTS, "m_phaseNoiseEnable"),
         sigmf(header(with(plain(CREST, "m_crestReductionEnable", "Crest", K::BOOL, &vm::m_crestReductionEnable,
                                 &vm::set_crest_reduction_enable),
                           "crest_reduction", true),
                      "CrestReduction", 270, W::CREST),
               "crest_reduction"),
-        sigmf(header(with(ranged(CREST, "m_crestTarget", "Crest Target", K::CREST_TARGET, &vm::m_crestTarget,
+        report(sigmf(header(with(ranged(CREST, "m_crestTarget", "Crest Target", K::CREST_TARGET, &vm::m_crestTarget,
                                  &vm::set_crest_target),
                           "crest_target", true),
                      "CrestTarget", 280, W::CREST),
-              "crest_target_db"),
+              "crest_target_db"), "target_db", vm_report_in_t::CREST),
     };
 }
 
@@ -569,4 +577,17 @@ QVariant vm_setting_table_t::sigmf_value(const vm_setting_t& row, const vm_main_
     case K::SEED: return v.toString();  // 64 bits: as text
     default: return header_value(row, vm);
     }
+}
+
+QVariantMap vm_setting_table_t::report_values(vm_report_in_t in, const vm_main_t& vm)
+{
+    QVariantMap out;
+    for (const vm_setting_t& row : rows()) {
+        if (row.report == nullptr || row.report_in != in)
+            continue;
+        if (row.report_if != nullptr && !find(row.report_if)->value(vm).toBool())
+            continue;
+        out.insert(row.report, sigmf_value(row, vm));  // the report writes values as the meta does
+    }
+    return out;
 }

@@ -35,6 +35,9 @@ enum class vm_value_kind_t {
 // When a setting's field is written into a waveform header.
 enum class vm_header_when_t { NEVER, ALWAYS, MFSK, MULTITONE_PHASE, IMPAIRMENTS, CREST };
 
+// Which object of the --report's JSON records a setting as set.
+enum class vm_report_in_t { NONE, IMPAIRMENTS, CREST };
+
 struct vm_setting_t {
     const char* group;  // state file group
     const char* key;    // state file key (the view model's member name)
@@ -59,6 +62,11 @@ struct vm_setting_t {
     // The SigMF meta's "tarvex:" key (without the prefix), written when the header's field
     // is (always for a setting the header does not hold).
     const char* sigmf = nullptr;
+    // The --report's name for it, the object that holds it, and the switch (a BOOL row's
+    // key) that must be on for it to be recorded.
+    const char* report = nullptr;
+    vm_report_in_t report_in = vm_report_in_t::NONE;
+    const char* report_if = nullptr;
 };
 
 class vm_setting_table_t {
@@ -80,6 +88,8 @@ public:
     // Whether the SigMF meta records the row for this design, and as what.
     static bool in_sigmf(const vm_setting_t& row, const vm_main_t& vm);
     static QVariant sigmf_value(const vm_setting_t& row, const vm_main_t& vm);
+    // The settings an object of the report records for this design, name to value.
+    static QVariantMap report_values(vm_report_in_t in, const vm_main_t& vm);
     // A value's text as --set takes it, checked against the row's kind; false with the
     // reason ("KEY=V is not a valid value for KEY: one of ...") otherwise.
     static bool check(const vm_setting_t& row, const QString& text, QString& error);

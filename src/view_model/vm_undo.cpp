@@ -1,40 +1,14 @@
 #include "vm_undo.h"
 
-#include <QMap>
 #include <QTimer>
 #include <cmath>
 
 #include "plib_func.h"
 #include "vm_main.h"
+#include "vm_setting_table.h"
 #include "vm_state_file.h"
 
 namespace {
-
-// What the panels call each setting.
-const QMap<QString, QString>& labels()
-{
-    static const QMap<QString, QString> names = {
-        {"m_selectedDataSourceType", "Data Source"}, {"m_symbolLength", "Symbol Length"},
-        {"m_symbolRate", "Symbol Rate"}, {"m_customBits", "Bit Pattern"}, {"m_randomSeed", "Random Seed"},
-        {"m_modulationType", "Modulation Family"}, {"m_selectedApskQamModulation", "Modulation"},
-        {"m_grayEnable", "Gray"}, {"m_selectedMfskModulation", "Modulation"}, {"m_fskDeviation", "FSK Dev"},
-        {"m_multitoneMode", "Multitone Mode"}, {"m_multitoneSampleRate", "Sample Rate"},
-        {"m_multitoneFreqSpacing", "Freq Spacing"}, {"m_multitoneStartFreq", "Start Freq"},
-        {"m_multitoneStopFreq", "Stop Freq"}, {"m_multitoneNumber", "Tone Number"},
-        {"m_multitoneSingleSide", "Single Side"}, {"m_multitoneNotchEnable", "Notch"},
-        {"m_multitoneNotchStartFreq", "Notch Start"}, {"m_multitoneNotchStopFreq", "Notch Stop"},
-        {"m_multitonePhase", "Tone Phases"}, {"m_customConstellationData", "Custom Constellation"},
-        {"m_customConstellationName", "Constellation Name"}, {"m_showConstellationSymbol", "Show Symbol"},
-        {"m_filterType", "Filter Type"}, {"m_filterAlpha", "Filter Alpha"}, {"m_filterLength", "Filter Length"},
-        {"m_oversampling", "Oversampling"}, {"m_impairmentsEnable", "Impairments"}, {"m_noiseEnable", "Noise"},
-        {"m_noiseReference", "Noise Reference"}, {"m_noiseLevel", "Noise Level"},
-        {"m_iqGainImbalance", "Gain Imbalance"}, {"m_iqQuadratureSkew", "Quadrature Skew"},
-        {"m_iOffset", "I Offset"}, {"m_qOffset", "Q Offset"}, {"m_frequencyOffset", "Frequency Offset"},
-        {"m_phaseNoiseEnable", "Phase Noise"}, {"m_phaseNoiseProfile", "Phase Noise Profile"},
-        {"m_crestReductionEnable", "Crest"}, {"m_crestTarget", "Crest Target"},
-    };
-    return names;
-}
 
 // A number as a person reads it on a field: 2 M, 250 k, 0.35.
 QString eng(double v)
@@ -48,13 +22,14 @@ QString eng(double v)
     return QString::number(v, 'g', 6) + prefixes[p];
 }
 
-QString value_text(const QString& key, const QVariant& v)
+QString value_text(const vm_setting_t& row, const QVariant& v)
 {
-    if (key == "m_selectedApskQamModulation" || key == "m_selectedMfskModulation")
+    using K = vm_value_kind_t;
+    if (row.kind == K::APSK_QAM || row.kind == K::MFSK)
         return QString::fromStdString(plib_func_t::get_constellation_name(v.toInt()));
-    if (key == "m_filterType")
+    if (row.kind == K::FILTER)
         return QString::fromStdString(plib_func_t::get_filter_name(v.toInt()));
-    if (key == "m_selectedDataSourceType")
+    if (row.kind == K::DATA_SOURCE)
         return QString::fromStdString(plib_func_t::get_data_source_name(v.toInt()));
     switch (v.type()) {
     case QVariant::Bool: return v.toBool() ? "On" : "Off";
@@ -98,13 +73,12 @@ void vm_undo_t::name_next(const QString& name)
 
 QString vm_undo_t::_name_of(const snapshot_t& before, const snapshot_t& after) const
 {
-    const QStringList keys = vm_state_file_t::key_names();
-    for (size_t i = 0; i < before.size() && i < after.size(); ++i) {
-        if (before[i] == after[i] || keys[static_cast<int>(i)] == "m_bitsPerSymbol")
+    const std::vector<vm_setting_t>& rows = vm_setting_table_t::rows();
+    for (size_t i = 0; i < before.size() && i < after.size() && i < rows.size(); ++i) {
+        if (before[i] == after[i] || !rows[i].apply)  // a derived value follows the others
             continue;
-        const QString& key = keys[static_cast<int>(i)];
-        const QString value = value_text(key, after[i]);
-        return labels().value(key, key) + (value.isEmpty() ? QString() : ' ' + value);
+        const QString value = value_text(rows[i], after[i]);
+        return rows[i].label + (value.isEmpty() ? QString() : ' ' + value);
     }
     return "Change";
 }
