@@ -80,8 +80,41 @@ enum plib_constellation_type_t : int32_t {
     PLIB_CONST_CUSTOM = 30,
 };
 
-// The library's custom constellation type.
-constexpr int32_t LIB_CONST_CUSTOM = 29;
+// Library-side constellation type: what the library's classes compare with. The codes of
+// the types both sides know coincide (pinned by a test over the type table); the library's
+// custom type is 29, where the user side has Multitone.
+enum lib_constellation_type_t : int32_t {
+    LIB_CONST_2ASK = 0,
+    LIB_CONST_PR_ASK = 1,
+    LIB_CONST_BPSK = 2,
+    LIB_CONST_QPSK = 3,
+    LIB_CONST_OQPSK = 4,
+    LIB_CONST_8PSK = 5,
+    LIB_CONST_16PSK = 6,
+    LIB_CONST_DBPSK = 7,
+    LIB_CONST_DQPSK = 8,
+    LIB_CONST_PI4_DQPSK = 9,
+    LIB_CONST_D8PSK = 10,
+    LIB_CONST_PI8_D8PSK = 11,
+    LIB_CONST_D16PSK = 12,
+    LIB_CONST_16APSK = 13,
+    LIB_CONST_32APSK = 14,
+    LIB_CONST_4QAM = 15,
+    LIB_CONST_8QAM = 16,
+    LIB_CONST_16QAM = 17,
+    LIB_CONST_32QAM = 18,
+    LIB_CONST_64QAM = 19,
+    LIB_CONST_128QAM = 20,
+    LIB_CONST_256QAM = 21,
+    LIB_CONST_512QAM = 22,
+    LIB_CONST_1024QAM = 23,
+    LIB_CONST_2FSK = 24,
+    LIB_CONST_MSK = 25,
+    LIB_CONST_4FSK = 26,
+    LIB_CONST_8FSK = 27,
+    LIB_CONST_16FSK = 28,
+    LIB_CONST_CUSTOM = 29,
+};
 
 // Filter type, the same on both sides.
 enum plib_filter_type_t : int32_t {

@@ -89,3 +89,25 @@ TEST(plib_type_table, selectors_list_what_the_panels_offer_in_order)
     EXPECT_FALSE(plib_type_table_t::is_family_type(PLIB_MODULATOR_APSK_QAM, PLIB_CONST_2FSK));
     EXPECT_FALSE(plib_type_table_t::is_family_type(PLIB_MODULATOR_APSK_QAM, 31));
 }
+
+// The library compares its own constants only; where a user-side type and a library type
+// name the same constellation, the type table must send the one as the other.
+TEST(plib_type_table, library_codes_coincide_where_the_table_says)
+{
+    constexpr auto same = [](int32_t library, int32_t user) { return library == user; };
+    static_assert(same(LIB_CONST_OQPSK, PLIB_CONST_OQPSK) && same(LIB_CONST_PR_ASK, PLIB_CONST_PR_ASK) &&
+                      same(LIB_CONST_MSK, PLIB_CONST_MSK) && same(LIB_CONST_2FSK, PLIB_CONST_2FSK) &&
+                      same(LIB_CONST_16FSK, PLIB_CONST_16FSK) && same(LIB_CONST_DBPSK, PLIB_CONST_DBPSK) &&
+                      same(LIB_CONST_D16PSK, PLIB_CONST_D16PSK),
+                  "the user-side and library codes of these types are sent unchanged");
+    static_assert(same(LIB_MODULATOR_APSK_QAM, PLIB_MODULATOR_APSK_QAM) && same(LIB_MODULATOR_FSK, PLIB_MODULATOR_MFSK),
+                  "the two families whose codes coincide");
+    for (const plib_constellation_row_t& row : plib_type_table_t::constellations()) {
+        if (row.library_type < 0)
+            continue;
+        const int32_t expected = row.code == PLIB_CONST_CUSTOM ? int32_t(LIB_CONST_CUSTOM) : row.code;
+        EXPECT_EQ(row.library_type, expected) << row.code;
+    }
+    // The custom family is the library's third modulator, not the user side's fourth.
+    EXPECT_NE(int(LIB_MODULATOR_CUSTOM), int(PLIB_MODULATOR_CUSTOM));
+}

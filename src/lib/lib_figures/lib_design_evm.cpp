@@ -138,28 +138,28 @@ lib_design_evm_t lib_design_evm_t::measure_against(const lib_iq_data_arr_t& samp
 
 lib_design_evm_t::receiver_t lib_design_evm_t::receiver_of(const lib_modulation_base_t& m)
 {
-    const bool custom = m.get_modulator_type() == PLIB_MODULATOR_CUSTOM;
+    const bool custom = m.get_modulator_type() == LIB_MODULATOR_CUSTOM;
     const int32_t type = static_cast<int32_t>(m.get_constellation_type());
     receiver_t rx;
     rx.ratio = m.get_oversampling_ratio();
     rx.matched = m.get_filter_type() == PLIB_FILTER_ROOT_COSINE ? &m.get_filter_data() : nullptr;
-    rx.offset_q = !custom && type == PLIB_CONST_OQPSK;
-    rx.alternate_sign = !custom && type == PLIB_CONST_PR_ASK;
+    rx.offset_q = !custom && type == LIB_CONST_OQPSK;
+    rx.alternate_sign = !custom && type == LIB_CONST_PR_ASK;
     return rx;
 }
 
 bool lib_design_evm_t::sent_points(const lib_modulation_base_t& m, lib_iq_data_arr_t& ref)
 {
     const int32_t family = m.get_modulator_type();
-    if (family != PLIB_MODULATOR_APSK_QAM && family != PLIB_MODULATOR_CUSTOM)
+    if (family != LIB_MODULATOR_APSK_QAM && family != LIB_MODULATOR_CUSTOM)
         return false;
     const int32_t type = static_cast<int32_t>(m.get_constellation_type());
-    const bool custom = family == PLIB_MODULATOR_CUSTOM;
+    const bool custom = family == LIB_MODULATOR_CUSTOM;
     const lib_constellation_map_t& map = m.get_constellation_map();
     ref.clear();
-    if (!custom && type >= PLIB_CONST_DBPSK && type <= PLIB_CONST_D16PSK) {
+    if (!custom && type >= LIB_CONST_DBPSK && type <= LIB_CONST_D16PSK) {
         // The sent points follow the phase history: rebuild it from the symbols.
-        const bool shifted = type == PLIB_CONST_PI4_DQPSK || type == PLIB_CONST_PI8_D8PSK;
+        const bool shifted = type == LIB_CONST_PI4_DQPSK || type == LIB_CONST_PI8_D8PSK;
         const uint32_t points = static_cast<uint32_t>(shifted ? map.size() / 2 : map.size());
         if (points == 0 || m.get_symbol_arr().empty() || map.count(m.get_symbol_arr()[0]) == 0)
             return false;

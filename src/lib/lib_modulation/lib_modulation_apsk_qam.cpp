@@ -30,13 +30,13 @@ bool lib_modulation_apsk_qam_t::set_constellation_type(int32_t type)
 
 void lib_modulation_apsk_qam_t::_apply_oqpsk_rule()
 {
-    if (static_cast<int32_t>(get_constellation_type()) == PLIB_CONST_OQPSK && m_oversamplingRatio % 2 != 0)
+    if (static_cast<int32_t>(get_constellation_type()) == LIB_CONST_OQPSK && m_oversamplingRatio % 2 != 0)
         set_oversampling_ratio(m_oversamplingRatio + 1);
 }
 
 bool lib_modulation_apsk_qam_t::set_filter_type(int32_t type)
 {
-    if (type == PLIB_FILTER_HALF_SINE && static_cast<int32_t>(get_constellation_type()) != PLIB_CONST_OQPSK) {
+    if (type == PLIB_FILTER_HALF_SINE && static_cast<int32_t>(get_constellation_type()) != LIB_CONST_OQPSK) {
         lib_report_t::line("lib_modulation_apsk_qam_t::set_filter_type",
                            "Current modulation type DON'T support half-sine filter!");
         return false;

@@ -13,5 +13,5 @@ public:
     void _set_constellation_inst() override;
 
 private:
-    lib_constellation_custom_t m_custom{29};
+    lib_constellation_custom_t m_custom{LIB_CONST_CUSTOM};
 };

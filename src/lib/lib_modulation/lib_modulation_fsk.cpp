@@ -19,7 +19,7 @@ void lib_modulation_fsk_t::_set_constellation_inst()
 
 bool lib_modulation_fsk_t::_is_msk() const
 {
-    return static_cast<int32_t>(get_constellation_type()) == PLIB_CONST_MSK;
+    return static_cast<int32_t>(get_constellation_type()) == LIB_CONST_MSK;
 }
 
 bool lib_modulation_fsk_t::set_constellation_type(int32_t type)
@@ -27,7 +27,7 @@ bool lib_modulation_fsk_t::set_constellation_type(int32_t type)
     _switch_constellation({&m_fsk, &m_msk}, type);
     if (!_select_type_on_current(type))
         return false;
-    if (type == PLIB_CONST_MSK)
+    if (type == LIB_CONST_MSK)
         m_filter.set_filter_type(PLIB_FILTER_GAUSSIAN);
     return true;
 }

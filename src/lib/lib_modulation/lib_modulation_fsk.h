@@ -34,8 +34,8 @@ private:
     // Symbol impulses through the filter's taps scaled to unit sum (integrate per symbol).
     void _generate_unit_area(lib_iq_data_arr_t& out);
 
-    lib_constellation_fsk_t m_fsk{24};
-    lib_constellation_msk_t m_msk{25};
+    lib_constellation_fsk_t m_fsk{LIB_CONST_2FSK};
+    lib_constellation_msk_t m_msk{LIB_CONST_MSK};
     lib_iq_data_arr_t m_frequency;  // reused between waveforms
     double m_seamOffsetHz = 0.0;
 };

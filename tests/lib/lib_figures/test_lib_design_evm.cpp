@@ -128,6 +128,7 @@ TEST(lib_design_evm, every_family_with_fixed_points_is_measured_from_the_design)
         {0, PLIB_CONST_8PSK, true},  {0, PLIB_CONST_32APSK, true}, {0, PLIB_CONST_256QAM, true},
         {0, PLIB_CONST_DBPSK, true}, {0, PLIB_CONST_DQPSK, true}, {0, PLIB_CONST_PI4_DQPSK, true},
         {0, PLIB_CONST_PI8_D8PSK, true}, {0, PLIB_CONST_D16PSK, true}, {1, PLIB_CONST_MSK, false},
+        {LIB_MODULATOR_CUSTOM, LIB_CONST_CUSTOM, true},  // a user's own points are fixed too
     };
     for (const auto& r : rows) {
         lib_modulation_config_t c;
@@ -140,6 +141,7 @@ TEST(lib_design_evm, every_family_with_fixed_points_is_measured_from_the_design)
         c.gray_enable = true;
         c.fsk_deviation = 2000;
         c.filter = {PLIB_FILTER_ROOT_COSINE, 0.35, 64};
+        c.constellation_map = {{0, {1.0, 0.3}}, {1, {-0.7, 1.0}}, {2, {-1.0, -0.4}}, {3, {0.5, -1.0}}};
         lib_iq_waveform_t wave;
         bool ok = false;
         capture_stdout([&] {
