@@ -42,21 +42,21 @@ TEST(lib_iq_waveform, outputs_keep_their_bits)
         // padding); the samples kept their bits. A power-of-two length keeps its spectrum's
         // bits (the QPSK row of 4 096 samples).
         // 16QAM, 1 025 taps, 3.2 M samples: parallel blocks, a 2^10 * 5^5-point spectrum
-        {0, 17, PLIB_FILTER_ROOT_COSINE, 0.5, 32, 32, 100000, 3200000, 0xcd813d8ce2c8100eULL, 0xcf97f0d1adc7f5e5ULL},
-        {0, 4, PLIB_FILTER_ROOT_COSINE, 0.35, 64, 4, 1000, 4000, 0x50b0955373ca5cf8ULL, 0xb014e538e37b6aafULL},
-        {0, 4, PLIB_FILTER_HALF_SINE, 0.35, 8, 8, 1000, 8000, 0x3ade7a024163eb4dULL, 0xb108d10fe99329f1ULL},
-        {1, 25, PLIB_FILTER_GAUSSIAN, 0.5, 16, 8, 500, 4000, 0x299ac7414a9fe7b0ULL, 0x7cd1fc88e2645fb8ULL},
-        {0, 4, PLIB_FILTER_ROOT_COSINE, 0.35, 64, 8, 512, 4096, 0x8052f96acbb06bfcULL, 0x095dce1b73a55807ULL},
-        {0, 3, PLIB_FILTER_GAUSSIAN, 0.3, 32, 2, 7, 14, 0x573d802c1050be7dULL, 0xe7c6d5f9c3f69537ULL},
-        {0, 9, PLIB_FILTER_RAISED_COSINE, 0.2, 16, 3, 3, 9, 0xfbd895c7996a2b71ULL, 0x9f4fa29670b60562ULL},
-        {0, 18, PLIB_FILTER_NONE, 0.5, 32, 5, 333, 1665, 0x49d7aec201f5d332ULL, 0x133a42aec1d83402ULL},
+        {LIB_MODULATOR_APSK_QAM, LIB_CONST_16QAM, PLIB_FILTER_ROOT_COSINE, 0.5, 32, 32, 100000, 3200000, 0xcd813d8ce2c8100eULL, 0xcf97f0d1adc7f5e5ULL},
+        {LIB_MODULATOR_APSK_QAM, LIB_CONST_OQPSK, PLIB_FILTER_ROOT_COSINE, 0.35, 64, 4, 1000, 4000, 0x50b0955373ca5cf8ULL, 0xb014e538e37b6aafULL},
+        {LIB_MODULATOR_APSK_QAM, LIB_CONST_OQPSK, PLIB_FILTER_HALF_SINE, 0.35, 8, 8, 1000, 8000, 0x3ade7a024163eb4dULL, 0xb108d10fe99329f1ULL},
+        {LIB_MODULATOR_FSK, LIB_CONST_MSK, PLIB_FILTER_GAUSSIAN, 0.5, 16, 8, 500, 4000, 0x299ac7414a9fe7b0ULL, 0x7cd1fc88e2645fb8ULL},
+        {LIB_MODULATOR_APSK_QAM, LIB_CONST_OQPSK, PLIB_FILTER_ROOT_COSINE, 0.35, 64, 8, 512, 4096, 0x8052f96acbb06bfcULL, 0x095dce1b73a55807ULL},
+        {LIB_MODULATOR_APSK_QAM, LIB_CONST_QPSK, PLIB_FILTER_GAUSSIAN, 0.3, 32, 2, 7, 14, 0x573d802c1050be7dULL, 0xe7c6d5f9c3f69537ULL},
+        {LIB_MODULATOR_APSK_QAM, LIB_CONST_PI4_DQPSK, PLIB_FILTER_RAISED_COSINE, 0.2, 16, 3, 3, 9, 0xfbd895c7996a2b71ULL, 0x9f4fa29670b60562ULL},
+        {LIB_MODULATOR_APSK_QAM, LIB_CONST_32QAM, PLIB_FILTER_NONE, 0.5, 32, 5, 333, 1665, 0x49d7aec201f5d332ULL, 0x133a42aec1d83402ULL},
         // FSK (not MSK) changed on purpose when its tones were put where the tone table says
         // (held values for None, GFSK for Gaussian, unit-area pulses for the cosine filters);
         // pinned from then on.
-        {1, 24, PLIB_FILTER_NONE, 0.5, 8, 8, 400, 3200, 0x53cb10de4ec1bfc1ULL, 0xa90d6ac53d277b85ULL},
-        {1, 26, PLIB_FILTER_GAUSSIAN, 0.5, 8, 8, 400, 3200, 0x9f2d5a48864a1b31ULL, 0x7ad3b08dce8ac3d1ULL},
-        {1, 27, PLIB_FILTER_RAISED_COSINE, 0.35, 8, 8, 400, 3200, 0xdf50bccb7f967b18ULL, 0xc90f9eed259cf3a4ULL},
-        {1, 28, PLIB_FILTER_ROOT_COSINE, 0.35, 8, 8, 400, 3200, 0x7b6ad4b18b1a72a8ULL, 0x8415c41faeceab0fULL},
+        {LIB_MODULATOR_FSK, LIB_CONST_2FSK, PLIB_FILTER_NONE, 0.5, 8, 8, 400, 3200, 0x53cb10de4ec1bfc1ULL, 0xa90d6ac53d277b85ULL},
+        {LIB_MODULATOR_FSK, LIB_CONST_4FSK, PLIB_FILTER_GAUSSIAN, 0.5, 8, 8, 400, 3200, 0x9f2d5a48864a1b31ULL, 0x7ad3b08dce8ac3d1ULL},
+        {LIB_MODULATOR_FSK, LIB_CONST_8FSK, PLIB_FILTER_RAISED_COSINE, 0.35, 8, 8, 400, 3200, 0xdf50bccb7f967b18ULL, 0xc90f9eed259cf3a4ULL},
+        {LIB_MODULATOR_FSK, LIB_CONST_16FSK, PLIB_FILTER_ROOT_COSINE, 0.35, 8, 8, 400, 3200, 0x7b6ad4b18b1a72a8ULL, 0x8415c41faeceab0fULL},
     };
     lib_iq_waveform_t w;  // one object for all: later designs run on the arrays of earlier ones
     for (const auto& r : rows) {
