@@ -11,13 +11,14 @@ SECONDS_EACH="${1:-60}"
 bash "$ROOT/scripts/deps.sh"
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTARVEX_FUZZ=ON -DTARVEX_BUILD_TESTS=OFF -DTARVEX_BUILD_BENCH=OFF
-declare -A DICT=(
-  [fuzz_waveform_header]=waveform_header.dict [fuzz_state_file]=state_file.dict
-  [fuzz_text_conversions]=text.dict [fuzz_constellation_file]=text.dict [fuzz_bit_pattern]=""
-  [fuzz_resource_string]=resource.dict [fuzz_set_value]=set_value.dict [fuzz_rpc_reply]=""
-)
-TARGETS=(fuzz_waveform_header fuzz_state_file fuzz_text_conversions fuzz_constellation_file fuzz_bit_pattern
-         fuzz_resource_string fuzz_set_value fuzz_rpc_reply)
+# The targets and their dictionaries, from the one list.
+declare -A DICT=()
+TARGETS=()
+while read -r name _library dict; do
+  case "$name" in fuzz_*) ;; *) continue ;; esac
+  TARGETS+=("$name")
+  DICT[$name]=$([ "$dict" = "-" ] && echo "" || echo "$dict")
+done < "$ROOT/tests/fuzz/targets.txt"
 cmake --build "$BUILD" --parallel --target "${TARGETS[@]}"
 
 export QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0

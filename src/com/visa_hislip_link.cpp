@@ -144,9 +144,15 @@ ViStatus visa_hislip_link_t::_phase_failed(ViStatus status, const char* phase)
 ViStatus visa_hislip_link_t::open(const std::string& host, int port, const std::string& sub_address,
                                   uint32_t timeout_ms)
 {
+    return open_with([&](const visa_deadline_t& d) { return visa_tcp_t::connect(host, port, d); }, sub_address,
+                     timeout_ms);
+}
+
+ViStatus visa_hislip_link_t::open_with(const connector_t& connect, const std::string& sub_address, uint32_t timeout_ms)
+{
     m_peerText.clear();
     const visa_deadline_t deadline(timeout_ms);  // for the whole of opening
-    m_sync = visa_tcp_t::connect(host, port, deadline);
+    m_sync = connect(deadline);
     if (m_sync < 0)
         return visa_tcp_t::failure_status(VI_ERROR_RSRC_NFOUND);
     ViStatus status = _send(m_sync, INITIALIZE, 0, PROTOCOL_1_0 << 16 | VENDOR,
@@ -170,7 +176,7 @@ ViStatus visa_hislip_link_t::open(const std::string& host, int port, const std::
     m_version = std::min<uint32_t>(PROTOCOL_1_0, h.parameter >> 16);
     const uint32_t session = h.parameter & 0xffffu;
     m_overlapped = (h.control & 1) != 0;
-    m_async = visa_tcp_t::connect(host, port, deadline);
+    m_async = connect(deadline);
     if (m_async < 0)
         return _phase_failed(visa_tcp_t::failure_status(VI_ERROR_RSRC_NFOUND), "the asynchronous channel's connect");
     status = _send(m_async, ASYNC_INITIALIZE, 0, session, nullptr, 0, deadline);

@@ -7,6 +7,7 @@
 // server announces sizes memory before it is checked.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ public:
 
     tarvex_visa::ViStatus open(const std::string& host, int port, const std::string& sub_address,
                                uint32_t timeout_ms);
+    // The same over channels the caller connects (a fuzz target's socket pairs): called for
+    // the synchronous channel, then the asynchronous one; a descriptor, or -1.
+    using connector_t = std::function<int(const visa_deadline_t&)>;
+    tarvex_visa::ViStatus open_with(const connector_t& connect, const std::string& sub_address, uint32_t timeout_ms);
     tarvex_visa::ViStatus write(const uint8_t* data, uint32_t count, uint32_t& written) override;
     tarvex_visa::ViStatus read(uint8_t* buffer, uint32_t count, uint32_t& got) override;
     uint64_t server_maximum() const { return m_serverMaximum; }

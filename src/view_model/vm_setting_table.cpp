@@ -22,8 +22,7 @@ QString text_of(const QVariant& v)
 }
 
 // Reads a stored value as the member's type.
-template <typename T>
-T from_variant(const QVariant& x)
+template <typename T> T from_variant(const QVariant& x)
 {
     if constexpr (std::is_same_v<T, QString>) {
         return text_of(x);
@@ -48,8 +47,7 @@ T from_variant(const QVariant& x)
     }
 }
 
-template <typename T>
-QVariant to_variant(const T& value)
+template <typename T> QVariant to_variant(const T& value)
 {
     if constexpr (std::is_same_v<T, uint64_t>)
         return QVariant(static_cast<qulonglong>(value));
@@ -59,8 +57,8 @@ QVariant to_variant(const T& value)
 
 // A row for a plain member and its setter.
 template <typename T, typename Arg>
-vm_setting_t plain(const char* group, const char* key, const char* label, vm_value_kind_t kind,
-                   T vm_main_t::*member, void (vm_main_t::*setter)(Arg))
+vm_setting_t plain(const char* group, const char* key, const char* label, vm_value_kind_t kind, T vm_main_t::*member,
+                   void (vm_main_t::*setter)(Arg))
 {
     vm_setting_t row{group, key, label, kind, {}, {}, {}};
     row.value = [member](const vm_main_t& m) { return to_variant(m.*member); };
@@ -137,12 +135,11 @@ std::vector<vm_setting_t> build_rows()
                                 "modulation");
     family.header_text = [](const vm& m) { return m.get_modulation_name(); };
     // The offset the waveform has: whole cycles over it.
-    vm_setting_t frequency_offset =
-        sigmf(header(with(ranged(IMP, "m_frequencyOffset", "Frequency Offset", K::REAL, &vm::m_frequencyOffset,
-                                 &vm::set_frequency_offset),
-                          "frequency_offset", true),
-                     "FrequencyOffset", 220, W::IMPAIRMENTS),
-              "frequency_offset_hz");
+    vm_setting_t frequency_offset = sigmf(header(with(ranged(IMP, "m_frequencyOffset", "Frequency Offset", K::REAL,
+                                                             &vm::m_frequencyOffset, &vm::set_frequency_offset),
+                                                      "frequency_offset", true),
+                                                 "FrequencyOffset", 220, W::IMPAIRMENTS),
+                                          "frequency_offset_hz");
     frequency_offset.effective = [](const vm& m) { return QVariant(m.applied_frequency_offset()); };
     return {
         sigmf(header(with(plain(DS, "m_selectedDataSourceType", "Data Source", K::DATA_SOURCE,
@@ -155,17 +152,19 @@ std::vector<vm_setting_t> build_rows()
                           "symbols"),
                      "SymbolLength", 20, W::ALWAYS),
               "symbol_length"),
-        sigmf(header(with(ranged(DS, "m_symbolRate", "Symbol Rate", K::UNSIGNED, &vm::m_symbolRate,
-                                 &vm::set_symbol_rate),
-                          "symbol_rate"),
-                     "SymbolRate", 30, W::ALWAYS),
-              "symbol_rate"),
+        sigmf(
+            header(with(ranged(DS, "m_symbolRate", "Symbol Rate", K::UNSIGNED, &vm::m_symbolRate, &vm::set_symbol_rate),
+                        "symbol_rate"),
+                   "SymbolRate", 30, W::ALWAYS),
+            "symbol_rate"),
         plain(DS, "m_customBits", "Bit Pattern", K::BITS, &vm::m_customBits, &vm::set_custom_bits),
         bits_per_symbol,
-        report(sigmf(header(with(plain(DS, "m_randomSeed", "Random Seed", K::SEED, &vm::m_randomSeed, &vm::set_random_seed),
-                          "seed", true),
-                     "RandomSeed", 260, W::IMPAIRMENTS),
-              "random_seed"), "random_seed", vm_report_in_t::IMPAIRMENTS),
+        report(sigmf(header(with(plain(DS, "m_randomSeed", "Random Seed", K::SEED, &vm::m_randomSeed,
+                                       &vm::set_random_seed),
+                                 "seed", true),
+                            "RandomSeed", 260, W::IMPAIRMENTS),
+                     "random_seed"),
+               "random_seed", vm_report_in_t::IMPAIRMENTS),
         family,
         plain(MOD, "m_selectedApskQamModulation", "Modulation", K::APSK_QAM, &vm::m_selectedApskQamModulation,
               &vm::set_apsk_qam_modulation),
@@ -173,11 +172,11 @@ std::vector<vm_setting_t> build_rows()
               "gray"),
         plain(MOD, "m_selectedMfskModulation", "Modulation", K::MFSK, &vm::m_selectedMfskModulation,
               &vm::set_mfsk_modulation),
-        sigmf(header(with(ranged(MOD, "m_fskDeviation", "FSK Dev", K::REAL, &vm::m_fskDeviation,
-                                 &vm::set_fsk_deviation),
-                          "fsk_deviation"),
-                     "FskDeviation", 50, W::MFSK, 6),
-              "fsk_deviation"),
+        sigmf(
+            header(with(ranged(MOD, "m_fskDeviation", "FSK Dev", K::REAL, &vm::m_fskDeviation, &vm::set_fsk_deviation),
+                        "fsk_deviation"),
+                   "FskDeviation", 50, W::MFSK, 6),
+            "fsk_deviation"),
         plain(MOD, "m_multitoneMode", "Multitone Mode", K::BOOL, &vm::m_multitoneMode, &vm::set_multitone_mode),
         ranged(MOD, "m_multitoneSampleRate", "Sample Rate", K::REAL, &vm::m_multitoneSampleRate,
                &vm::set_multitone_sample_rate),
@@ -212,10 +211,10 @@ std::vector<vm_setting_t> build_rows()
                           "filter"),
                      "FilterType", 60, W::ALWAYS),
               "filter"),
-        sigmf(header(with(ranged(FLT, "m_filterAlpha", "Filter Alpha", K::REAL, &vm::m_filterAlpha,
-                                 &vm::set_filter_alpha),
-                          "alpha"),
-                     "FilterAlpha", 70, W::ALWAYS, 6),
+        sigmf(header(
+                  with(ranged(FLT, "m_filterAlpha", "Filter Alpha", K::REAL, &vm::m_filterAlpha, &vm::set_filter_alpha),
+                       "alpha"),
+                  "FilterAlpha", 70, W::ALWAYS, 6),
               "filter_alpha"),
         sigmf(header(with(ranged(FLT, "m_filterLength", "Filter Length", K::UNSIGNED, &vm::m_filterLength,
                                  &vm::set_filter_length),
@@ -237,32 +236,39 @@ std::vector<vm_setting_t> build_rows()
                      "NoiseEnable", 150, W::IMPAIRMENTS),
               "noise"),
         report(sigmf(header(with(plain(IMP, "m_noiseReference", "Noise Reference", K::NOISE_REF, &vm::m_noiseReference,
-                                &vm::set_noise_reference),
-                          "noise_reference", true),
-                     "NoiseReference", 160, W::IMPAIRMENTS),
-              "noise_reference"), "noise_reference", vm_report_in_t::IMPAIRMENTS, "m_noiseEnable"),
-        report(sigmf(header(with(ranged(IMP, "m_noiseLevel", "Noise Level", K::REAL, &vm::m_noiseLevel, &vm::set_noise_level),
-                          "noise_level", true),
-                     "NoiseLevel", 170, W::IMPAIRMENTS),
-              "noise_level_db"), "noise_level_db", vm_report_in_t::IMPAIRMENTS, "m_noiseEnable"),
+                                       &vm::set_noise_reference),
+                                 "noise_reference", true),
+                            "NoiseReference", 160, W::IMPAIRMENTS),
+                     "noise_reference"),
+               "noise_reference", vm_report_in_t::IMPAIRMENTS, "m_noiseEnable"),
+        report(sigmf(header(with(ranged(IMP, "m_noiseLevel", "Noise Level", K::REAL, &vm::m_noiseLevel,
+                                        &vm::set_noise_level),
+                                 "noise_level", true),
+                            "NoiseLevel", 170, W::IMPAIRMENTS),
+                     "noise_level_db"),
+               "noise_level_db", vm_report_in_t::IMPAIRMENTS, "m_noiseEnable"),
         report(sigmf(header(with(ranged(IMP, "m_iqGainImbalance", "Gain Imbalance", K::REAL, &vm::m_iqGainImbalance,
-                                 &vm::set_iq_gain_imbalance),
-                          "gain_imbalance", true),
-                     "IQGainImbalance", 180, W::IMPAIRMENTS),
-              "iq_gain_imbalance_db"), "gain_imbalance_db", vm_report_in_t::IMPAIRMENTS),
+                                        &vm::set_iq_gain_imbalance),
+                                 "gain_imbalance", true),
+                            "IQGainImbalance", 180, W::IMPAIRMENTS),
+                     "iq_gain_imbalance_db"),
+               "gain_imbalance_db", vm_report_in_t::IMPAIRMENTS),
         report(sigmf(header(with(ranged(IMP, "m_iqQuadratureSkew", "Quadrature Skew", K::REAL, &vm::m_iqQuadratureSkew,
-                                 &vm::set_iq_quadrature_skew),
-                          "quadrature_skew", true),
-                     "IQQuadratureSkew", 190, W::IMPAIRMENTS),
-              "iq_quadrature_skew_deg"), "quadrature_skew_deg", vm_report_in_t::IMPAIRMENTS),
+                                        &vm::set_iq_quadrature_skew),
+                                 "quadrature_skew", true),
+                            "IQQuadratureSkew", 190, W::IMPAIRMENTS),
+                     "iq_quadrature_skew_deg"),
+               "quadrature_skew_deg", vm_report_in_t::IMPAIRMENTS),
         report(sigmf(header(with(ranged(IMP, "m_iOffset", "I Offset", K::REAL, &vm::m_iOffset, &vm::set_i_offset),
-                          "i_offset", true),
-                     "IOffset", 200, W::IMPAIRMENTS),
-              "i_offset_pct"), "i_offset_pct", vm_report_in_t::IMPAIRMENTS),
+                                 "i_offset", true),
+                            "IOffset", 200, W::IMPAIRMENTS),
+                     "i_offset_pct"),
+               "i_offset_pct", vm_report_in_t::IMPAIRMENTS),
         report(sigmf(header(with(ranged(IMP, "m_qOffset", "Q Offset", K::REAL, &vm::m_qOffset, &vm::set_q_offset),
-                          "q_offset", true),
-                     "QOffset", 210, W::IMPAIRMENTS),
-              "q_offset_pct"), "q_offset_pct", vm_report_in_t::IMPAIRMENTS),
+                                 "q_offset", true),
+                            "QOffset", 210, W::IMPAIRMENTS),
+                     "q_offset_pct"),
+               "q_offset_pct", vm_report_in_t::IMPAIRMENTS),
         frequency_offset,
         sigmf(header(with(plain(IMP, "m_phaseNoiseEnable", "Phase Noise", K::BOOL, &vm::m_phaseNoiseEnable,
                                 &vm::set_phase_noise_enable),
@@ -270,25 +276,26 @@ std::vector<vm_setting_t> build_rows()
                      "PhaseNoiseEnable", 230, W::IMPAIRMENTS),
               "phase_noise"),
         report(sigmf(header(with(plain(IMP, "m_phaseNoiseProfile", "Phase Noise Profile", K::PROFILE,
-                                &vm::m_phaseNoiseProfile, &vm::set_phase_noise_profile),
-                          "phase_noise_profile", true),
-                     "PhaseNoiseProfile", 240, W::IMPAIRMENTS),
-              "phase_noise_profile"), "phase_noise_profile", vm_report_in_t::IMPAIRMENTS, "m_phaseNoiseEnable"),
+                                       &vm::m_phaseNoiseProfile, &vm::set_phase_noise_profile),
+                                 "phase_noise_profile", true),
+                            "PhaseNoiseProfile", 240, W::IMPAIRMENTS),
+                     "phase_noise_profile"),
+               "phase_noise_profile", vm_report_in_t::IMPAIRMENTS, "m_phaseNoiseEnable"),
         sigmf(header(with(plain(CREST, "m_crestReductionEnable", "Crest", K::BOOL, &vm::m_crestReductionEnable,
                                 &vm::set_crest_reduction_enable),
                           "crest_reduction", true),
                      "CrestReduction", 270, W::CREST),
               "crest_reduction"),
         report(sigmf(header(with(ranged(CREST, "m_crestTarget", "Crest Target", K::CREST_TARGET, &vm::m_crestTarget,
-                                 &vm::set_crest_target),
-                          "crest_target", true),
-                     "CrestTarget", 280, W::CREST),
-              "crest_target_db"), "target_db", vm_report_in_t::CREST),
+                                        &vm::set_crest_target),
+                                 "crest_target", true),
+                            "CrestTarget", 280, W::CREST),
+                     "crest_target_db"),
+               "target_db", vm_report_in_t::CREST),
     };
 }
 
-template <class Rows, class Label>
-QString codes_of(const Rows& rows, Label label)
+template <class Rows, class Label> QString codes_of(const Rows& rows, Label label)
 {
     QStringList out;
     for (const auto& row : rows)
@@ -405,8 +412,8 @@ bool vm_setting_table_t::check(const vm_setting_t& row, const QString& text, QSt
     case K::NOISE_REF:
     case K::PHASE_PLAN: {
         const int v = t.toInt(&ok);
-        const auto& words =
-            row.kind == K::NOISE_REF ? vm_vocabulary_t::noise_references() : vm_vocabulary_t::phase_plans();
+        const auto& words = row.kind == K::NOISE_REF ? vm_vocabulary_t::noise_references()
+                                                     : vm_vocabulary_t::phase_plans();
         ok = ok && QString::number(v) == t && vm_vocabulary_t::find(words, v) != nullptr;
         break;
     }
@@ -431,11 +438,16 @@ bool vm_setting_table_t::check(const vm_setting_t& row, const QString& text, QSt
     }
     default: {
         const int v = t.toInt(&ok);
-        if (ok && row.kind == K::DATA_SOURCE) ok = plib_type_table_t::data_source(v) != nullptr;
-        if (ok && row.kind == K::FAMILY) ok = plib_type_table_t::modulator(v) != nullptr;
-        if (ok && row.kind == K::APSK_QAM) ok = plib_type_table_t::is_family_type(PLIB_MODULATOR_APSK_QAM, v);
-        if (ok && row.kind == K::MFSK) ok = plib_type_table_t::is_family_type(PLIB_MODULATOR_MFSK, v);
-        if (ok && row.kind == K::FILTER) ok = plib_type_table_t::filter(v) != nullptr;
+        if (ok && row.kind == K::DATA_SOURCE)
+            ok = plib_type_table_t::data_source(v) != nullptr;
+        if (ok && row.kind == K::FAMILY)
+            ok = plib_type_table_t::modulator(v) != nullptr;
+        if (ok && row.kind == K::APSK_QAM)
+            ok = plib_type_table_t::is_family_type(PLIB_MODULATOR_APSK_QAM, v);
+        if (ok && row.kind == K::MFSK)
+            ok = plib_type_table_t::is_family_type(PLIB_MODULATOR_MFSK, v);
+        if (ok && row.kind == K::FILTER)
+            ok = plib_type_table_t::filter(v) != nullptr;
     }
     }
     if (!ok)
@@ -495,8 +507,9 @@ bool vm_setting_table_t::readable(const vm_setting_t& row, const QString& v)
     int32_t code = 0;
     switch (row.kind) {
     case K::DATA_SOURCE: return plib_func_t::find_data_source_value(v.toStdString(), code);
-    case K::FAMILY: return plib_func_t::find_constellation_value(v.toStdString(), code) &&
-                           plib_func_t::get_modulator_type(code) >= 0;
+    case K::FAMILY:
+        return plib_func_t::find_constellation_value(v.toStdString(), code) &&
+            plib_func_t::get_modulator_type(code) >= 0;
     case K::FILTER: return plib_func_t::find_filter_value(v.toStdString(), code);
     case K::UNSIGNED: return is_digits(v);
     case K::SEED: {

@@ -15,21 +15,21 @@ class vm_main_t;
 // What a setting's text may hold (for --set, the state file and the header's checks).
 enum class vm_value_kind_t {
     TEXT,
-    BITS,          // only 0 and 1
-    BOOL,          // true, false, 1 or 0
-    UNSIGNED,      // a whole number from 0
-    SEED,          // a whole number of 64 bits at most
-    REAL,          // a finite number
+    BITS,  // only 0 and 1
+    BOOL,  // true, false, 1 or 0
+    UNSIGNED,  // a whole number from 0
+    SEED,  // a whole number of 64 bits at most
+    REAL,  // a finite number
     CREST_TARGET,  // a finite number from 0 to 20 (dB)
-    PROFILE,       // a phase-noise profile
-    MAP,           // a constellation map's text
-    DATA_SOURCE,   // a code of the type table's data sources
-    FAMILY,        // a modulator family
-    APSK_QAM,      // a constellation type of the APSK & QAM family
-    MFSK,          // a constellation type of the MFSK family
-    FILTER,        // a filter type
-    NOISE_REF,     // a noise reference (vm_vocabulary_t)
-    PHASE_PLAN,    // a multitone phase plan (vm_vocabulary_t)
+    PROFILE,  // a phase-noise profile
+    MAP,  // a constellation map's text
+    DATA_SOURCE,  // a code of the type table's data sources
+    FAMILY,  // a modulator family
+    APSK_QAM,  // a constellation type of the APSK & QAM family
+    MFSK,  // a constellation type of the MFSK family
+    FILTER,  // a filter type
+    NOISE_REF,  // a noise reference (vm_vocabulary_t)
+    PHASE_PLAN,  // a multitone phase plan (vm_vocabulary_t)
 };
 
 // When a setting's field is written into a waveform header.
@@ -40,7 +40,7 @@ enum class vm_report_in_t { NONE, IMPAIRMENTS, CREST };
 
 struct vm_setting_t {
     const char* group;  // state file group
-    const char* key;    // state file key (the view model's member name)
+    const char* key;  // state file key (the view model's member name)
     const char* label;  // what the panels call it ("Symbol Rate")
     vm_value_kind_t kind;
     std::function<QVariant(const vm_main_t&)> value;
@@ -48,7 +48,7 @@ struct vm_setting_t {
     // The bounds the setter clamps into (a ranged setting only).
     std::function<std::pair<QVariant, QVariant>(const vm_main_t&)> range;
     const char* alias = nullptr;  // the readable name of --set and the module
-    bool newer = false;           // missing from files of earlier versions without a word
+    bool newer = false;  // missing from files of earlier versions without a word
     // The value as the waveform has it, where it differs from the setting (the frequency
     // offset in whole cycles): what the header and the SigMF meta record.
     std::function<QVariant(const vm_main_t&)> effective = {};

@@ -8,10 +8,10 @@
 
 struct vm_word_t {
     int code;
-    const char* label;   // "Es/N0", "Newman Phase"
+    const char* label;  // "Es/N0", "Newman Phase"
     const char* header;  // "EsN0", "Newman"
     const char* report;  // "es_n0", "newman"
-    const char* help;    // for the refusal's list: "Es/N0", "Newman"
+    const char* help;  // for the refusal's list: "Es/N0", "Newman"
 };
 
 class vm_vocabulary_t {

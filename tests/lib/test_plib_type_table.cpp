@@ -39,7 +39,7 @@ TEST(plib_type_table, constellation_rows_agree_with_themselves_and_the_maps)
                       factor * static_cast<size_t>(r.points));
         }
     }
-    EXPECT_EQ(codes.size(), 31u);       // user types 0 to 30
+    EXPECT_EQ(codes.size(), 31u);  // user types 0 to 30
     EXPECT_EQ(library_types.size(), 30u);  // library types 0 to 29
     EXPECT_EQ(*library_types.rbegin(), 29);
 }
@@ -77,9 +77,9 @@ TEST(plib_type_table, selectors_list_what_the_panels_offer_in_order)
         return out;
     };
     EXPECT_EQ(names(PLIB_MODULATOR_APSK_QAM),
-              (std::vector<std::string>{"2ASK", "PR-ASK", "BPSK", "OQPSK", "QPSK", "8PSK", "DBPSK", "DQPSK",
-                                        "PI/4-DQPSK", "D8PSK", "PI/8-D8PSK", "16APSK", "32APSK", "8QAM", "16QAM",
-                                        "32QAM", "64QAM", "128QAM", "256QAM", "512QAM", "1024QAM"}));
+              (std::vector<std::string>{"2ASK",  "PR-ASK",     "BPSK",  "OQPSK",      "QPSK",   "8PSK",   "DBPSK",
+                                        "DQPSK", "PI/4-DQPSK", "D8PSK", "PI/8-D8PSK", "16APSK", "32APSK", "8QAM",
+                                        "16QAM", "32QAM",      "64QAM", "128QAM",     "256QAM", "512QAM", "1024QAM"}));
     EXPECT_EQ(names(PLIB_MODULATOR_MFSK), (std::vector<std::string>{"2FSK", "4FSK", "8FSK", "16FSK", "MSK"}));
     std::vector<std::string> filters;
     for (const auto* r : plib_type_table_t::filter_selector())

@@ -91,8 +91,9 @@ TEST(vm_setting_table, names_are_unique_and_every_kind_is_checked)
             const QString where = QString::number(int(row.report_in)) + row.report;
             EXPECT_FALSE(reports.contains(where)) << row.report;
             reports << where;
-            if (row.report_if != nullptr)
+            if (row.report_if != nullptr) {
                 EXPECT_EQ(vm_setting_table_t::find(row.report_if)->kind, vm_value_kind_t::BOOL) << row.key;
+            }
         }
         EXPECT_TRUE(row.value) << row.key;
         EXPECT_NE(QString(row.label), "") << row.key;
@@ -100,7 +101,8 @@ TEST(vm_setting_table, names_are_unique_and_every_kind_is_checked)
         QString error;
         if (row.kind != vm_value_kind_t::TEXT && row.kind != vm_value_kind_t::MAP) {
             EXPECT_FALSE(vm_setting_table_t::check(row, "x", error)) << row.key;
-            EXPECT_TRUE(error.startsWith(QString("%1=x is not a valid value for %1: ").arg(row.key))) << error.toStdString();
+            EXPECT_TRUE(error.startsWith(QString("%1=x is not a valid value for %1: ").arg(row.key)))
+                << error.toStdString();
         }
     }
     EXPECT_EQ(vm_state_file_t::key_names().size(), int(vm_setting_table_t::rows().size()));
@@ -119,7 +121,8 @@ TEST(vm_setting_table, every_setting_comes_back_by_every_road)
         QString error;
         ASSERT_TRUE(design.set(row.key, text, error)) << error.toStdString();
         const QVariant set = row.value(vm);
-        EXPECT_NE(set, row.value(vm_design_t().model())) << "the value chosen must differ from the preset's: " << set.toString().toStdString();
+        EXPECT_NE(set, row.value(vm_design_t().model()))
+            << "the value chosen must differ from the preset's: " << set.toString().toStdString();
 
         // The alias sets the same.
         if (row.alias != nullptr) {
@@ -154,7 +157,8 @@ TEST(vm_setting_table, every_setting_comes_back_by_every_road)
             ASSERT_TRUE(values.contains(row.report));
             EXPECT_EQ(values.value(row.report), vm_setting_table_t::sigmf_value(row, vm));
         }
-        if (row.sigmf != nullptr)
+        if (row.sigmf != nullptr) {
             EXPECT_TRUE(vm_setting_table_t::in_sigmf(row, vm));
+        }
     }
 }

@@ -28,15 +28,15 @@ lib_simd_t::isa_t chosen()
         if (std::strcmp(env, lib_simd_t::name(isa)) == 0) {
             if (lib_simd_t::supported(isa))
                 return isa;
-            lib_report_t::line("lib_simd_t", std::string("TARVEX_FFT_ISA=") + env +
-                                                             " is not supported by this processor; using " +
-                                                             lib_simd_t::name(best));
+            lib_report_t::line("lib_simd_t",
+                               std::string("TARVEX_FFT_ISA=") + env + " is not supported by this processor; using " +
+                                   lib_simd_t::name(best));
             return best;
         }
     // A typing error must not pass for a choice made.
-    lib_report_t::line("lib_simd_t", std::string("TARVEX_FFT_ISA=") + env +
-                                                     " is ignored (valid: scalar, sse2, avx2); using " +
-                                                     lib_simd_t::name(best));
+    lib_report_t::line("lib_simd_t",
+                       std::string("TARVEX_FFT_ISA=") + env + " is ignored (valid: scalar, sse2, avx2); using " +
+                           lib_simd_t::name(best));
     return best;
 }
 
@@ -71,4 +71,3 @@ lib_simd_t::isa_t lib_simd_t::active()
     static const isa_t isa = chosen();
     return isa;
 }
-

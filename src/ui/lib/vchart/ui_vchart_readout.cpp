@@ -7,7 +7,9 @@
 #include "ui_vchart_view_box.h"
 
 ui_vchart_readout_t::ui_vchart_readout_t(ui_vchart_view_box_t* view_box, formatter_t formatter)
-    : QWidget(view_box), m_viewBox(view_box), m_formatter(std::move(formatter))
+    : QWidget(view_box),
+      m_viewBox(view_box),
+      m_formatter(std::move(formatter))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -51,8 +53,7 @@ void ui_vchart_readout_t::paintEvent(QPaintEvent*)
     font.setPixelSize(12);
     p.setFont(font);
     const QFontMetrics fm(font);
-    const QRect box(width() - fm.horizontalAdvance(m_text) - 16, 6, fm.horizontalAdvance(m_text) + 10,
-                    fm.height() + 6);
+    const QRect box(width() - fm.horizontalAdvance(m_text) - 16, 6, fm.horizontalAdvance(m_text) + 10, fm.height() + 6);
     p.fillRect(box, QColor(0, 0, 0, 225));  // readable over any trace
     p.setPen(QColor("#ddd"));
     p.drawText(QPoint(box.left() + 5, box.top() + 3 + fm.ascent()), m_text);
