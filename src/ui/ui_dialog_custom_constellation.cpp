@@ -246,12 +246,12 @@ int ui_dialog_custom_constellation_t::_current_row() const
     return index.isValid() && index.row() < m_rows.size() ? index.row() : -1;
 }
 
-void ui_dialog_custom_constellation_t::_on_table_item_modified(uint32_t row, uint32_t column, QVariant data)
+void ui_dialog_custom_constellation_t::_on_table_item_modified(uint32_t row, uint32_t column, QVariant value)
 {
     if (row >= static_cast<uint32_t>(m_rows.size()))
         return;
     row_t& r = m_rows[static_cast<int>(row)];
-    const double v = data.toDouble();
+    const double v = value.toDouble();
     switch (column) {
     case ui_table_item_delegate_t::COLUMN_I: r = vm_constellation_file_t::make_row(v, r.q, r.symbol); break;
     case ui_table_item_delegate_t::COLUMN_Q: r = vm_constellation_file_t::make_row(r.i, v, r.symbol); break;
@@ -267,7 +267,7 @@ void ui_dialog_custom_constellation_t::_on_table_item_modified(uint32_t row, uin
         break;
     case ui_table_item_delegate_t::COLUMN_SYMBOL: {
         // Each symbol names one point: a number another row has is refused where it is typed.
-        const uint32_t symbol = data.toUInt();
+        const uint32_t symbol = value.toUInt();
         for (int other = 0; other < m_rows.size(); ++other)
             if (other != static_cast<int>(row) && m_rows[other].symbol == symbol) {
                 vm_main_t::instance()->host().show_message(

@@ -45,7 +45,7 @@ public:
     void normalize_rows();
 
 public slots:
-    void _on_table_item_modified(uint32_t row, uint32_t column, QVariant data);
+    void _on_table_item_modified(uint32_t row, uint32_t column, QVariant value);
     void _on_ok_clicked();
 
 private:

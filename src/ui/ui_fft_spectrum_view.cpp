@@ -92,8 +92,8 @@ void ui_fft_spectrum_view_t::_markers_changed()
 
 void ui_fft_spectrum_view_t::click_at(const QPoint& pixel)
 {
-    const QPointF data = m_plot->plot_item()->get_view_box()->mapper().to_data(pixel);
-    if (m_markers.place(data.x()))
+    const QPointF at = m_plot->plot_item()->get_view_box()->mapper().to_data(pixel);
+    if (m_markers.place(at.x()))
         _markers_changed();
 }
 

@@ -17,12 +17,12 @@ ui_spectrum_marker_overlay_t::ui_spectrum_marker_overlay_t(const ui_spectrum_mar
     setObjectName("SpectrumMarkerOverlay");
 }
 
-void ui_spectrum_marker_overlay_t::set_cursor(const QPointF& data, bool on)
+void ui_spectrum_marker_overlay_t::set_cursor(const QPointF& at, bool on)
 {
     if (!on) {
         m_cursorText.clear();
     } else {
-        m_cursorText = format_quantity(data.x(), "Hz") + ", " + QString::number(data.y(), 'f', 2) + " dB";
+        m_cursorText = format_quantity(at.x(), "Hz") + ", " + QString::number(at.y(), 'f', 2) + " dB";
     }
     update();
 }

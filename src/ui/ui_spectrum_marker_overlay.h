@@ -14,7 +14,7 @@ public:
     ui_spectrum_marker_overlay_t(const ui_spectrum_markers_t* markers, ui_vchart_view_box_t* view_box);
 
     // The value under the mouse (data units), or none.
-    void set_cursor(const QPointF& data, bool on);
+    void set_cursor(const QPointF& at, bool on);
     const QString& cursor_text() const { return m_cursorText; }
 
 protected:

@@ -262,9 +262,9 @@ void tour(ui_main_window_t* window)
     const QFontMetrics cells(constellation.table()->font());
     int cut_cells = 0;
     for (int r = 0; r < constellation.model()->rowCount(); ++r)
-        for (int c = 0; c < 5; ++c)
-            cut_cells += cells.horizontalAdvance(constellation.model()->index(r, c).data().toString()) + 8 >
-                         constellation.table()->columnWidth(c);
+        for (int col = 0; col < 5; ++col)
+            cut_cells += cells.horizontalAdvance(constellation.model()->index(r, col).data().toString()) + 8 >
+                         constellation.table()->columnWidth(col);
     check(cut_cells == 0, QString("constellation editor: %1 numbers cut in their cells").arg(cut_cells));
     picture_dark(&constellation, "tour-constellation-editor", "constellation editor");
     ui_dialog_custom_bit_pattern_editor_t bits(window);
