@@ -14,6 +14,7 @@
 #include "lib_fourier_transform.h"
 #include "lib_impairment_fit.h"
 #include "lib_memory.h"
+#include "lib_parallel.h"
 #include "lib_report.h"
 #include "plib_func.h"
 
@@ -116,21 +117,6 @@ void dp_main_t::_report_exception(int line, const char* what)
     QMessageLogger(__FILE__, line, Q_FUNC_INFO).debug().noquote() << pieces.join(' ');
 }
 
-namespace {
-
-// fn on another thread, or when its result is asked for if no thread can be had.
-template <class F>
-auto beside(F fn) -> std::future<decltype(fn())>
-{
-    try {
-        return std::async(std::launch::async, fn);
-    } catch (const std::system_error&) {
-        return std::async(std::launch::deferred, fn);
-    }
-}
-
-}  // namespace
-
 // What needs only the samples starts as soon as they exist and runs beside the spectrum's
 // transform: the figures of the samples, the design's EVM, the eye image and, for a
 // window, the charts' sample arrays.
@@ -138,16 +124,16 @@ dp_main_t::side_work_t dp_main_t::_start_sample_work(const lib_iq_data_arr_t& iq
                                                      const plib_modulation_config_t& config)
 {
     side_work_t side;
-    side.figures = beside([&iq] { return lib_signal_figures_t::of_samples(iq); });
+    side.figures = lib_parallel_t::beside([&iq] { return lib_signal_figures_t::of_samples(iq); });
     if (config.modulator_type != PLIB_MODULATOR_MULTITONE) {
         const lib_modulation_base_t& design = m_iqWaveform.current();
-        side.evm = beside([&design] { return lib_design_evm_t::of_design(design); });
+        side.evm = lib_parallel_t::beside([&design] { return lib_design_evm_t::of_design(design); });
         const uint32_t ratio = config.oversampling_ratio;
-        side.eye = beside([&iq, ratio] { return lib_eye_diagram_t::compute(iq, ratio); });
+        side.eye = lib_parallel_t::beside([&iq, ratio] { return lib_eye_diagram_t::compute(iq, ratio); });
     }
     // Each half takes its own arrays of m_spareDisplay; it is left alone until they finish.
     if (m_displayEnabled)
-        side.display = beside([&iq, this] { return dp_display_data_t::prepare_samples(iq, m_spareDisplay); });
+        side.display = lib_parallel_t::beside([&iq, this] { return dp_display_data_t::prepare_samples(iq, m_spareDisplay); });
     return side;
 }
 
@@ -156,11 +142,11 @@ dp_main_t::side_work_t dp_main_t::_start_sample_work(const lib_iq_data_arr_t& iq
 void dp_main_t::_start_spectrum_work(result_t& r, double sample_rate)
 {
     const lib_iq_data_arr_t* spectrum = r.spectrum;
-    r.side.occupied_bandwidth = beside([spectrum, sample_rate] {
+    r.side.occupied_bandwidth = lib_parallel_t::beside([spectrum, sample_rate] {
         return lib_signal_figures_t::occupied_bandwidth(*spectrum, sample_rate);
     });
     if (r.side.display.valid())
-        r.side.spectrum_display = beside([spectrum, sample_rate, this] {
+        r.side.spectrum_display = lib_parallel_t::beside([spectrum, sample_rate, this] {
             return dp_display_data_t::prepare_spectrum(*spectrum, sample_rate, m_lastDisplay, m_spareDisplay);
         });
 }

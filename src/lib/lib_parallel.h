@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <functional>
+#include <future>
+#include <system_error>
 
 class lib_parallel_t {
 public:
@@ -15,4 +17,14 @@ public:
     // (part 1), on two threads when `parallel`: the split is the same without a thread, so
     // results kept per part (sums, lists) do not depend on it either.
     static void in_halves(size_t count, bool parallel, const std::function<void(size_t, size_t, size_t)>& fn);
+    // fn on a thread of its own, or (when no thread can be had) when its result is asked for.
+    template <class F>
+    static auto beside(F fn) -> std::future<decltype(fn())>
+    {
+        try {
+            return std::async(std::launch::async, fn);
+        } catch (const std::system_error&) {
+            return std::async(std::launch::deferred, fn);
+        }
+    }
 };

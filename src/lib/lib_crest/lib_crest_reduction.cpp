@@ -169,12 +169,7 @@ lib_crest_result_t lib_crest_reduction_t::apply(lib_iq_data_arr_t& x, const lib_
         return r;
     // The unclipped CCDF (a logarithm a sample) beside the transform.
     const auto unclipped_ccdf = [&x, mean] { return lib_signal_figures_t::ccdf_curve(x, mean); };
-    std::future<std::vector<double>> ccdf;
-    try {
-        ccdf = std::async(std::launch::async, unclipped_ccdf);
-    } catch (const std::system_error&) {
-        ccdf = std::async(std::launch::deferred, unclipped_ccdf);  // no thread to be had
-    }
+    std::future<std::vector<double>> ccdf = lib_parallel_t::beside(unclipped_ccdf);
     lib_iq_data_arr_t own;
     lib_iq_data_arr_t& lines = work != nullptr ? *work : own;
     lib_memory_t::reserve(lines, n);

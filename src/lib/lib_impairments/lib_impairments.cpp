@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "lib_common.h"
-#include "lib_crest_reduction.h"
 #include "lib_fft_roots.h"
 #include "lib_parallel.h"
 #include "lib_phase_noise.h"
@@ -95,23 +94,32 @@ double lib_impairments_t::rounded_frequency_offset(double hz, double fs, size_t 
 lib_impairments_result_t lib_impairments_t::apply(lib_iq_data_arr_t& x, const lib_impairments_config_t& c,
                                                   lib_iq_data_arr_t* work)
 {
+    double power = 0.0;
+    lib_impairments_result_t r = transmitter(x, c, power);
+    channel(x, c, power, r, work);
+    return r;
+}
+
+lib_impairments_result_t lib_impairments_t::transmitter(lib_iq_data_arr_t& x, const lib_impairments_config_t& c,
+                                                        double& power)
+{
     lib_impairments_result_t r;
     r.carrier_leakage_dbc = -std::numeric_limits<double>::infinity();
-    const bool impair = active(c);
-    if ((!impair && !c.crest.enable) || x.empty())
+    if (!active(c) || x.empty())
         return r;
-    const double power = mean_power(x);
-    if (impair) {
-        r.applied = true;
-        _transmitter(x, c, power, r);
-    }
-    if (c.crest.enable)
-        r.crest = lib_crest_reduction_t::apply(x, c.crest, c.sample_rate, work);
-    if (impair) {
-        lib_iq_data_arr_t own;
-        _channel(x, c, power, work != nullptr ? *work : own, r);
-    }
+    power = mean_power(x);
+    r.applied = true;
+    _transmitter(x, c, power, r);
     return r;
+}
+
+void lib_impairments_t::channel(lib_iq_data_arr_t& x, const lib_impairments_config_t& c, double power,
+                                lib_impairments_result_t& r, lib_iq_data_arr_t* work)
+{
+    if (!active(c) || x.empty())
+        return;
+    lib_iq_data_arr_t own;
+    _channel(x, c, power, work != nullptr ? *work : own, r);
 }
 
 void lib_impairments_t::_transmitter(lib_iq_data_arr_t& x, const lib_impairments_config_t& c, double power,

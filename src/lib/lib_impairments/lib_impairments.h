@@ -21,12 +21,17 @@
 class lib_impairments_t {
 public:
     // Applies the enabled impairments to x in place; nothing at all when the stage is off.
-    // A crest-factor reduction that is on runs between the transmitter's impairments
-    // (imbalance, offsets) and the channel's (phase noise, frequency offset, noise).
     // `work`, when given, is lent for the phase noise (its contents are overwritten): an
     // array whose pages exist already, such as the spectrum's, saves touching fresh ones.
     static lib_impairments_result_t apply(lib_iq_data_arr_t& x, const lib_impairments_config_t& c,
                                           lib_iq_data_arr_t* work = nullptr);
+    // The stage's two halves, for a chain that runs a stage between them (the crest
+    // reduction): the transmitter's impairments (imbalance, offsets), which measure the
+    // power both halves refer to, and the channel's (phase noise, frequency offset, noise).
+    static lib_impairments_result_t transmitter(lib_iq_data_arr_t& x, const lib_impairments_config_t& c,
+                                                double& power);
+    static void channel(lib_iq_data_arr_t& x, const lib_impairments_config_t& c, double power,
+                        lib_impairments_result_t& r, lib_iq_data_arr_t* work = nullptr);
 
     // Whether any impairment would change the samples (the crest reduction aside).
     static bool active(const lib_impairments_config_t& c);

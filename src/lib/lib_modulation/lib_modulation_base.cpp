@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "lib_common.h"
+#include "lib_crest_reduction.h"
 #include "lib_impairments.h"
 #include "lib_report.h"
 #include "plib_types.h"
@@ -176,7 +177,12 @@ lib_impairments_result_t lib_modulation_base_t::apply_impairments(const lib_impa
     const bool changes = lib_impairments_t::active(design) || design.crest.enable;
     if (!changes || m_iqData.empty())
         return lib_impairments_t::apply(m_iqData, lib_impairments_config_t());
-    const lib_impairments_result_t r = lib_impairments_t::apply(m_iqData, design, work);
+    // The crest reduction runs between the transmitter's impairments and the channel's.
+    double power = 0.0;
+    lib_impairments_result_t r = lib_impairments_t::transmitter(m_iqData, design, power);
+    if (design.crest.enable)
+        r.crest = lib_crest_reduction_t::apply(m_iqData, design.crest, design.sample_rate, work);
+    lib_impairments_t::channel(m_iqData, design, power, r, work);
     if (r.applied || r.crest.applied)
         _scale_iq_data();
     return r;
