@@ -12,7 +12,7 @@ PACKAGES=(
   libtirpc-dev rpcsvc-proto libavahi-client-dev
   util-linux iproute2
   fonts-dejavu-core
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xauth
   desktop-file-utils appstream dpkg-dev
   pybind11-dev python3-dev python3-numpy python3-pytest

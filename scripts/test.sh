@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Tarvex and runs every test with ctest.
-# Under CI (CI set) warnings are errors, before the suite the whole suite also runs under
+# Under CI (CI set) the lines the last commit changed are checked against .clang-format,
+# warnings are errors, before the suite the whole suite also runs under
 # the sanitizers and every fuzz target runs for 30 s, and after it the suite runs again
 # with the FFT forced onto its SSE2 path. Extra arguments go to ctest
 # (-L slow, -LE slow, ...).
@@ -10,6 +11,7 @@ BUILD="${TARVEX_BUILD_DIR:-$ROOT/build}"
 
 bash "$ROOT/scripts/deps.sh"
 if [ -n "${CI:-}" ]; then
+  bash "$ROOT/scripts/check_format.sh"
   bash "$ROOT/scripts/build.sh" -DTARVEX_WERROR=ON
   bash "$ROOT/scripts/sanitize.sh"
   bash "$ROOT/scripts/fuzz.sh" 30
