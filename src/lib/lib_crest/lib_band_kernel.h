@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "lib_fft_butterflies.h"
+#include "lib_simd.h"
 #include "lib_types.h"
 
 class lib_band_kernel_t {

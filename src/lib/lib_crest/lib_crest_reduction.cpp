@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "lib_band_kernel.h"
-#include "lib_fft_any_length.h"
+#include "lib_fft.h"
 #include "lib_memory.h"
 #include "lib_parallel.h"
 #include "lib_signal_figures.h"
@@ -145,14 +145,14 @@ void lib_crest_reduction_t::_add_band_pulses(lib_iq_data_arr_t& x, lib_iq_data_a
     const size_t n = x.size();
     // The change is zero but at the peaks, its pulses zero but in the band: neither needs
     // an array of the waveform's size.
-    lib_fft_any_length_t::forward_sparse(s.at.data(), s.change.data(), s.at.size(), n, 1.0, lines.data());
+    lib_fft_t::forward_sparse(s.at.data(), s.change.data(), s.at.size(), n, 1.0, lines.data());
     // The inverse as the conjugate of the forward transform of the conjugate.
     for (size_t i = 0; i < s.band_at.size(); ++i)
         s.band[i] = std::conj(lines[s.band_at[i]]);
     // In band, an impulse keeps kept / n of its height: the pulse is scaled back to the
     // whole change at its centre.
-    lib_fft_any_length_t::forward_sparse(s.band_at.data(), s.band.data(), s.band_at.size(), n,
-                                         1.0 / static_cast<double>(s.band_at.size()), lines.data());
+    lib_fft_t::forward_sparse(s.band_at.data(), s.band.data(), s.band_at.size(), n,
+                              1.0 / static_cast<double>(s.band_at.size()), lines.data());
     for (size_t j = 0; j < n; ++j)
         x[j] += std::conj(lines[j]);
 }
@@ -174,7 +174,7 @@ lib_crest_result_t lib_crest_reduction_t::apply(lib_iq_data_arr_t& x, const lib_
     lib_iq_data_arr_t& lines = work != nullptr ? *work : own;
     lib_memory_t::reserve(lines, n);
     lines.resize(n);
-    lib_fft_any_length_t::forward(x.data(), n, 1.0, lines.data());
+    lib_fft_t::forward(x.data(), n, 1.0, lines.data());
     const double line_hz = sample_rate / static_cast<double>(n);
     const size_t half_band = c.band_hz > 0 ? static_cast<size_t>(std::floor(c.band_hz / 2.0 / line_hz + 1e-9))
                                            : band_holding(lines, BAND_SHARE);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <deque>
 
-#include "lib_fft_any_length.h"
+#include "lib_fft.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ void lib_phase_descent_t::_transform(const std::vector<double>& phases)
 {
     for (size_t i = 0; i < m_bins.size(); ++i)
         m_lines[m_bins[i]] = lib_cplx_t(std::cos(phases[i]), -std::sin(phases[i]));
-    lib_fft_any_length_t::forward(m_lines.data(), m_n, 1.0, m_samples.data());
+    lib_fft_t::forward(m_lines.data(), m_n, 1.0, m_samples.data());
     double peak = 0.0, sum = 0.0;
     for (const auto& u : m_samples) {
         const double p = std::norm(u);
@@ -71,7 +71,7 @@ double lib_phase_descent_t::_weigh(const std::vector<double>& phases, std::vecto
         f += qp;
         u *= q > 0 ? qp / q : 0.0;
     }
-    lib_fft_any_length_t::forward(m_samples.data(), m_n, 1.0, m_back.data());
+    lib_fft_t::forward(m_samples.data(), m_n, 1.0, m_back.data());
     gradient.resize(m_bins.size());
     const double factor = 2.0 * m_power / m_scale;
     for (size_t i = 0; i < m_bins.size(); ++i) {

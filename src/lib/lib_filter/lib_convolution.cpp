@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "lib_common.h"
-#include "lib_fft_kernel.h"
+#include "lib_fft.h"
 #include "lib_fourier_transform.h"
 #include "lib_memory.h"
 #include "lib_parallel.h"
@@ -66,12 +66,12 @@ void lib_convolution_t::_overlap_add(const reader_t& read, size_t x_len, const l
             // The gather pads with +0 past the samples read. The block's second half is
             // padding and a zero-stuffed input adds more +0 values: the transform leaves
             // out the butterflies that only see zeros.
-            lib_fft_kernel_t::gather_bit_reversed(seg.data(), from_x, seg_spectrum.data(), f, nullptr);
-            lib_fft_kernel_t::run_zero_tail(seg_spectrum.data(), f, false);
+            lib_fft_t::gather_bit_reversed(seg.data(), from_x, seg_spectrum.data(), f);
+            lib_fft_t::power_of_two_zero_tail(seg_spectrum.data(), f, false);
             for (size_t k = 0; k < f; ++k)
                 seg_spectrum[k] = spectrum_h[k] * seg_spectrum[k];
-            lib_fft_kernel_t::gather_bit_reversed(seg_spectrum.data(), f, y.data(), f, nullptr);
-            lib_fft_kernel_t::run(y.data(), f, true);
+            lib_fft_t::gather_bit_reversed(seg_spectrum.data(), f, y.data(), f);
+            lib_fft_t::power_of_two(y.data(), f, true);
             if (block >= first) {
                 // Positions j + i inside [out_begin, out_end).
                 const size_t lo = std::min(nb, out_begin > j ? out_begin - j : 0);

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "lib_design_evm.h"
-#include "lib_fft_any_length.h"
+#include "lib_fft.h"
 #include "lib_modulation_base.h"
 
 namespace {
@@ -65,7 +65,7 @@ lib_impairment_fit_t lib_impairment_fit_t::fit(const lib_iq_data_arr_t& y, const
     lib_iq_data_arr_t z(n), lines(n);
     for (size_t k = 0; k < n; ++k)
         z[k] = y[k] * std::conj(ref[k]);
-    lib_fft_any_length_t::forward(z.data(), n, 1.0, lines.data());
+    lib_fft_t::forward(z.data(), n, 1.0, lines.data());
     size_t peak = 0;
     for (size_t k = 1; k < n; ++k)
         if (std::norm(lines[k]) > std::norm(lines[peak]))

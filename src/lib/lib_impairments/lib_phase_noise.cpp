@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "lib_fft_any_length.h"
+#include "lib_fft.h"
 #include "lib_fft_roots.h"
 #include "lib_memory.h"
 #include "lib_parallel.h"
@@ -189,7 +189,7 @@ void lib_phase_noise_t::_odd_phase(const lib_cplx_t* t, size_t n, double* phase)
         lines[k] = std::conj(t[k]);
         lines[n - k] = t[k];
     }
-    lib_fft_any_length_t::forward(lines.data(), n, 1.0 / static_cast<double>(n), out.data());
+    lib_fft_t::forward(lines.data(), n, 1.0 / static_cast<double>(n), out.data());
     for (size_t j = 0; j < n; ++j)
         phase[j] = out[j].real();
 }
@@ -220,7 +220,7 @@ void lib_phase_noise_t::_even_phase(lib_cplx_t* t, size_t n, double* phase)
     // The transform writes the phase array read as m complex values (an array of
     // std::complex<double> is one of pairs of doubles): theta[2j] is the real part of its
     // conjugate, theta[2j+1] the imaginary part.
-    lib_fft_any_length_t::forward(t, m, 1.0 / static_cast<double>(m), reinterpret_cast<lib_cplx_t*>(phase));
+    lib_fft_t::forward(t, m, 1.0 / static_cast<double>(m), reinterpret_cast<lib_cplx_t*>(phase));
     lib_parallel_t::in_two(m, m >= 4 * BLOCK, [phase](size_t j0, size_t j1) {
         for (size_t j = j0; j < j1; ++j)
             phase[2 * j + 1] = -phase[2 * j + 1];
