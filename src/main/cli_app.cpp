@@ -24,6 +24,7 @@
 #include "vm_design.h"
 #include "vm_instruments.h"
 #include "vm_main.h"
+#include "vm_output_format.h"
 #include "vm_output_set.h"
 #include "vm_state_file.h"
 
@@ -154,7 +155,8 @@ int cli_app_t::_parse(const std::vector<QByteArray>& raw, options_t& options, QS
     }
     const QString output = QFile::decodeName(options.output);
     if (!options.output.isEmpty() && vm_design_t::suffix_of(output) != "sigmf" && !vm_main_t::is_waveform_suffix(output)) {
-        error = "--output must end in .ARB, .wav, .bin or .sigmf-data";
+        error = "--output must end in " +
+            vm_output_formats_t::endings({vm_output_kind_t::WAVEFORM, vm_output_kind_t::SIGMF});
         return BAD_USAGE;
     }
     if (!options.spectrum.isEmpty() && !options.spectrum.toLower().endsWith(".csv")) {

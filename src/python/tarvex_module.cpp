@@ -305,8 +305,8 @@ PYBIND11_MODULE(tarvex, m)
             [](const py_result_t& r, const py::object& path) {
                 const std::string p = path_of(path);
                 if (!vm_design_t::is_output_path(QString::fromStdString(path_text(p))))
-                    throw py::value_error(path_text(p) +
-                                          ": the name must end in .ARB, .wav, .bin, .sigmf-data, .csv or .json");
+                    throw py::value_error(path_text(p) + ": the name must end in " +
+                                          vm_design_t::written_endings().toStdString());
                 std::string error;
                 bool ok = false;
                 {

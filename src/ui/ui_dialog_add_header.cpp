@@ -16,6 +16,7 @@
 #include "vm_header_copy.h"
 #include "vm_host.h"
 #include "vm_main.h"
+#include "vm_output_format.h"
 
 ui_dialog_add_header_t::ui_dialog_add_header_t(QWidget* parent)
     : ui_dialog_base_t("Add Header", parent),
@@ -76,9 +77,9 @@ void ui_dialog_add_header_t::_select_source()
 
 void ui_dialog_add_header_t::_select_output()
 {
-    const QString path = vm_file_util_t::get_save_file_name(
-        vm_main_t::instance()->host(), "Save Waveform Data File", QString(),
-        "Waveform Files (*.ARB);;Waveform Files (*.wav);;Waveform Files (*.bin)");
+    const QString path = vm_file_util_t::get_save_file_name(vm_main_t::instance()->host(), "Save Waveform Data File",
+                                                            QString(),
+                                                            vm_output_formats_t::filters({vm_output_kind_t::WAVEFORM}));
     if (!path.isEmpty())
         m_output->setText(path);
     _update_ok();

@@ -19,6 +19,7 @@
 #include "vm_file_util.h"
 #include "vm_host.h"
 #include "vm_main.h"
+#include "vm_output_format.h"
 
 namespace {
 constexpr int ANY_HEIGHT = 16777215;
@@ -160,7 +161,7 @@ void ui_dialog_download_waveform_data_t::_download()
     } else {
         const QString path = vm_file_util_t::get_open_file_name(
             vm->host(), "Select Waveform Data File", QString(),
-            "Waveform Files (*.ARB);;Waveform Files (*.wav);;Waveform Files (*.bin);;Raw IQ Data (*.txt)");
+            vm_output_formats_t::filters({vm_output_kind_t::WAVEFORM, vm_output_kind_t::RAW_TXT}));
         if (path.isEmpty())
             return;
         QString reason;

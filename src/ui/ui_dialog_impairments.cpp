@@ -15,6 +15,7 @@
 #include "ui_line_edit.h"
 #include "ui_panel_util.h"
 #include "vm_main.h"
+#include "vm_vocabulary.h"
 
 QString ui_dialog_impairments_t::jitter_text(const lib_impairments_result_t& r, bool phase_noise)
 {
@@ -49,9 +50,8 @@ ui_dialog_impairments_t::ui_dialog_impairments_t(QWidget* parent)
     m_refusal->setStyleSheet("color: #f55;");
     m_refusal->setWordWrap(true);
     m_refusal->hide();
-    m_noiseReference->addItem("SNR", 0);
-    m_noiseReference->addItem("Es/N0", 1);
-    m_noiseReference->addItem("Eb/N0", 2);
+    for (const vm_word_t& reference : vm_vocabulary_t::noise_references())
+        m_noiseReference->addItem(reference.label, reference.code);
     m_profile->setToolTip("Up to four offset:level points in Hz and dBc/Hz, such as "
                           "1000:-80;10000:-90;100000:-110;1000000:-130");
     m_seed->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d{1,20}"), m_seed));

@@ -25,6 +25,7 @@
 #include "ui_radio_button.h"
 #include "ui_separator_line.h"
 #include "vm_main.h"
+#include "vm_vocabulary.h"
 
 namespace {
 
@@ -110,7 +111,8 @@ QWidget* ui_modulation_box_t::_build_options()
     auto* fsk = new QWidget;
     ui_panel_util_t::form(fsk)->addRow("FSK Dev:", m_fskDeviation);
     auto* multitone = new QWidget;
-    m_phasePlan->addItems({"Random Phase", "Zero Phase", "Newman Phase", "Low Crest Phase"});
+    for (const vm_word_t& plan : vm_vocabulary_t::phase_plans())
+        m_phasePlan->addItem(plan.label, plan.code);
     m_phasePlan->setToolTip("Phases of the tones: random, all zero, Newman's quadratic, or a plan that "
                             "lowers the crest factor");
     // Beside Single Side, so that the multitone page is no taller than the others.

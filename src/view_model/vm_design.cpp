@@ -17,6 +17,7 @@
 #include "plib_func.h"
 #include "plib_type_table.h"
 #include "vm_file_util.h"
+#include "vm_output_format.h"
 #include "vm_output_set.h"
 #include "vm_waveform_file.h"
 #include "vm_report.h"
@@ -229,7 +230,7 @@ bool vm_design_t::compute(QString& error)
 
 QString vm_design_t::suffix_of(const QString& path)
 {
-    return path.endsWith(".sigmf-data", Qt::CaseInsensitive) ? "sigmf" : QFileInfo(path).suffix().toLower();
+    return vm_output_formats_t::is(path, vm_output_kind_t::SIGMF) ? "sigmf" : QFileInfo(path).suffix().toLower();
 }
 
 QString vm_design_t::sigmf_meta_path(const QString& data_path)
@@ -245,8 +246,13 @@ QByteArray vm_design_t::sigmf_meta_path(const QByteArray& data_path)
 
 bool vm_design_t::is_output_path(const QString& path)
 {
-    const QString suffix = suffix_of(path);
-    return suffix == "sigmf" || suffix == "csv" || suffix == "json" || vm_main_t::is_waveform_suffix(path);
+    return vm_output_formats_t::of_path(path) != nullptr && !vm_output_formats_t::is(path, vm_output_kind_t::RAW_TXT);
+}
+
+QString vm_design_t::written_endings()
+{
+    using K = vm_output_kind_t;
+    return vm_output_formats_t::endings({K::WAVEFORM, K::SIGMF, K::SPECTRUM_CSV, K::REPORT_JSON});
 }
 
 QString vm_design_t::silent_text()
@@ -276,18 +282,18 @@ bool vm_design_t::write_native(const QByteArray& path, QString& error) const
 bool vm_design_t::stage(vm_output_set_t& outputs, const QByteArray& path, QString& error) const
 {
     const QString text = vm_output_set_t::display(path);
-    const QString suffix = suffix_of(text);
     const QString name = vm_waveform_file_t::header_file_name(path.mid(path.lastIndexOf('/') + 1));
-    if (suffix == "sigmf")
+    const vm_output_format_t* format = vm_output_formats_t::of_path(text);
+    switch (format != nullptr ? format->kind : vm_output_kind_t::RAW_TXT) {
+    case vm_output_kind_t::SIGMF:
         return outputs.stage(path, sigmf_data_bytes(), error) &&
                outputs.stage(sigmf_meta_path(path), sigmf_meta_bytes(name), error);
-    if (suffix == "csv")
-        return outputs.stage(path, spectrum_bytes(), error);
-    if (suffix == "json")
-        return outputs.stage(path, report_bytes(), error);
-    if (vm_main_t::is_waveform_suffix(text))
-        return outputs.stage(path, waveform_bytes(name), error);
-    error = "cannot write " + text + ": the name must end in .ARB, .wav, .bin, .sigmf-data, .csv or .json";
+    case vm_output_kind_t::SPECTRUM_CSV: return outputs.stage(path, spectrum_bytes(), error);
+    case vm_output_kind_t::REPORT_JSON: return outputs.stage(path, report_bytes(), error);
+    case vm_output_kind_t::WAVEFORM: return outputs.stage(path, waveform_bytes(name), error);
+    case vm_output_kind_t::RAW_TXT: break;  // read, never written
+    }
+    error = "cannot write " + text + ": the name must end in " + written_endings();
     return false;
 }
 

@@ -71,6 +71,8 @@ public:
     // False (with the message every caller gives) when the waveform is silent or not finite.
     bool check_signal(QString& error) const;
     static QString silent_text();
+    // ".ARB, .wav, .bin, .sigmf-data, .csv or .json": what write() takes.
+    static QString written_endings();
     static bool is_output_path(const QString& path);
     static QString suffix_of(const QString& path);
     static QString sigmf_meta_path(const QString& data_path);

@@ -12,12 +12,15 @@
 #include "plib_func.h"
 #include "vm_file_util.h"
 #include "vm_main.h"
+#include "vm_output_format.h"
 #include "vm_state_file.h"
 #include "vm_waveform_file.h"
 
 namespace {
-const char* const STATE_FILTER =
-    "App State Files (*.ini);;Waveform Files (*.ARB);;Waveform Files (*.wav);;Waveform Files (*.bin)";
+QString state_filter()
+{
+    return "App State Files (*.ini);;" + vm_output_formats_t::filters({vm_output_kind_t::WAVEFORM});
+}
 }
 
 QString vm_main_t::get_modulation_name() const
@@ -57,25 +60,22 @@ QByteArray vm_main_t::build_spectrum_csv() const
 void vm_main_t::export_spectrum_csv()
 {
     make_current();
-    const QString path = vm_file_util_t::get_save_file_name(*m_host, "Export Spectrum", QString(), "CSV Files (*.csv)",
-                                                            vm_file_util_t::file_name_for(get_modulation_name()) + ".csv");
+    const QString path = vm_file_util_t::get_save_file_name(
+        *m_host, "Export Spectrum", QString(), vm_output_formats_t::filters({vm_output_kind_t::SPECTRUM_CSV}),
+        vm_file_util_t::file_name_for(get_modulation_name()) + ".csv");
     if (!path.isEmpty())
         vm_file_util_t::write_file(*m_host, path, build_spectrum_csv());
 }
 
 bool vm_main_t::is_waveform_suffix(const QString& path)
 {
-    const QString suffix = QFileInfo(path).suffix();
-    for (const char* s : {"ARB", "wav", "bin"})
-        if (suffix.compare(s, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return vm_output_formats_t::is(path, vm_output_kind_t::WAVEFORM);
 }
 
 void vm_main_t::export_waveform_data()
 {
     const QString path = vm_file_util_t::get_save_file_name(
-        *m_host, "Export Waveform Data", QString(), "Waveform Files (*.ARB);;Waveform Files (*.wav);;Waveform Files (*.bin)",
+        *m_host, "Export Waveform Data", QString(), vm_output_formats_t::filters({vm_output_kind_t::WAVEFORM}),
         vm_file_util_t::file_name_for(get_modulation_name()) + ".ARB");
     if (!path.isEmpty())
         export_waveform_data_to(path);
@@ -179,7 +179,7 @@ void vm_main_t::save_app_state()
     // The file last saved or recalled, else a name for the design.
     const QString proposed = m_currentFile.isEmpty() ? vm_file_util_t::file_name_for(get_modulation_name()) + ".ini"
                                                      : QFileInfo(m_currentFile).fileName();
-    const QString path = vm_file_util_t::get_save_file_name(*m_host, "Save", QString(), STATE_FILTER, proposed);
+    const QString path = vm_file_util_t::get_save_file_name(*m_host, "Save", QString(), state_filter(), proposed);
     if (!path.isEmpty())
         save_app_state_to(path);
 }
@@ -198,8 +198,8 @@ bool vm_main_t::save_app_state_to(const QString& path)
 void vm_main_t::recall_app_state()
 {
     // Any file too: a state saved without a suffix must still be found.
-    const QString path =
-        vm_file_util_t::get_open_file_name(*m_host, "Recall", QString(), QString(STATE_FILTER) + ";;All Files (*)");
+    const QString path = vm_file_util_t::get_open_file_name(*m_host, "Recall", QString(),
+                                                            QString(state_filter()) + ";;All Files (*)");
     if (!path.isEmpty() && QFileInfo(path).isFile())
         recall_app_state_from(path);
 }

@@ -6,6 +6,7 @@
 #include "lib_impairments.h"
 #include "lib_phase_noise.h"
 #include "vm_main.h"
+#include "vm_vocabulary.h"
 #include "lib_random.h"
 #include <algorithm>
 
@@ -29,7 +30,7 @@ void vm_main_t::set_noise_enable(bool enable)
 
 void vm_main_t::set_noise_reference(int reference)
 {
-    if (reference < lib_impairments_config_t::SNR || reference > lib_impairments_config_t::EB_N0)
+    if (vm_vocabulary_t::find(vm_vocabulary_t::noise_references(), reference) == nullptr)
         return _refuse();
     _store_plain(m_noiseReference, reference);
 }
@@ -89,7 +90,7 @@ void vm_main_t::set_phase_noise_profile(const QString& profile)
 
 void vm_main_t::set_multitone_phase(int plan)
 {
-    if (plan < 0 || plan > 3)
+    if (vm_vocabulary_t::find(vm_vocabulary_t::phase_plans(), plan) == nullptr)
         return _refuse();
     _store_plain(m_multitonePhase, plan);
 }
