@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 
+#include "lib_export.h"
 #include "lib_signal_figures.h"
 #include "plib.h"
 #include "vm_file_util.h"
@@ -119,17 +120,9 @@ QString vm_waveform_file_t::build_header(const vm_main_t& vm, const QString& fil
 
 int16_t vm_waveform_file_t::encode_component(double x)
 {
-    if (std::isnan(x))
-        x = 0.0;
-    const double v = x * 32768.0;
-    if (v >= 32768.0)
-        return 32767;
-    if (v <= -32768.0)
-        return -32768;
-    // Saturate the coded integer itself: just above -1.0 the rounding gives -32768, and one
-    // less would wrap to +32767, a full-scale spike of the wrong sign.
-    const long coded = static_cast<long>(qRound(v)) - 1;
-    return static_cast<int16_t>(std::max(-32768L, std::min(32767L, coded)));
+    // The saturation is the coded integer's: just above -1.0 the rounding gives -32768, and
+    // one less would wrap to +32767, a full-scale spike of the wrong sign.
+    return lib_export_t::native_code(x);
 }
 
 QByteArray vm_waveform_file_t::encode_samples(const lib_iq_data_arr_t& samples)

@@ -54,8 +54,20 @@ TEST(waveform_file, sample_coding)
 {
     struct row { double x; int n; };
     const row rows[] = {
-        {0.0, -1}, {0.5, 16383}, {0.89996337890625, 29489}, {-0.89996337890625, -29491},
-        {1.0, 32767}, {1.5, 32767}, {-1.0, -32768}, {-2.0, -32768}, {1.0 / 65536, 0}, {NAN, -1},
+        {0.0, -1},
+        {0.5, 16383},
+        {0.89996337890625, 29489},
+        {-0.89996337890625, -29491},
+        {1.0, 32767},
+        {1.5, 32767},
+        {-1.0, -32768},
+        {-2.0, -32768},
+        {1.0 / 65536, 0},
+        {NAN, -1},
+        // Halves round up, negative ones too (towards +infinity): the files' coding since the first.
+        {-1.0 / 65536, -1},
+        {-3.0 / 65536, -2},
+        {3.0 / 65536, 1},
     };
     for (const auto& r : rows)
         EXPECT_EQ(vm_waveform_file_t::encode_component(r.x), r.n) << r.x;
