@@ -24,6 +24,8 @@
 #include "vm_design.h"
 #include "vm_instruments.h"
 #include "vm_main.h"
+#include "vm_waveform_file.h"
+#include "vm_export.h"
 #include "vm_output_format.h"
 #include "vm_output_set.h"
 #include "vm_state_file.h"
@@ -54,7 +56,8 @@ QString cli_app_t::usage()
 {
     return "usage: tarvex-cli [--state FILE.ini] [--set KEY=VALUE ...] [--strict] [--output FILE]\n"
            "                  [--spectrum FILE.csv] [--report FILE.json] [--download RES ...]\n"
-           "                  [--timeout MS] [--list] [--discover] [--help]\n"
+           "                  [--timeout MS] [--profile NAME] [--list-profiles] [--list] [--discover]\n"
+           "                  [--help]\n"
            "\n"
            "Computes a waveform with the same engine and rules as the Tarvex window.\n"
            "The preset is applied first, then the state file (as File > Recall applies it),\n"
@@ -66,7 +69,13 @@ QString cli_app_t::usage()
            "                      value the rules change is named on standard error\n"
            "  --strict            refuse (exit 2) a --set value the rules would change\n"
            "  --output FILE       .ARB, .wav or .bin: waveform file (header + 16-bit I/Q);\n"
-           "                      .sigmf-data: SigMF recording (cf32_le + .sigmf-meta)\n"
+           "                      .sigmf-data: SigMF recording (cf32_le + .sigmf-meta). The\n"
+           "                      waveform file codes a sample x as n = round(32768 x) - 1,\n"
+           "                      read back as (n + 1) / 32768; its .wav ending is this file,\n"
+           "                      not RIFF WAV (the profile wav writes that)\n"
+           "  --profile NAME      write --output as an export profile says (word, byte order,\n"
+           "                      length rule, container); NAME or a profile's .json file\n"
+           "  --list-profiles     print the profiles, built-in and the user's\n"
            "  --spectrum FILE     CSV of frequency (Hz) and level (dB relative to the strongest\n"
            "                      line) per spectrum line\n"
            "  --report FILE.json  quality figures: RMS, peak, crest factor, CCDF levels and table,\n"
@@ -138,9 +147,13 @@ int cli_app_t::_parse(const std::vector<QByteArray>& raw, options_t& options, QS
             options.discover = true;
         } else if (a == "--strict") {
             options.strict = true;
+        } else if (a == "--profile" && has_value) {
+            options.profile = args[++i];
+        } else if (a == "--list-profiles") {
+            options.list_profiles = true;
         } else {
-            static const QStringList with_value = {"--state", "--set", "--output", "--spectrum", "--report",
-                                                   "--download", "--timeout"};
+            static const QStringList with_value = {"--state",  "--set",      "--output",  "--spectrum",
+                                                   "--report", "--download", "--timeout", "--profile"};
             if (with_value.contains(a))
                 error = a + " needs a value";
             else
@@ -149,12 +162,18 @@ int cli_app_t::_parse(const std::vector<QByteArray>& raw, options_t& options, QS
         }
     }
     if (options.output.isEmpty() && options.spectrum.isEmpty() && options.report.isEmpty() &&
-        options.downloads.isEmpty() && !options.list) {
+        options.downloads.isEmpty() && !options.list && !options.list_profiles) {
         error = "nothing to do: give --output, --spectrum, --report, --download or --list";
         return BAD_USAGE;
     }
+    if (!options.profile.isEmpty() && options.output.isEmpty()) {
+        error = "--profile says how --output is written: give --output too";
+        return BAD_USAGE;
+    }
     const QString output = QFile::decodeName(options.output);
-    if (!options.output.isEmpty() && vm_design_t::suffix_of(output) != "sigmf" && !vm_main_t::is_waveform_suffix(output)) {
+    // With a profile the file takes any name: the profile decides what is in it.
+    if (!options.output.isEmpty() && options.profile.isEmpty() && vm_design_t::suffix_of(output) != "sigmf" &&
+        !vm_main_t::is_waveform_suffix(output)) {
         error = "--output must end in " +
             vm_output_formats_t::endings({vm_output_kind_t::WAVEFORM, vm_output_kind_t::SIGMF});
         return BAD_USAGE;
@@ -250,6 +269,13 @@ int cli_app_t::run(const std::vector<QByteArray>& args)
         if (!taken.isEmpty())
             progress(taken);
     }
+    if (options.list_profiles)
+        _list_profiles();
+    vm_export_profile_t profile;
+    if (!options.profile.isEmpty() && !vm_export_profiles_t::find(options.profile, profile, error)) {
+        std::cerr << "tarvex-cli: " << error.toStdString() << std::endl;
+        return BAD_USAGE;
+    }
     if (options.list) {
         QString summary;
         const QStringList names = vm_instruments_t::list(options.discover, &summary);
@@ -264,7 +290,9 @@ int cli_app_t::run(const std::vector<QByteArray>& args)
     const vm_main_t& vm = design.model();
     progress("computing " + vm.get_modulation_name() + ", " + QString::number(vm.m_symbolLength.value) + " symbols");
     // A silent waveform is refused before anything is written or sent.
-    if (!design.compute(error) || !design.check_signal(error) || !_write_outputs(design, options, error)) {
+    if (!design.compute(error) || !design.check_signal(error) ||
+        !(options.profile.isEmpty() ? _write_outputs(design, options, error)
+                                    : _write_with_profile(design, options, profile, error))) {
         progress(error);
         return FAILED;
     }
@@ -287,6 +315,35 @@ bool cli_app_t::_write_outputs(const vm_design_t& design, const options_t& optio
         if (!design.stage(outputs, path, error))
             return false;
     }
+    return outputs.commit(error);
+}
+
+void cli_app_t::_list_profiles()
+{
+    QStringList problems;
+    for (const vm_export_profile_t& p : vm_export_profiles_t::all(&problems))
+        std::cout << "profile " << p.name.toStdString() << ": " << p.description.toStdString() << std::endl;
+    for (const QString& problem : problems)
+        progress(problem);
+}
+
+bool cli_app_t::_write_with_profile(const vm_design_t& design, const options_t& options,
+                                    const vm_export_profile_t& profile, QString& error)
+{
+    const QString text = QFile::decodeName(options.output);
+    const QString name = vm_waveform_file_t::header_file_name(options.output.mid(options.output.lastIndexOf('/') + 1));
+    const vm_export_result_t r = vm_export_t::build(design.model(), profile, name);
+    if (!r.ok) {
+        error = r.error;
+        return false;
+    }
+    progress("writing " + text + " as " + r.summary(profile));
+    vm_output_set_t outputs;
+    if (!outputs.stage(options.output, r.bytes, error))
+        return false;
+    for (const QByteArray& path : {options.spectrum, options.report})
+        if (!path.isEmpty() && !design.stage(outputs, path, error))
+            return false;
     return outputs.commit(error);
 }
 

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QByteArray>
 #include <QStringList>
+
+#include "vm_export_profile.h"
 #include <utility>
 #include <vector>
 
@@ -36,11 +38,17 @@ private:
         bool list = false;
         bool discover = false;
         bool strict = false;
+        QString profile;  // a name or a .json file: how --output is written
+        bool list_profiles = false;
     };
     static int _parse(const std::vector<QByteArray>& args, options_t& options, QString& error);
     // False when a file is named twice (an output over an input or another output).
     static bool _distinct_paths(const options_t& options, QString& error);
     static bool _write_outputs(const vm_design_t& design, const options_t& options, QString& error);
+    // Prints one "profile NAME: description" line each, and the user files left out.
+    static void _list_profiles();
+    static bool _write_with_profile(const vm_design_t& design, const options_t& options,
+                                    const vm_export_profile_t& profile, QString& error);
     // Prints one "instrument" line per resource, and each failure's reason; false when any failed.
     static bool _download(const vm_design_t& design, const options_t& options);
 };

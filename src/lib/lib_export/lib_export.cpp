@@ -100,7 +100,7 @@ lib_export_t::encoded_t lib_export_t::encode(const lib_iq_data_arr_t& x, uint32_
     // Each sample's two coded components, once: the repetitions copy them.
     std::vector<int32_t> codes(is_float ? 0 : 2 * n);
     std::vector<float> floats(is_float ? 2 * n : 0);
-    double sum = 0.0, peak = 0.0;
+    double sum = 0.0, peak = 0.0;  // the mean power of the samples, the largest |I| or |Q|
     for (size_t j = 0; j < n; ++j) {
         const double parts[2] = {x[j].real(), x[j].imag()};
         double mag2 = 0.0;
@@ -122,13 +122,13 @@ lib_export_t::encoded_t lib_export_t::encode(const lib_iq_data_arr_t& x, uint32_
             }
             e.clipped += clipped ? repetitions : 0;
             mag2 += v * v;
+            peak = std::max(peak, std::fabs(v));
         }
         sum += mag2;
-        peak = std::max(peak, mag2);
     }
     const double to_fs = is_float ? 1.0 : (p.coding == lib_export_profile_t::coding_t::NATIVE ? 32768.0 : full_scale);
     const double rms = n > 0 ? std::sqrt(sum / static_cast<double>(n)) / to_fs : 0.0;
-    const double top = std::sqrt(peak) / to_fs;
+    const double top = peak / to_fs;
     const double silent = -std::numeric_limits<double>::infinity();
     e.rms_dbfs = rms > 0 ? 20.0 * std::log10(rms) : silent;
     e.peak_dbfs = top > 0 ? 20.0 * std::log10(top) : silent;

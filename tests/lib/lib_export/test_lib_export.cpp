@@ -135,10 +135,10 @@ TEST(lib_export, levels_headroom_and_no_offset_line)
     for (size_t j = 0; j < n; ++j) {
         z[j] = {word_at(e.bytes, 2 * j, false) / 32767.0, word_at(e.bytes, 2 * j + 1, false) / 32767.0};
         sum += std::norm(z[j]);
-        peak = std::max(peak, std::norm(z[j]));
+        peak = std::max({peak, std::fabs(z[j].real()), std::fabs(z[j].imag())});
     }
     EXPECT_NEAR(e.rms_dbfs, 10 * std::log10(sum / n), 0.01);
-    EXPECT_NEAR(e.peak_dbfs, 10 * std::log10(peak), 0.01);
+    EXPECT_NEAR(e.peak_dbfs, 20 * std::log10(peak), 0.01);
     EXPECT_NEAR(e.peak_dbfs, -6.0, 0.01);
     EXPECT_EQ(e.clipped, 0u);
     // Symmetric coding leaves no DC line (the native file's -1 LSB would be at -84 dBc here).

@@ -1,0 +1,134 @@
+#include "vm_export.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "vm_main.h"
+
+namespace {
+
+void put_le(QByteArray& b, uint64_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        b.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+QString db_text(double db)
+{
+    return std::isfinite(db) ? QString::number(db, 'f', 2) : QString("-inf");
+}
+
+}  // namespace
+
+QString vm_export_result_t::summary(const vm_export_profile_t& p) const
+{
+    return QString("%1: %2 samples (%3 repetition%4 of %5), %6 bytes, RMS %7 dBFS, peak %8 dBFS, %9 clipped")
+        .arg(p.name)
+        .arg(plan.samples)
+        .arg(plan.repetitions)
+        .arg(plan.repetitions == 1 ? "" : "s")
+        .arg(plan.repetitions > 0 ? plan.samples / plan.repetitions : 0)
+        .arg(bytes.size())
+        .arg(db_text(rms_dbfs), db_text(peak_dbfs))
+        .arg(clipped);
+}
+
+QByteArray vm_export_t::npy(const lib_export_t::encoded_t& e, uint64_t samples, const lib_export_profile_t& p)
+{
+    // Version 1.0: magic, header length, a Python dict padded with spaces so that the data
+    // start on a multiple of 64 bytes.
+    const bool is_float = p.word == lib_export_profile_t::word_t::FLOAT32;
+    const char order = p.big_endian ? '>' : '<';
+    const QString descr = is_float                     ? QString("%1c8").arg(order)
+        : p.word == lib_export_profile_t::word_t::INT8 ? QString("|i1")
+                                                       : QString("%1i2").arg(order);
+    const QString shape = is_float ? QString("(%1,)").arg(samples) : QString("(%1, 2)").arg(samples);
+    QByteArray dict = QString("{'descr': '%1', 'fortran_order': False, 'shape': %2, }").arg(descr, shape).toLatin1();
+    const int unpadded = 10 + dict.size() + 1;
+    dict.append(QByteArray((64 - unpadded % 64) % 64, ' '));
+    dict.append('\n');
+    QByteArray out("\x93NUMPY\x01\x00", 8);
+    put_le(out, static_cast<uint64_t>(dict.size()), 2);
+    out.append(dict);
+    out.append(reinterpret_cast<const char*>(e.bytes.data()), static_cast<int>(e.bytes.size()));
+    return out;
+}
+
+QByteArray vm_export_t::wav(const lib_export_t::encoded_t& e, uint64_t samples, double sample_rate,
+                            const lib_export_profile_t& p)
+{
+    const bool is_float = p.word == lib_export_profile_t::word_t::FLOAT32;
+    const int bits = is_float ? 32 : 16;
+    const uint32_t rate = static_cast<uint32_t>(std::lround(sample_rate));
+    const uint32_t data_bytes = static_cast<uint32_t>(e.bytes.size());
+    QByteArray out;
+    out.append("RIFF");
+    put_le(out, 4 + (8 + 16) + (is_float ? 8 + 4 : 0) + 8 + data_bytes, 4);
+    out.append("WAVEfmt ");
+    put_le(out, 16, 4);
+    put_le(out, is_float ? 3 : 1, 2);  // IEEE float or PCM
+    put_le(out, 2, 2);  // I and Q
+    put_le(out, rate, 4);
+    put_le(out, uint64_t(rate) * 2 * (bits / 8), 4);
+    put_le(out, 2 * (bits / 8), 2);
+    put_le(out, bits, 2);
+    if (is_float) {  // non-PCM data carries its frame count
+        out.append("fact");
+        put_le(out, 4, 4);
+        put_le(out, samples, 4);
+    }
+    out.append("data");
+    put_le(out, data_bytes, 4);
+    out.append(reinterpret_cast<const char*>(e.bytes.data()), static_cast<int>(e.bytes.size()));
+    return out;
+}
+
+QByteArray vm_export_t::csv(const lib_iq_data_arr_t& x, uint32_t repetitions, double sample_rate,
+                            const lib_export_profile_t& p)
+{
+    const double backoff = std::pow(10.0, -p.headroom_db / 20.0);
+    QByteArray one;
+    for (const lib_cplx_t& z : x)
+        one += QByteArray::number(z.real() * backoff, 'g', 9) + ',' + QByteArray::number(z.imag() * backoff, 'g', 9) +
+            '\n';
+    QByteArray out = "# SampleRate=" + QByteArray::number(sample_rate, 'g', 15) + "\nI,Q\n";
+    out.reserve(out.size() + one.size() * static_cast<int>(repetitions));
+    for (uint32_t r = 0; r < repetitions; ++r)
+        out += one;
+    return out;
+}
+
+vm_export_result_t vm_export_t::build(const vm_main_t& vm, const vm_export_profile_t& p, const QString& file_name)
+{
+    vm_export_result_t r;
+    const lib_iq_data_arr_t& x = vm.m_iqData;
+    r.plan = lib_export_t::plan_length(x.size(), p.coding);
+    if (!r.plan.ok) {
+        r.error = QString("profile %1: %2").arg(p.name, QString::fromStdString(r.plan.error));
+        return r;
+    }
+    if (p.container == "native" && r.plan.repetitions != 1) {
+        r.error = QString("profile %1: the native file holds one period; its length rule would repeat it %2 times")
+                      .arg(p.name)
+                      .arg(r.plan.repetitions);
+        return r;
+    }
+    const double fs = vm.get_sample_rate();
+    const lib_export_t::encoded_t e = lib_export_t::encode(x, p.container == "native" ? 1 : r.plan.repetitions,
+                                                           p.coding);
+    r.clipped = e.clipped;
+    r.rms_dbfs = e.rms_dbfs;
+    r.peak_dbfs = e.peak_dbfs;
+    if (p.container == "native")
+        r.bytes = vm.build_waveform_file(file_name);  // today's file, byte for byte
+    else if (p.container == "npy")
+        r.bytes = npy(e, r.plan.samples, p.coding);
+    else if (p.container == "wav")
+        r.bytes = wav(e, r.plan.samples, fs, p.coding);
+    else if (p.container == "csv")
+        r.bytes = csv(x, r.plan.repetitions, fs, p.coding);
+    else
+        r.bytes = QByteArray(reinterpret_cast<const char*>(e.bytes.data()), static_cast<int>(e.bytes.size()));
+    r.ok = true;
+    return r;
+}

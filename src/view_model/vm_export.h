@@ -1,0 +1,38 @@
+#pragma once
+// A design written as an export profile says: its length planned (whole repetitions of the
+// loop), its samples coded, and the container around them (the native file, header-less
+// words, NumPy .npy, RIFF WAV, CSV). Nothing is written here; the caller stages the bytes.
+
+#include <QByteArray>
+#include <QString>
+
+#include "lib_export.h"
+#include "lib_types.h"
+#include "vm_export_profile.h"
+
+class vm_main_t;
+
+struct vm_export_result_t {
+    bool ok = false;
+    QString error;
+    QByteArray bytes;
+    lib_export_t::length_plan_t plan;
+    uint64_t clipped = 0;
+    double rms_dbfs = 0.0;
+    double peak_dbfs = 0.0;
+    // "vsg-classic: 4096 samples (4 repetitions of 1024), 8192 bytes, RMS -3.65 dBFS, peak -0.92 dBFS, 0 clipped"
+    QString summary(const vm_export_profile_t& p) const;
+};
+
+class vm_export_t {
+public:
+    // The bytes of the design's last result as the profile wants them; file_name goes into
+    // a native header.
+    static vm_export_result_t build(const vm_main_t& vm, const vm_export_profile_t& p, const QString& file_name);
+    // The containers around coded bytes (exposed for tests).
+    static QByteArray npy(const lib_export_t::encoded_t& e, uint64_t samples, const lib_export_profile_t& p);
+    static QByteArray wav(const lib_export_t::encoded_t& e, uint64_t samples, double sample_rate,
+                          const lib_export_profile_t& p);
+    static QByteArray csv(const lib_iq_data_arr_t& x, uint32_t repetitions, double sample_rate,
+                          const lib_export_profile_t& p);
+};

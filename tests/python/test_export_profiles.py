@@ -1,0 +1,157 @@
+"""Export profiles read back by independent readers: numpy, numpy.load, scipy.io.wavfile."""
+import json
+import math
+import os
+import pathlib
+import subprocess
+
+import numpy as np
+import pytest
+
+CLI = os.environ.get("TARVEX_CLI", "tarvex-cli")
+PROFILES = pathlib.Path(__file__).resolve().parents[2] / "resources" / "profiles"
+
+
+def cli(*args, check=True):
+    run = subprocess.run([CLI, *args], capture_output=True, text=True)
+    if check:
+        assert run.returncode == 0, run.stderr
+    return run
+
+
+def profiles():
+    return {p.stem: json.loads(p.read_text()) for p in sorted(PROFILES.glob("*.json"))}
+
+
+def design_samples(tmp_path, sets):
+    """The design's samples as float32 pairs, from its SigMF data file read by numpy."""
+    cli(*sets, "--output", str(tmp_path / "ref.sigmf-data"))
+    return np.fromfile(tmp_path / "ref.sigmf-data", dtype="<c8").astype(np.complex128)
+
+
+def fewest_repetitions(n, g, minimum):
+    for k in range(1, 4097):
+        if (k * n) % g == 0 and k * n >= minimum:
+            return k
+    return None
+
+
+def expected_codes(x, p):
+    """Symmetric coding worked out here: round(x * full scale), clipped, then shifted."""
+    backoff = 10 ** (-p["headroom_db"] / 20)
+    fs = p["full_scale"]
+    parts = np.stack([x.real, x.imag], axis=1) * fs * backoff
+    codes = np.clip(np.sign(parts) * np.floor(np.abs(parts) + 0.5), -fs, fs).astype(np.int64)
+    return codes << p["shift"]
+
+
+def test_every_profile_lists_and_reads_back(tmp_path):
+    listed = cli("--list-profiles").stdout
+    for name in profiles():
+        assert f"profile {name}: " in listed
+
+
+@pytest.mark.parametrize("symbols", [1, 7, 37, 512, 1001])
+@pytest.mark.parametrize("name", sorted(profiles()))
+def test_profile_output_is_the_design_tiled_and_coded(name, symbols, tmp_path):
+    p = profiles()[name]
+    sets = ["--set", f"m_symbolLength={symbols}", "--set", "m_oversampling=3"]
+    x = design_samples(tmp_path, sets)
+    n = len(x)
+    out = tmp_path / f"out.{p['extension']}"
+    run = cli(*sets, "--profile", name, "--output", str(out), check=False)
+    length = p["length"]
+    k = fewest_repetitions(n, length["granularity"], length["minimum"])
+    if p["container"] == "native":
+        assert run.returncode == 0, run.stderr
+        plain = tmp_path / "plain.ARB"
+        cli(*sets, "--output", str(plain))
+        # Only the file name in the header differs.
+        assert out.read_bytes().replace(b"out.ARB", b"plain.ARB") == plain.read_bytes()
+        return
+    if k is None:
+        assert run.returncode == 1 and "repetitions" in run.stderr
+        return
+    assert run.returncode == 0, run.stderr
+    total = k * n
+    assert total % length["granularity"] == 0 and total >= length["minimum"]
+    assert f"{total} samples ({k} repetition" in run.stderr
+    container, word = p["container"], p["word"]
+    big = p["byte_order"] == "big"
+    if container == "binary":
+        dtype = {"int16": (">i2" if big else "<i2"), "int8": "i1", "float32": (">f4" if big else "<f4")}[word]
+        data = np.fromfile(out, dtype=dtype).reshape(-1, 2)
+    elif container == "npy":
+        data = np.load(out)
+        if word == "float32":
+            assert data.dtype == np.complex64
+            data = np.stack([data.real, data.imag], axis=1)
+        else:
+            assert data.dtype == np.int16 and data.shape == (total, 2)
+    elif container == "wav":
+        wavfile = pytest.importorskip("scipy.io.wavfile")
+        rate, data = wavfile.read(out)
+        assert rate == 3_000_000  # 1 MS/s at 3 samples a symbol
+        assert data.shape == (total, 2)
+        assert data.dtype == (np.float32 if word == "float32" else np.int16)
+    elif container == "csv":
+        text = out.read_text().splitlines()
+        assert text[0].startswith("# SampleRate=") and text[1] == "I,Q"
+        data = np.loadtxt(text[2:], delimiter=",").reshape(-1, 2)
+    assert data.shape == (total, 2)
+    tiled = np.tile(x, k)
+    if word == "float32":
+        want = np.stack([tiled.real, tiled.imag], axis=1) * 10 ** (-p["headroom_db"] / 20)
+        np.testing.assert_allclose(data, want, atol=2e-7)
+    else:
+        codes = expected_codes(tiled, p)
+        # The design's float32 copy rounds a little: a code may differ by one step.
+        assert np.max(np.abs(data.astype(np.int64) - codes)) <= (1 << p["shift"])
+
+
+def test_symmetric_int16_has_no_offset_line_and_says_its_level(tmp_path):
+    sets = ["--set", "m_symbolLength=2000", "--set", "m_oversampling=4"]
+    run = cli(*sets, "--profile", "vsg-pxi", "--output", str(tmp_path / "x.bin"))
+    words = np.fromfile(tmp_path / "x.bin", dtype="<i2").reshape(-1, 2) / 32767.0
+    z = words[:, 0] + 1j * words[:, 1]
+    rms_db = 10 * math.log10(np.mean(np.abs(z) ** 2))
+    peak_db = 20 * math.log10(np.max(np.abs(words)))
+    said = run.stderr.split("RMS ")[1]
+    assert abs(float(said.split(" dBFS")[0]) - rms_db) < 0.01
+    assert abs(float(said.split("peak ")[1].split(" dBFS")[0]) - peak_db) < 0.01
+    # The coding adds no DC line of its own (the native file's -1 LSB offset is -87 dBc here).
+    x = design_samples(tmp_path, sets)
+    offset = abs(np.mean(z) - np.mean(x)) ** 2 / np.mean(np.abs(z) ** 2)
+    assert 10 * math.log10(offset + 1e-300) < -90
+    native = (np.fromfile(tmp_path / "ref.sigmf-data", dtype="<c8") * 32768).round() - (1 + 1j)
+    native_offset = abs(np.mean(native / 32768) - np.mean(x)) ** 2 / np.mean(np.abs(x) ** 2)
+    assert 10 * math.log10(native_offset) > -90  # what the symmetric coding mends
+
+
+@pytest.mark.parametrize("broken, field", [
+    ("{", "not a JSON object"),
+    ('{"name": "x"}', "field 'source' is missing"),
+    ("word", "field 'word' is \"int12\""),
+    ("granularity", "field 'length.granularity' is 0"),
+    ("fullscale", "field 'full_scale' is 40000"),
+])
+def test_a_broken_profile_is_refused_by_file_and_field(broken, field, tmp_path):
+    good = json.loads((PROFILES / "vsg-pxi.json").read_text())
+    if broken == "word":
+        good["word"] = "int12"
+        text = json.dumps(good)
+    elif broken == "granularity":
+        good["length"]["granularity"] = 0
+        text = json.dumps(good)
+    elif broken == "fullscale":
+        good["full_scale"] = 40000
+        text = json.dumps(good)
+    else:
+        text = broken
+    path = tmp_path / "mine.json"
+    path.write_text(text)
+    out = tmp_path / "x.bin"
+    run = cli("--profile", str(path), "--output", str(out), check=False)
+    assert run.returncode == 2
+    assert str(path) in run.stderr and field in run.stderr, run.stderr
+    assert not out.exists()
