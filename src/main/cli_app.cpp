@@ -25,7 +25,6 @@
 #include "vm_instruments.h"
 #include "vm_main.h"
 #include "vm_waveform_file.h"
-#include "vm_export.h"
 #include "vm_output_format.h"
 #include "vm_output_set.h"
 #include "vm_state_file.h"
@@ -330,17 +329,11 @@ void cli_app_t::_list_profiles()
 bool cli_app_t::_write_with_profile(const vm_design_t& design, const options_t& options,
                                     const vm_export_profile_t& profile, QString& error)
 {
-    const QString text = QFile::decodeName(options.output);
-    const QString name = vm_waveform_file_t::header_file_name(options.output.mid(options.output.lastIndexOf('/') + 1));
-    const vm_export_result_t r = vm_export_t::build(design.model(), profile, name);
-    if (!r.ok) {
-        error = r.error;
-        return false;
-    }
-    progress("writing " + text + " as " + r.summary(profile));
     vm_output_set_t outputs;
-    if (!outputs.stage(options.output, r.bytes, error))
+    QString summary;
+    if (!design.stage_with_profile(outputs, options.output, profile, error, &summary))
         return false;
+    progress("writing " + QFile::decodeName(options.output) + " as " + summary);
     for (const QByteArray& path : {options.spectrum, options.report})
         if (!path.isEmpty() && !design.stage(outputs, path, error))
             return false;

@@ -17,6 +17,15 @@ std::string py_result_t::header() const
     return m_design->header().toStdString();
 }
 
+bool py_result_t::write_profile(const std::string& path, const std::string& profile, std::string& error) const
+{
+    QString reason;
+    const bool ok = m_design->write_with_profile(QByteArray::fromStdString(path), QString::fromStdString(profile),
+                                                 reason);
+    error = reason.toStdString();
+    return ok;
+}
+
 bool py_result_t::write(const std::string& path, std::string& error) const
 {
     QString reason;

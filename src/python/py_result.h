@@ -24,6 +24,8 @@ public:
     // Any output format by the file's ending (the path in the file system's bytes); false
     // with the reason.
     bool write(const std::string& path, std::string& error) const;
+    // The waveform as an export profile says (its name or a .json file's path).
+    bool write_profile(const std::string& path, const std::string& profile, std::string& error) const;
 
 private:
     std::unique_ptr<vm_design_t> m_design;

@@ -15,6 +15,7 @@
 #include "plib_meta_types.h"
 #include "py_design.h"
 #include "vm_instruments.h"
+#include "vm_export_profile.h"
 #include "vm_file_util.h"
 #include "vm_state_file.h"
 #include "lib_report.h"
@@ -302,8 +303,20 @@ PYBIND11_MODULE(tarvex, m)
              })
         .def(
             "write",
-            [](const py_result_t& r, const py::object& path) {
+            [](const py_result_t& r, const py::object& path, const py::object& profile) {
                 const std::string p = path_of(path);
+                if (!profile.is_none()) {
+                    const std::string name = profile.cast<std::string>();
+                    std::string error;
+                    bool ok = false;
+                    {
+                        py::gil_scoped_release release;
+                        ok = r.write_profile(p, name, error);
+                    }
+                    if (!ok)
+                        throw py::value_error(error);
+                    return;
+                }
                 if (!vm_design_t::is_output_path(QString::fromStdString(path_text(p))))
                     throw py::value_error(path_text(p) + ": the name must end in " +
                                           vm_design_t::written_endings().toStdString());
@@ -316,10 +329,12 @@ PYBIND11_MODULE(tarvex, m)
                 if (!ok)
                     raise(PyExc_OSError, error);
             },
-            py::arg("path"),
+            py::arg("path"), py::arg("profile") = py::none(),
             "Writes the result by the file's ending: .ARB, .wav, .bin (waveform file), .sigmf-data\n"
-            "(with .sigmf-meta), .csv (spectrum) or .json (report). The path is str, bytes or\n"
-            "os.PathLike. A file (and a recording's two) is put in place whole or not at all.");
+            "(with .sigmf-meta), .csv (spectrum) or .json (report); with profile (a name of\n"
+            "tarvex.profiles() or a profile's .json file) the waveform as that profile says, any\n"
+            "ending. The path is str, bytes or os.PathLike. A file (and a recording's two) is put\n"
+            "in place whole or not at all; a profile that cannot be met raises ValueError.");
 
     py::class_<py_design_t>(m, "Design",
                             "A waveform design; Design(**settings) starts from the preset. One design may be\n"
@@ -419,6 +434,15 @@ PYBIND11_MODULE(tarvex, m)
             "Computes the waveform (without the GIL) and returns its Result; ValueError when the\n"
             "waveform is silent or not finite.");
 
+    m.def(
+        "profiles",
+        [] {
+            py::dict out;
+            for (const vm_export_profile_t& p : vm_export_profiles_t::all())
+                out[py::str(p.name.toStdString())] = p.description.toStdString();
+            return out;
+        },
+        "The export profiles, built-in and the user's: name to description.");
     m.def("keys", [] {
         std::vector<std::string> out;
         for (const QString& k : vm_design_t::keys())

@@ -16,6 +16,7 @@
 #include "plib.h"
 #include "plib_func.h"
 #include "plib_type_table.h"
+#include "vm_export.h"
 #include "vm_file_util.h"
 #include "vm_output_format.h"
 #include "vm_output_set.h"
@@ -295,6 +296,29 @@ bool vm_design_t::stage(vm_output_set_t& outputs, const QByteArray& path, QStrin
     }
     error = "cannot write " + text + ": the name must end in " + written_endings();
     return false;
+}
+
+bool vm_design_t::stage_with_profile(vm_output_set_t& outputs, const QByteArray& path,
+                                     const vm_export_profile_t& profile, QString& error, QString* summary) const
+{
+    const QString name = vm_waveform_file_t::header_file_name(path.mid(path.lastIndexOf('/') + 1));
+    const vm_export_result_t r = vm_export_t::build(m_vm, profile, name);
+    if (!r.ok) {
+        error = r.error;
+        return false;
+    }
+    if (summary)
+        *summary = r.summary(profile);
+    return outputs.stage(path, r.bytes, error);
+}
+
+bool vm_design_t::write_with_profile(const QByteArray& path, const QString& profile, QString& error,
+                                     QString* summary) const
+{
+    vm_export_profile_t p;
+    vm_output_set_t outputs;
+    return vm_export_profiles_t::find(profile, p, error) && check_signal(error) &&
+        stage_with_profile(outputs, path, p, error, summary) && outputs.commit(error);
 }
 
 QByteArray vm_design_t::waveform_bytes(const QString& file_name) const

@@ -19,6 +19,7 @@
 
 class dp_main_t;
 class vm_output_set_t;
+struct vm_export_profile_t;
 
 class vm_design_t {
 public:
@@ -68,6 +69,13 @@ public:
     bool write_native(const QByteArray& path, QString& error) const;
     // Adds the file(s) of one output to a set that the caller commits with the others.
     bool stage(vm_output_set_t& outputs, const QByteArray& path, QString& error) const;
+    // The waveform at path as an export profile says (a profile's name or .json file), put in
+    // place whole or not at all; false with the reason. summary gets what the profile made.
+    bool write_with_profile(const QByteArray& path, const QString& profile, QString& error,
+                            QString* summary = nullptr) const;
+    // The same staged beside other outputs of one run.
+    bool stage_with_profile(vm_output_set_t& outputs, const QByteArray& path, const vm_export_profile_t& profile,
+                            QString& error, QString* summary = nullptr) const;
     // False (with the message every caller gives) when the waveform is silent or not finite.
     bool check_signal(QString& error) const;
     static QString silent_text();

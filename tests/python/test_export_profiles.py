@@ -155,3 +155,17 @@ def test_a_broken_profile_is_refused_by_file_and_field(broken, field, tmp_path):
     assert run.returncode == 2
     assert str(path) in run.stderr and field in run.stderr, run.stderr
     assert not out.exists()
+
+
+def test_the_module_writes_with_a_profile(tmp_path):
+    import tarvex
+    assert "vsg-newer" in tarvex.profiles() and "native" in tarvex.profiles()
+    r = tarvex.Design(symbols=100, oversampling=3).compute()
+    r.write(tmp_path / "x.bin", profile="vsg-newer")
+    words = np.fromfile(tmp_path / "x.bin", dtype=">i2").reshape(-1, 2)
+    k = fewest_repetitions(300, 8, 512)
+    assert words.shape == (k * 300, 2)
+    np.testing.assert_array_equal(words[:300], words[300:600])
+    with pytest.raises(ValueError, match="no profile named"):
+        r.write(tmp_path / "y.bin", profile="nope")
+    assert not (tmp_path / "y.bin").exists()
