@@ -28,6 +28,7 @@
 #include <cmath>
 
 #include "ui_central_widget.h"
+#include "ui_dialog_export_profile.h"
 #include "ui_dialog_about.h"
 #include "ui_dialog_add_header.h"
 #include "ui_dialog_download_waveform_data.h"
@@ -235,6 +236,10 @@ void ui_main_window_t::_build_menus()
     QAction* save_as = add_entry(file, "Save As...", QKeySequence("Ctrl+S"), [vm] { vm->save_app_state(); });
     save_as->setShortcuts({QKeySequence("Ctrl+S"), QKeySequence("Ctrl+Shift+S")});
     add_entry(file, "Export Waveform Data...", QKeySequence("Ctrl+E"), [vm] { vm->export_waveform_data(); });
+    add_entry(file, "Export With Profile...", QKeySequence("Ctrl+Shift+E"), [this] {
+        ui_dialog_export_profile_t dialog(this);
+        dialog.exec();
+    });
     add_entry(file, "Export Spectrum CSV...", {}, [vm] { vm->export_spectrum_csv(); });
     add_entry(file, "Save Chart Image...", {}, [this, vm] {
         const QString path = vm_file_util_t::get_save_file_name(vm->host(), "Save Chart Image", QString(),
