@@ -40,6 +40,7 @@
 #include "ui_filter_box.h"
 #include "ui_dialog_about.h"
 #include "ui_dialog_add_header.h"
+#include "ui_dialog_export_profile.h"
 #include "ui_dialog_custom_bit_pattern_editor.h"
 #include "ui_constellation_table_model.h"
 #include "ui_dialog_custom_constellation.h"
@@ -274,6 +275,13 @@ void tour(ui_main_window_t* window)
     picture_dark(&help, "tour-help", "help window");
     ui_dialog_add_header_t header(window);
     picture_dark(&header, "tour-add-header", "add header");
+    ui_dialog_export_profile_t exporting(window);
+    exporting.profile_selector()->setCurrentIndex(exporting.profile_selector()->findText("vsg-newer"));
+    exporting.show();
+    check(exporting.plan_label()->text().contains(" samples ("),
+          "export with profile: the plan for the design (" + exporting.plan_label()->text().simplified() + ")");
+    check_dark(grab("tour-export-profile"), &exporting, "export with profile");
+    exporting.close();
 
     ui_dialog_download_waveform_data_t download(window);
     download.show();
