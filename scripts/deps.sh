@@ -15,7 +15,7 @@ PACKAGES=(
   clang libclang-rt-14-dev clang-format
   xvfb xauth
   desktop-file-utils appstream dpkg-dev
-  pybind11-dev python3-dev python3-numpy python3-pytest python3-scipy
+  pybind11-dev python3-dev python3-numpy python3-pytest python3-scipy python3-jsonschema
   "$@"
 )
 

@@ -8,6 +8,7 @@
 #include "lib_export.h"
 #include "ui_combo_box.h"
 #include "ui_push_button.h"
+#include "ui_value_format.h"
 #include "vm_export.h"
 #include "vm_file_util.h"
 #include "vm_host.h"
@@ -61,12 +62,14 @@ QString ui_dialog_export_profile_t::plan_text() const
     const int word_bytes = p.coding.word == word_t::FLOAT32 ? 4 : p.coding.word == word_t::INT8 ? 1 : 2;
     const int per_sample = p.coding.layout == lib_export_profile_t::layout_t::REAL_ONLY ? 1 : 2;
     const qint64 bytes = static_cast<qint64>(plan.samples) * per_sample * word_bytes;
-    text += QString("%1 samples (%2 repetition%3 of %4), %5, headroom %6 dB")
+    const double fs = vm->get_sample_rate();
+    text += QString("%1 samples (%2 repetition%3 of %4), %5, %6, headroom %7 dB")
                 .arg(plan.samples)
                 .arg(plan.repetitions)
                 .arg(plan.repetitions == 1 ? "" : "s")
                 .arg(vm->m_iqData.size())
-                .arg(QLocale::c().formattedDataSize(bytes), QString::number(p.coding.headroom_db, 'g', 4));
+                .arg(fs > 0 ? format_quantity(static_cast<double>(plan.samples) / fs, "s") : QString("-"),
+                     QLocale::c().formattedDataSize(bytes), QString::number(p.coding.headroom_db, 'g', 4));
     return text;
 }
 

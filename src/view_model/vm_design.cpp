@@ -309,6 +309,16 @@ bool vm_design_t::stage_with_profile(vm_output_set_t& outputs, const QByteArray&
     }
     if (summary)
         *summary = r.summary(profile);
+    if (profile.container == "sigmf") {
+        // A recording is two files: the meta beside the data, with the profile's datatype.
+        if (!vm_output_formats_t::is(QFile::decodeName(path), vm_output_kind_t::SIGMF)) {
+            error = "a SigMF recording's data file must end in .sigmf-data";
+            return false;
+        }
+        const QString datatype = profile.coding.word == lib_export_profile_t::word_t::FLOAT32 ? "cf32_le" : "ci16_le";
+        return outputs.stage(path, r.bytes, error) &&
+            outputs.stage(sigmf_meta_path(path), sigmf_meta_bytes(name, datatype), error);
+    }
     return outputs.stage(path, r.bytes, error);
 }
 
@@ -326,11 +336,11 @@ QByteArray vm_design_t::waveform_bytes(const QString& file_name) const
     return m_vm.build_waveform_file(file_name);
 }
 
-QJsonObject vm_design_t::_sigmf_meta(const QString& file_name) const
+QJsonObject vm_design_t::_sigmf_meta(const QString& file_name, const QString& datatype) const
 {
     const vm_main_t& vm = m_vm;
     QJsonObject global{
-        {"core:datatype", "cf32_le"},
+        {"core:datatype", datatype},
         {"core:sample_rate", vm.get_sample_rate()},
         {"core:version", "1.0.0"},
         {"core:description", "Tarvex " + vm.get_modulation_name() + " waveform"},
@@ -372,9 +382,9 @@ QByteArray vm_design_t::sigmf_data_bytes() const
     return data;
 }
 
-QByteArray vm_design_t::sigmf_meta_bytes(const QString& file_name) const
+QByteArray vm_design_t::sigmf_meta_bytes(const QString& file_name, const QString& datatype) const
 {
-    return QJsonDocument(_sigmf_meta(file_name)).toJson();
+    return QJsonDocument(_sigmf_meta(file_name, datatype)).toJson();
 }
 
 QByteArray vm_design_t::spectrum_bytes() const

@@ -89,7 +89,7 @@ public:
     // The bytes of each output.
     QByteArray waveform_bytes(const QString& file_name) const;
     QByteArray sigmf_data_bytes() const;
-    QByteArray sigmf_meta_bytes(const QString& file_name) const;
+    QByteArray sigmf_meta_bytes(const QString& file_name, const QString& datatype = "cf32_le") const;
     QByteArray spectrum_bytes() const;
     QByteArray report_bytes() const;
 
@@ -101,7 +101,7 @@ public:
     vm_download_result_t download(const QString& resource, uint32_t base_timeout_ms = 0) const;
 
 private:
-    QJsonObject _sigmf_meta(const QString& file_name) const;
+    QJsonObject _sigmf_meta(const QString& file_name, const QString& datatype) const;
 
     vm_console_host_t m_host{false};
     std::unique_ptr<dp_main_t> m_engine;

@@ -98,6 +98,65 @@ QByteArray vm_export_t::csv(const lib_iq_data_arr_t& x, uint32_t repetitions, do
     return out;
 }
 
+namespace {
+
+// One MAT v5 data element: its type, its bytes, padded to 8.
+void mat_element(QByteArray& out, uint32_t type, const QByteArray& data)
+{
+    put_le(out, type, 4);
+    put_le(out, static_cast<uint64_t>(data.size()), 4);
+    out += data;
+    out.append(QByteArray((8 - data.size() % 8) % 8, '\0'));
+}
+
+// A real matrix rows x 1 of one class: flags, dimensions, name, data.
+QByteArray mat_matrix(const QByteArray& name, uint32_t array_class, uint32_t data_type, const QByteArray& data,
+                      uint64_t rows)
+{
+    QByteArray body, flags, dims;
+    put_le(flags, array_class, 4);
+    put_le(flags, 0, 4);
+    mat_element(body, 6, flags);  // miUINT32
+    put_le(dims, rows, 4);
+    put_le(dims, 1, 4);
+    mat_element(body, 5, dims);  // miINT32
+    mat_element(body, 1, name);  // miINT8
+    mat_element(body, data_type, data);
+    QByteArray out;
+    mat_element(out, 14, body);  // miMATRIX
+    return out;
+}
+
+}  // namespace
+
+QByteArray vm_export_t::mat(const lib_export_t::encoded_t& e, uint64_t samples, double sample_rate,
+                            const lib_export_profile_t& p)
+{
+    QByteArray text = "MATLAB 5.0 MAT-file, written by Tarvex";
+    text.append(QByteArray(116 - text.size(), ' '));
+    QByteArray out = text;
+    out.append(QByteArray(8, '\0'));  // no subsystem data
+    put_le(out, 0x0100, 2);
+    out.append("IM");  // little-endian
+    // The words are interleaved I, Q: each variable takes every other one.
+    const bool is_float = p.word == lib_export_profile_t::word_t::FLOAT32;
+    const int word = is_float ? 4 : p.word == lib_export_profile_t::word_t::INT8 ? 1 : 2;
+    QByteArray parts[2];
+    const char* bytes = reinterpret_cast<const char*>(e.bytes.data());
+    for (uint64_t j = 0; j < samples; ++j)
+        for (int c = 0; c < 2; ++c)
+            parts[c].append(bytes + (2 * j + static_cast<uint64_t>(c)) * static_cast<uint64_t>(word), word);
+    // Classes: int16 10 (miINT16 3), int8 8 (miINT8 1), single 7 (miSINGLE 7); fs a double.
+    const uint32_t array_class = is_float ? 7 : word == 1 ? 8 : 10;
+    const uint32_t data_type = is_float ? 7 : word == 1 ? 1 : 3;
+    out += mat_matrix("I", array_class, data_type, parts[0], samples);
+    out += mat_matrix("Q", array_class, data_type, parts[1], samples);
+    QByteArray fs(8, '\0');
+    std::memcpy(fs.data(), &sample_rate, 8);
+    out += mat_matrix("fs", 6, 9, fs, 1);  // mxDOUBLE, miDOUBLE
+    return out;
+}
+
 vm_export_result_t vm_export_t::build(const vm_main_t& vm, const vm_export_profile_t& p, const QString& file_name)
 {
     vm_export_result_t r;
@@ -127,6 +186,8 @@ vm_export_result_t vm_export_t::build(const vm_main_t& vm, const vm_export_profi
         r.bytes = wav(e, r.plan.samples, fs, p.coding);
     else if (p.container == "csv")
         r.bytes = csv(x, r.plan.repetitions, fs, p.coding);
+    else if (p.container == "mat")
+        r.bytes = mat(e, r.plan.samples, fs, p.coding);
     else
         r.bytes = QByteArray(reinterpret_cast<const char*>(e.bytes.data()), static_cast<int>(e.bytes.size()));
     r.ok = true;

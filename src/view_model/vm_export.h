@@ -35,4 +35,7 @@ public:
                           const lib_export_profile_t& p);
     static QByteArray csv(const lib_iq_data_arr_t& x, uint32_t repetitions, double sample_rate,
                           const lib_export_profile_t& p);
+    // MAT v5 (little-endian): I and Q as column vectors of the word's class, fs in Hz.
+    static QByteArray mat(const lib_export_t::encoded_t& e, uint64_t samples, double sample_rate,
+                          const lib_export_profile_t& p);
 };

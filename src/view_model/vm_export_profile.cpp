@@ -120,7 +120,7 @@ std::vector<vm_export_profile_t> read_folder(const QString& folder, QStringList*
 
 const QStringList& vm_export_profiles_t::containers()
 {
-    static const QStringList names = {"native", "binary", "npy", "wav", "csv"};
+    static const QStringList names = {"native", "binary", "npy", "wav", "csv", "mat", "sigmf"};
     return names;
 }
 
@@ -172,6 +172,11 @@ bool vm_export_profiles_t::parse(const QByteArray& json, const QString& file, vm
                     .arg(c.full_scale)
                     .arg(c.dac_bits)
                     .arg(c.shift);
+    else if (p.container == "sigmf" &&
+             (c.big_endian || c.layout != P::layout_t::INTERLEAVED || c.word == P::word_t::INT8 || c.shift != 0))
+        error = QString("%1: field 'container' is \"sigmf\", which takes interleaved little-endian int16 or "
+                        "float32 words without a shift")
+                    .arg(file);
     else if (c.coding == P::coding_t::NATIVE && (c.word != P::word_t::INT16 || c.shift != 0 || p.container != "native"))
         error =
             QString("%1: field 'coding' is \"native\", which only the native container's int16 words take").arg(file);

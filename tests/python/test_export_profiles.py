@@ -94,6 +94,19 @@ def test_profile_output_is_the_design_tiled_and_coded(name, symbols, tmp_path):
         assert rate == 3_000_000  # 1 MS/s at 3 samples a symbol
         assert data.shape == (total, 2)
         assert data.dtype == (np.float32 if word == "float32" else np.int16)
+    elif container == "mat":
+        loadmat = pytest.importorskip("scipy.io").loadmat
+        m = loadmat(out)
+        assert m["I"].shape == (total, 1) and m["I"].dtype == np.int16
+        assert m["fs"][0, 0] == 3_000_000
+        data = np.concatenate([m["I"], m["Q"]], axis=1)
+    elif container == "sigmf":
+        meta = json.loads(out.with_suffix(".sigmf-meta").read_text())
+        jsonschema = pytest.importorskip("jsonschema")
+        jsonschema.validate(meta, json.loads((pathlib.Path(__file__).parent / "sigmf_core_schema.json").read_text()))
+        kind = meta["global"]["core:datatype"]
+        assert kind == ("cf32_le" if word == "float32" else "ci16_le")
+        data = np.fromfile(out, dtype="<f4" if word == "float32" else "<i2").reshape(-1, 2)
     elif container == "csv":
         text = out.read_text().splitlines()
         assert text[0].startswith("# SampleRate=") and text[1] == "I,Q"

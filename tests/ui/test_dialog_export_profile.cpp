@@ -20,7 +20,8 @@ TEST(dialog_export_profile, says_what_a_profile_makes_and_writes_it)
     const int newer = dialog.profile_selector()->findText("vsg-newer");
     ASSERT_GE(newer, 0);
     dialog.profile_selector()->setCurrentIndex(newer);
-    EXPECT_TRUE(dialog.plan_label()->text().contains("600 samples (3 repetitions of 200), 2.34 KiB, headroom 0 dB"))
+    EXPECT_TRUE(dialog.plan_label()->text().contains(
+        "600 samples (3 repetitions of 200), 300 \u03bcs, 2.34 KiB, headroom 0 dB"))
         << dialog.plan_label()->text().toStdString();
     EXPECT_TRUE(dialog.export_button()->isEnabled());
 
