@@ -12,6 +12,7 @@
 #include "bench_case_fft.h"
 #ifdef TARVEX_BENCH_VIEWS
 #include "bench_case_design.h"
+#include "bench_case_export.h"
 #include "bench_case_views.h"
 #include "ui_raster_setup.h"
 #endif
@@ -22,7 +23,7 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: tarvex-bench --case fft|preset|mid|largest|views|window|design|download\n");
+    std::fprintf(stderr, "usage: tarvex-bench --case fft|preset|mid|largest|views|window|design|export|download\n");
     return 2;
 }
 
@@ -56,6 +57,8 @@ int main(int argc, char** argv)
         total = bench_case_views_t::run_window(argc, argv);
     else if (which == "design")
         total = bench_case_design_t::run();
+    else if (which == "export")
+        total = bench_case_export_t::run();
 #endif
     else if (!bench_case_chain_t::run(which, total))
         return usage();

@@ -61,30 +61,16 @@ int32_t lib_export_t::code(double v, double scale, int32_t full_scale, bool& cli
     return static_cast<int32_t>(std::max<double>(-full_scale, std::min<double>(full_scale, c)));
 }
 
-void lib_export_t::put_word(std::vector<uint8_t>& out, int32_t word, const lib_export_profile_t& p)
+namespace {
+
+// Writes one word of `bytes` bytes at out in the profile's byte order.
+inline void store(uint8_t* out, uint32_t bits, size_t bytes, bool big_endian)
 {
-    if (p.word == lib_export_profile_t::word_t::INT8) {
-        out.push_back(static_cast<uint8_t>(static_cast<int8_t>(word)));
-        return;
-    }
-    const auto u = static_cast<uint16_t>(static_cast<int16_t>(word));
-    const uint8_t lo = static_cast<uint8_t>(u & 0xFF), hi = static_cast<uint8_t>(u >> 8);
-    if (p.big_endian) {
-        out.push_back(hi);
-        out.push_back(lo);
-    } else {
-        out.push_back(lo);
-        out.push_back(hi);
-    }
+    for (size_t b = 0; b < bytes; ++b)
+        out[b] = static_cast<uint8_t>(bits >> (8 * (big_endian ? bytes - 1 - b : b)));
 }
 
-void lib_export_t::put_float(std::vector<uint8_t>& out, float v, bool big_endian)
-{
-    uint32_t u = 0;
-    std::memcpy(&u, &v, sizeof u);
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(u >> (big_endian ? 24 - 8 * i : 8 * i)));
-}
+}  // namespace
 
 lib_export_t::encoded_t lib_export_t::encode(const lib_iq_data_arr_t& x, uint32_t repetitions,
                                              const lib_export_profile_t& p)
@@ -95,75 +81,69 @@ lib_export_t::encoded_t lib_export_t::encode(const lib_iq_data_arr_t& x, uint32_
     const size_t n = x.size();
     const double backoff = std::pow(10.0, -p.headroom_db / 20.0);
     const bool is_float = p.word == word_t::FLOAT32;
+    const bool native = !is_float && p.coding == lib_export_profile_t::coding_t::NATIVE;
     const double full_scale = is_float ? 1.0 : static_cast<double>(p.full_scale);
     const double scale = full_scale * backoff;
-    // Each sample's two coded components, once: the repetitions copy them.
-    std::vector<int32_t> codes(is_float ? 0 : 2 * n);
-    std::vector<float> floats(is_float ? 2 * n : 0);
+    const size_t word_bytes = is_float ? 4 : (p.word == word_t::INT8 ? 1 : 2);
+    const size_t per_sample = p.layout == layout_t::REAL_ONLY ? 1 : 2;
+    const size_t period = n * per_sample * word_bytes;
+    e.bytes.resize(period * repetitions);
+    // Where component c of sample j goes in the first period.
+    const size_t q_at = p.layout == layout_t::I_THEN_Q ? n * static_cast<size_t>(repetitions) * word_bytes : 0;
+    const auto place = [&](size_t j, int c) -> uint8_t* {
+        if (p.layout == layout_t::INTERLEAVED)
+            return e.bytes.data() + (2 * j + static_cast<size_t>(c)) * word_bytes;
+        return e.bytes.data() + (c == 0 ? 0 : q_at) + j * word_bytes;
+    };
+    const bool with_q = p.layout != layout_t::REAL_ONLY;
     double sum = 0.0, peak = 0.0;  // the mean power of the samples, the largest |I| or |Q|
+    uint64_t clipped = 0;
     for (size_t j = 0; j < n; ++j) {
         const double parts[2] = {x[j].real(), x[j].imag()};
-        double mag2 = 0.0;
         for (int c = 0; c < 2; ++c) {
-            bool clipped = false;
             double v = 0.0;
+            uint32_t bits = 0;
             if (is_float) {
                 const double f = parts[c] * backoff;
-                clipped = std::fabs(f) > 1.0;
-                floats[2 * j + c] = static_cast<float>(f);
+                clipped += std::fabs(f) > 1.0;
+                const float stored = static_cast<float>(f);
+                std::memcpy(&bits, &stored, sizeof bits);
                 v = f;
-            } else if (p.coding == lib_export_profile_t::coding_t::NATIVE) {
-                codes[2 * j + c] = native_code(parts[c]);
-                clipped = std::fabs(parts[c]) * 32768.0 > 32768.0;
-                v = codes[2 * j + c] + 1.0;  // what it stands for
+            } else if (native) {
+                const int16_t coded = native_code(parts[c]);
+                clipped += std::fabs(parts[c]) > 1.0;
+                bits = static_cast<uint16_t>(coded);
+                v = coded + 1.0;  // what it stands for
             } else {
-                codes[2 * j + c] = code(parts[c], scale, p.full_scale, clipped);
-                v = codes[2 * j + c];
+                bool over = false;
+                const int32_t coded = code(parts[c], scale, p.full_scale, over);
+                clipped += over;
+                bits = static_cast<uint32_t>(coded) << p.shift;
+                v = coded;
             }
-            e.clipped += clipped ? repetitions : 0;
-            mag2 += v * v;
+            sum += v * v;
             peak = std::max(peak, std::fabs(v));
+            if (c == 0 || with_q)
+                store(place(j, c), bits, word_bytes, p.big_endian);
         }
-        sum += mag2;
     }
-    const double to_fs = is_float ? 1.0 : (p.coding == lib_export_profile_t::coding_t::NATIVE ? 32768.0 : full_scale);
+    e.clipped = clipped * repetitions;
+    // The other repetitions copy the first: every I of them, then (I then Q) every Q.
+    if (p.layout == layout_t::I_THEN_Q) {
+        const size_t block = n * word_bytes;
+        for (uint32_t r = 1; r < repetitions; ++r) {
+            std::memcpy(e.bytes.data() + r * block, e.bytes.data(), block);
+            std::memcpy(e.bytes.data() + q_at + r * block, e.bytes.data() + q_at, block);
+        }
+    } else {
+        for (uint32_t r = 1; r < repetitions; ++r)
+            std::memcpy(e.bytes.data() + r * period, e.bytes.data(), period);
+    }
+    const double to_fs = is_float ? 1.0 : native ? 32768.0 : full_scale;
     const double rms = n > 0 ? std::sqrt(sum / static_cast<double>(n)) / to_fs : 0.0;
     const double top = peak / to_fs;
     const double silent = -std::numeric_limits<double>::infinity();
     e.rms_dbfs = rms > 0 ? 20.0 * std::log10(rms) : silent;
     e.peak_dbfs = top > 0 ? 20.0 * std::log10(top) : silent;
-
-    const size_t word_bytes = is_float ? 4 : (p.word == word_t::INT8 ? 1 : 2);
-    const size_t per_sample = p.layout == layout_t::REAL_ONLY ? 1 : 2;
-    std::vector<uint8_t> one;  // one repetition
-    one.reserve(n * per_sample * word_bytes);
-    const auto put = [&](size_t j, int c) {
-        if (is_float)
-            put_float(one, floats[2 * j + static_cast<size_t>(c)], p.big_endian);
-        else
-            put_word(one, static_cast<int32_t>(static_cast<uint32_t>(codes[2 * j + static_cast<size_t>(c)]) << p.shift),
-                     p);
-    };
-    // Interleaved and real-only repeat one period; I then Q puts every repetition's I
-    // before every repetition's Q.
-    if (p.layout == layout_t::INTERLEAVED) {
-        for (size_t j = 0; j < n; ++j) {
-            put(j, 0);
-            put(j, 1);
-        }
-    } else {
-        for (size_t j = 0; j < n; ++j)
-            put(j, 0);
-    }
-    e.bytes.reserve(one.size() * repetitions * (p.layout == layout_t::I_THEN_Q ? 2 : 1));
-    for (uint32_t r = 0; r < repetitions; ++r)
-        e.bytes.insert(e.bytes.end(), one.begin(), one.end());
-    if (p.layout == layout_t::I_THEN_Q) {
-        one.clear();
-        for (size_t j = 0; j < n; ++j)
-            put(j, 1);
-        for (uint32_t r = 0; r < repetitions; ++r)
-            e.bytes.insert(e.bytes.end(), one.begin(), one.end());
-    }
     return e;
 }

@@ -37,7 +37,4 @@ public:
     static int16_t native_code(double x);
     // One component's code before the shift (symmetric coding; NaN codes 0).
     static int32_t code(double v, double scale, int32_t full_scale, bool& clipped);
-    // The bytes of one word.
-    static void put_word(std::vector<uint8_t>& out, int32_t word, const lib_export_profile_t& p);
-    static void put_float(std::vector<uint8_t>& out, float v, bool big_endian);
 };
