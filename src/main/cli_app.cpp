@@ -22,12 +22,13 @@
 #include "plib.h"
 #include "plib_func.h"
 #include "vm_design.h"
+#include "vm_export.h"
 #include "vm_instruments.h"
 #include "vm_main.h"
-#include "vm_waveform_file.h"
 #include "vm_output_format.h"
 #include "vm_output_set.h"
 #include "vm_state_file.h"
+#include "vm_waveform_file.h"
 
 namespace {
 
@@ -334,9 +335,15 @@ bool cli_app_t::_write_with_profile(const vm_design_t& design, const options_t& 
     if (!design.stage_with_profile(outputs, options.output, profile, error, &summary))
         return false;
     progress("writing " + QFile::decodeName(options.output) + " as " + summary);
-    for (const QByteArray& path : {options.spectrum, options.report})
-        if (!path.isEmpty() && !design.stage(outputs, path, error))
+    if (!options.spectrum.isEmpty() && !design.stage(outputs, options.spectrum, error))
+        return false;
+    if (!options.report.isEmpty()) {
+        // The report says what the profile made of the design too.
+        QJsonObject report = design.report();
+        report.insert("export", vm_export_t::plan_json(design.model(), profile));
+        if (!outputs.stage(options.report, QJsonDocument(report).toJson(), error))
             return false;
+    }
     return outputs.commit(error);
 }
 

@@ -157,6 +157,25 @@ QByteArray vm_export_t::mat(const lib_export_t::encoded_t& e, uint64_t samples, 
     return out;
 }
 
+QJsonObject vm_export_t::plan_json(const vm_main_t& vm, const vm_export_profile_t& p)
+{
+    const lib_export_t::length_plan_t plan = lib_export_t::plan_length(vm.m_iqData.size(), p.coding);
+    QJsonObject out{{"profile", p.name}, {"headroom_db", p.coding.headroom_db}};
+    if (!plan.ok) {
+        out.insert("error", QString::fromStdString(plan.error));
+        return out;
+    }
+    using word_t = lib_export_profile_t::word_t;
+    const double word_bytes = p.coding.word == word_t::FLOAT32 ? 4 : p.coding.word == word_t::INT8 ? 1 : 2;
+    const double per_sample = p.coding.layout == lib_export_profile_t::layout_t::REAL_ONLY ? 1 : 2;
+    const double fs = vm.get_sample_rate();
+    out.insert("samples", static_cast<double>(plan.samples));
+    out.insert("repetitions", static_cast<double>(plan.repetitions));
+    out.insert("seconds", fs > 0 ? static_cast<double>(plan.samples) / fs : 0.0);
+    out.insert("bytes", static_cast<double>(plan.samples) * per_sample * word_bytes);
+    return out;
+}
+
 vm_export_result_t vm_export_t::build(const vm_main_t& vm, const vm_export_profile_t& p, const QString& file_name)
 {
     vm_export_result_t r;

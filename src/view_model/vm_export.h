@@ -4,6 +4,7 @@
 // words, NumPy .npy, RIFF WAV, CSV). Nothing is written here; the caller stages the bytes.
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 
 #include "lib_export.h"
@@ -29,6 +30,9 @@ public:
     // The bytes of the design's last result as the profile wants them; file_name goes into
     // a native header.
     static vm_export_result_t build(const vm_main_t& vm, const vm_export_profile_t& p, const QString& file_name);
+    // The loop-length calculator's answer for the report: the profile, the length it makes
+    // (samples, repetitions, seconds, bytes) and the headroom, or why no length fits.
+    static QJsonObject plan_json(const vm_main_t& vm, const vm_export_profile_t& p);
     // The containers around coded bytes (exposed for tests).
     static QByteArray npy(const lib_export_t::encoded_t& e, uint64_t samples, const lib_export_profile_t& p);
     static QByteArray wav(const lib_export_t::encoded_t& e, uint64_t samples, double sample_rate,

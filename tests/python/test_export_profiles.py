@@ -182,3 +182,13 @@ def test_the_module_writes_with_a_profile(tmp_path):
     with pytest.raises(ValueError, match="no profile named"):
         r.write(tmp_path / "y.bin", profile="nope")
     assert not (tmp_path / "y.bin").exists()
+
+
+def test_the_report_says_what_the_profile_made(tmp_path):
+    cli("--set", "m_symbolLength=100", "--profile", "vsg-newer", "--output", str(tmp_path / "x.bin"),
+        "--report", str(tmp_path / "r.json"))
+    plan = json.loads((tmp_path / "r.json").read_text())["export"]
+    k = fewest_repetitions(200, 8, 512)
+    assert plan == {"profile": "vsg-newer", "headroom_db": 0, "samples": k * 200, "repetitions": k,
+                    "seconds": k * 200 / 2e6, "bytes": k * 200 * 4}
+    assert (tmp_path / "x.bin").stat().st_size == plan["bytes"]
