@@ -249,11 +249,13 @@ TEST(visa_seam, hislip_sizes_errors_and_dropped_channels)
         fake_instrument_process_t fake({"--hislip-fatal-mid-write", "--hislip-max", "4096"});
         ASSERT_TRUE(fake.ready());
         visa_resource_t r(fake.hislip_resource(), &manager);
-        ASSERT_TRUE(r.open(VI_NO_LOCK, 2000));
+        // A long timeout, so that a bound generous for a loaded machine still tells the
+        // server's refusal from a wait for the deadline.
+        ASSERT_TRUE(r.open(VI_NO_LOCK, 10000));
         QElapsedTimer t;
         t.start();
         EXPECT_EQ(r.write(com_main_t::download_message(payload_of(1 << 20), false)), 0u);
-        EXPECT_LT(t.elapsed(), 1000);
+        EXPECT_LT(t.elapsed(), 5000);
         EXPECT_TRUE(r.last_error().contains("HiSLIP fatal error 6: waveform refused: no free memory segment"))
             << r.last_error().toStdString();
     }
