@@ -127,9 +127,12 @@ TEST(download_dialog, list_connect_tick_and_download_against_the_fake)
                 a->trigger();
         EXPECT_EQ(row_of(dialog, "LOCALHOST"), nullptr);
         EXPECT_FALSE(ui_devices_model_t::instance()->devices().contains("LOCALHOST"));
+        // The worker forgot it too: its next list leaves it out.
+        QSignalSpy listed(com_main_t::instance(), &com_main_t::sig_list_resources);
         QMetaObject::invokeMethod(com_main_t::instance(), "update_resource_list", Qt::QueuedConnection);
-        QTest::qWait(300);
-        EXPECT_EQ(row_of(dialog, "LOCALHOST"), nullptr);  // the worker forgot it too
+        ASSERT_TRUE(listed.wait(5000));
+        EXPECT_FALSE(listed.first().first().value<QVector<QString>>().contains("LOCALHOST"));
+        EXPECT_EQ(row_of(dialog, "LOCALHOST"), nullptr);
 
         // The current design, byte for byte.
         QTest::mouseClick(dialog.download_button(), Qt::LeftButton);
