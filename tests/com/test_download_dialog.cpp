@@ -122,16 +122,24 @@ TEST(download_dialog, list_connect_tick_and_download_against_the_fake)
         EXPECT_EQ(row_of(dialog, "LOCALHOST")->name_label()->full_text(), "Bench SG (LOCALHOST)");
         EXPECT_EQ(ui_devices_model_t::instance()->alias("LOCALHOST"), "Bench SG");
         ui_devices_model_t::instance()->set_alias("LOCALHOST", "");
+        // The worker's lists, received in this thread.
+        QObject receiver;
+        std::vector<QVector<QString>> listed;
+        QObject::connect(com_main_t::instance(), &com_main_t::sig_list_resources, &receiver,
+                         [&listed](QVector<QString> names) { listed.push_back(names); });
         for (QAction* a : row_of(dialog, "LOCALHOST")->menu()->actions())
             if (a->text() == "Remove")
                 a->trigger();
         EXPECT_EQ(row_of(dialog, "LOCALHOST"), nullptr);
         EXPECT_FALSE(ui_devices_model_t::instance()->devices().contains("LOCALHOST"));
-        // The worker forgot it too: its next list leaves it out.
-        QSignalSpy listed(com_main_t::instance(), &com_main_t::sig_list_resources);
+        // The worker forgot it too: the list it publishes after the removal, and after a
+        // fresh look at the resources, leaves it out.
+        ASSERT_TRUE(wait_for([&] { return !listed.empty(); }));
+        const size_t published = listed.size();
         QMetaObject::invokeMethod(com_main_t::instance(), "update_resource_list", Qt::QueuedConnection);
-        ASSERT_TRUE(listed.wait(5000));
-        EXPECT_FALSE(listed.first().first().value<QVector<QString>>().contains("LOCALHOST"));
+        ASSERT_TRUE(wait_for([&] { return listed.size() > published; }));
+        for (const QVector<QString>& names : listed)
+            EXPECT_FALSE(names.contains("LOCALHOST"));
         EXPECT_EQ(row_of(dialog, "LOCALHOST"), nullptr);
 
         // The current design, byte for byte.
