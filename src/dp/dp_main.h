@@ -32,10 +32,11 @@ public:
     // Asks the worker thread to finish and waits for it (shutdown).
     static void stop_thread();
 
-    static bool _transfer_modulation_config(const plib_modulation_config_t& in, lib_modulation_config_t& out);
-    static lib_multitone_config_t _transfer_multitone_config(const plib_multitone_config_t& in);
-    // The coloured debug block written when a computation throws.
-    static void _report_exception(int line, const char* what);
+    // The record the multitone generator is given for a user-side one (spacing or band, notch).
+    static lib_multitone_config_t multitone_config_of(const plib_multitone_config_t& in)
+    {
+        return _transfer_multitone_config(in);
+    }
 
     // update_waveform without the signals, for a caller in this thread (the command line):
     // the arrays are moved out of the library objects instead of copied.
@@ -111,4 +112,11 @@ private:
     std::mutex m_spareMutex;
     lib_iq_data_arr_t m_spareIq;
     lib_iq_data_arr_t m_spareSpectrum;
+
+private:
+    friend struct qt_test_access_t;  // the tests' window on these steps
+    static bool _transfer_modulation_config(const plib_modulation_config_t& in, lib_modulation_config_t& out);
+    static lib_multitone_config_t _transfer_multitone_config(const plib_multitone_config_t& in);
+    // The coloured debug block written when a computation throws.
+    static void _report_exception(int line, const char* what);
 };

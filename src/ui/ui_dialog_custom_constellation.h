@@ -45,8 +45,6 @@ public:
     void normalize_rows();
 
 public slots:
-    void _on_table_item_modified(uint32_t row, uint32_t column, QVariant value);
-    void _on_ok_clicked();
 
 private:
     void _build_table();
@@ -72,4 +70,9 @@ private:
     ui_constellation_chart_t* m_chart;
     ui_push_button_t* m_ok;
     ui_push_button_t* m_cancel;
+
+private:
+    friend struct qt_test_access_t;  // the tests' window on these steps
+    void _on_table_item_modified(uint32_t row, uint32_t column, QVariant value);
+    void _on_ok_clicked();
 };

@@ -666,7 +666,7 @@ plib_modulation_config_t vm_main_t::build_config() const
 lib_multitone_t::placement_t vm_main_t::multitone_placement() const
 {
     lib_multitone_t generator;
-    generator.set_config(dp_main_t::_transfer_multitone_config(_multitone_config()));
+    generator.set_config(dp_main_t::multitone_config_of(_multitone_config()));
     return generator.placement();
 }
 

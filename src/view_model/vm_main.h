@@ -222,11 +222,7 @@ signals:
     void sig_file_used(const QString& path);
     void sig_start_calc_and_update_waveform(const plib_modulation_config_t& config);
 
-
 public slots:
-    void _update_waveform_data(const dp_waveform_arrays_t& arrays);
-    void _update_signal_figures(const lib_signal_figures_t& figures);
-    void _update_display_data(const dp_display_data_t& display);
 
 private:
     dp_main_t* m_engine = nullptr;
@@ -285,4 +281,10 @@ private:
     void _rule_oqpsk_even_oversampling();
     void _rules_after_oversampling();
     void _store_filter_type(int type);
+
+private:
+    friend struct qt_test_access_t;  // the tests' window on these steps
+    void _update_waveform_data(const dp_waveform_arrays_t& arrays);
+    void _update_signal_figures(const lib_signal_figures_t& figures);
+    void _update_display_data(const dp_display_data_t& display);
 };

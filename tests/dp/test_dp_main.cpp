@@ -15,6 +15,7 @@
 #include "lib_common.h"
 #include "lib_fourier_transform.h"
 #include "report_capture_qt.h"
+#include "qt_test_access.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ TEST(dp_transfer, multitone_settings)
     in.mode = false;
     in.freq_spacing = 5e6;
     in.tone_number = 2;
-    auto out = dp_main_t::_transfer_multitone_config(in);
+    auto out = qt_test_access_t::transfer_multitone(in);
     EXPECT_EQ(out.start_freq, 1.25e6);
     EXPECT_EQ(out.stop_freq, 2.5e6);
     EXPECT_TRUE(out.tone_freq_arr.empty());
@@ -65,18 +66,18 @@ TEST(dp_transfer, multitone_settings)
     in.notch_enable = true;
     in.notch_start_freq = 1.5e6;
     in.notch_stop_freq = 2e6;
-    out = dp_main_t::_transfer_multitone_config(in);
+    out = qt_test_access_t::transfer_multitone(in);
     EXPECT_EQ(out.tone_freq_arr, (std::vector<double>{1e6, 2e6}));
 
     in.tone_number = 1;  // a single tone sits at the start frequency
-    out = dp_main_t::_transfer_multitone_config(in);
+    out = qt_test_access_t::transfer_multitone(in);
     EXPECT_EQ(out.tone_freq_arr, std::vector<double>{1e6});
     in.notch_start_freq = 0.5e6;
-    out = dp_main_t::_transfer_multitone_config(in);
+    out = qt_test_access_t::transfer_multitone(in);
     EXPECT_TRUE(out.tone_freq_arr.empty());
 
     in.notch_start_freq = 2e6;  // stop not above start: no list
-    out = dp_main_t::_transfer_multitone_config(in);
+    out = qt_test_access_t::transfer_multitone(in);
     EXPECT_TRUE(out.tone_freq_arr.empty());
 }
 
@@ -88,18 +89,18 @@ TEST(dp_transfer, modulation_settings)
     c.modulator_type = PLIB_MODULATOR_CUSTOM;
     c.constellation_map = {{0, {1, 0}}, {1, {-1, 0}}};
     lib_modulation_config_t out;
-    ASSERT_TRUE(dp_main_t::_transfer_modulation_config(c, out));
+    ASSERT_TRUE(qt_test_access_t::transfer(c, out));
     EXPECT_EQ(out.modulator_type, LIB_MODULATOR_CUSTOM);
     EXPECT_EQ(out.constellation_type, LIB_CONST_CUSTOM);
     EXPECT_EQ(out.constellation_map, c.constellation_map);
     EXPECT_EQ(out.fsk_deviation, 600000u);
 
     c.constellation_type = PLIB_CONST_QPSK;
-    ASSERT_TRUE(dp_main_t::_transfer_modulation_config(c, out));
+    ASSERT_TRUE(qt_test_access_t::transfer(c, out));
     EXPECT_TRUE(out.constellation_map.empty());
 
     c.modulator_type = PLIB_MODULATOR_MULTITONE;
-    EXPECT_EQ(capture_stdout([&] { EXPECT_FALSE(dp_main_t::_transfer_modulation_config(c, out)); }),
+    EXPECT_EQ(capture_stdout([&] { EXPECT_FALSE(qt_test_access_t::transfer(c, out)); }),
               "dp_main_t::_transfer_modulation_config Report: Illegal modulatior type!\n");
 }
 
@@ -150,7 +151,7 @@ TEST_F(dp_main_test, results_come_back_from_the_worker_thread)
 
 TEST(dp_report, exception_block_is_coloured_and_names_the_handler)
 {
-    const QString text = capture_qt_message([] { dp_main_t::_report_exception(42, "bad_alloc"); });
+    const QString text = capture_qt_message([] { qt_test_access_t::report_exception(42, "bad_alloc"); });
     EXPECT_EQ(text.toStdString(),
               "\x1b[0;31m [×] dp_main_t exec error: \n \x1b[0;31m --> LINE: \x1b[0m \x1b[1;34m 42 \x1b[0m \n "
               "\x1b[0;31m --> FUNC: \x1b[0m \x1b[1;34m update_waveform \x1b[0m \n \x1b[0;31m --> exception: "
@@ -295,7 +296,7 @@ TEST(dp_transfer, multitone_tone_grid_matches_its_definition)
         in.notch_stop_freq = r.notch_stop;
         lib_multitone_t mt;
         capture_stdout([&] {
-            mt.set_config(dp_main_t::_transfer_multitone_config(in));
+            mt.set_config(qt_test_access_t::transfer_multitone(in));
             mt.generate();
         });
         const auto& x = mt.get_iq_data();
@@ -381,7 +382,7 @@ TEST(dp_transfer, multitone_phase_plans_and_their_crest_factors)
         for (int plan = 0; plan < 4; ++plan) {
             lib_multitone_t mt;
             capture_stdout([&] {
-                mt.set_config(dp_main_t::_transfer_multitone_config(in));
+                mt.set_config(qt_test_access_t::transfer_multitone(in));
                 mt.set_phase_plan(plan);
                 mt.set_random_seed(11);
                 mt.generate();

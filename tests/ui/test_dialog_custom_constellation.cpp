@@ -19,6 +19,7 @@
 #include "ui_test_util.h"
 #include "lib_modulation_apsk_qam.h"
 #include "plib_func.h"
+#include "qt_test_access.h"
 
 namespace {
 
@@ -81,21 +82,21 @@ TEST(custom_constellation, editing_cells_insert_and_delete)
     fx.vm->set_custom_constellation({{0, {2, 0}}, {1, {0, 1}}, {3, {-1, 0}}});
     dialog_t dialog;
     dialog.show();
-    dialog._on_table_item_modified(0, ui_table_item_delegate_t::COLUMN_PHASE, 90.0);
+    qt_test_access_t::table_item_modified(dialog, 0, ui_table_item_delegate_t::COLUMN_PHASE, 90.0);
     EXPECT_NEAR(dialog.rows()[0].i, 0.0, 1e-12);
     EXPECT_NEAR(dialog.rows()[0].q, 2.0, 1e-12);
     EXPECT_EQ(dialog.model()->index(0, 3).data().toString(), "90");
-    dialog._on_table_item_modified(0, ui_table_item_delegate_t::COLUMN_MAG, 3.0);
+    qt_test_access_t::table_item_modified(dialog, 0, ui_table_item_delegate_t::COLUMN_MAG, 3.0);
     EXPECT_NEAR(dialog.rows()[0].q, 3.0, 1e-12);
-    dialog._on_table_item_modified(1, ui_table_item_delegate_t::COLUMN_I, 1.0);
+    qt_test_access_t::table_item_modified(dialog, 1, ui_table_item_delegate_t::COLUMN_I, 1.0);
     EXPECT_NEAR(dialog.rows()[1].magnitude, std::sqrt(2.0), 1e-12);
     EXPECT_NEAR(dialog.rows()[1].phase, M_PI / 4, 1e-12);
-    dialog._on_table_item_modified(2, ui_table_item_delegate_t::COLUMN_SYMBOL, 10);
+    qt_test_access_t::table_item_modified(dialog, 2, ui_table_item_delegate_t::COLUMN_SYMBOL, 10);
     EXPECT_EQ(dialog.model()->index(2, 4).data().toString(), "A");
-    dialog._on_table_item_modified(2, ui_table_item_delegate_t::COLUMN_SYMBOL, 3);
+    qt_test_access_t::table_item_modified(dialog, 2, ui_table_item_delegate_t::COLUMN_SYMBOL, 3);
     // A symbol another row has is refused where it is typed, with a word.
     fx.host.messages.clear();
-    dialog._on_table_item_modified(2, ui_table_item_delegate_t::COLUMN_SYMBOL, 1);
+    qt_test_access_t::table_item_modified(dialog, 2, ui_table_item_delegate_t::COLUMN_SYMBOL, 1);
     EXPECT_EQ(dialog.rows()[2].symbol, 3u);
     EXPECT_EQ(dialog.model()->index(2, 4).data().toString(), "3");
     ASSERT_EQ(fx.host.messages.size(), 1);
@@ -304,7 +305,7 @@ TEST(custom_constellation, round_off_reads_as_zero_and_edits_start_from_the_full
             EXPECT_LE(text.size(), 9) << text.toStdString();
         }
     // A value with more digits than a cell shows: the tool tip and the editor have all of them.
-    dialog._on_table_item_modified(0, ui_table_item_delegate_t::COLUMN_I, 0.123456789012);
+    qt_test_access_t::table_item_modified(dialog, 0, ui_table_item_delegate_t::COLUMN_I, 0.123456789012);
     const QModelIndex cell = dialog.model()->index(0, ui_table_item_delegate_t::COLUMN_I);
     EXPECT_EQ(cell.data().toString(), "0.123457");
     EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), "0.123456789012");
@@ -315,7 +316,7 @@ TEST(custom_constellation, round_off_reads_as_zero_and_edits_start_from_the_full
     EXPECT_EQ(editor->text(), "0.123456789012");
     emit editor->editingFinished();
     EXPECT_EQ(dialog.rows()[0].i, 0.123456789012);  // an edit that changes nothing loses nothing
-    dialog._on_table_item_modified(0, ui_table_item_delegate_t::COLUMN_I, 0.0044);
+    qt_test_access_t::table_item_modified(dialog, 0, ui_table_item_delegate_t::COLUMN_I, 0.0044);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the closed editor goes
     dialog.table()->edit(dialog.model()->index(0, ui_table_item_delegate_t::COLUMN_I));
     editor = dialog.table()->findChild<QDoubleSpinBox*>();

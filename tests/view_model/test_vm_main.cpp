@@ -10,6 +10,7 @@
 #include "dp_main.h"
 #include "vm_main.h"
 #include "vm_test_util.h"
+#include "qt_test_access.h"
 
 namespace {
 
@@ -263,23 +264,23 @@ TEST(vm_main, result_is_shown_when_its_chart_arrays_follow)
         dp_waveform_arrays_t arrays;  // the worker's arrays, handed over
         *arrays.iq = a;
         *arrays.spectrum = b;
-        vm._update_waveform_data(arrays);
+        qt_test_access_t::waveform_data(vm, arrays);
     };
 
-    vm._update_display_data(fits);  // no samples waiting for it
+    qt_test_access_t::display_data(vm, fits);  // no samples waiting for it
     EXPECT_EQ(told.count(), 0);
     arrive(iq, spectrum);
     EXPECT_EQ(told.count(), 0);
-    vm._update_display_data(fits);
+    qt_test_access_t::display_data(vm, fits);
     ASSERT_EQ(told.count(), 1);
     EXPECT_TRUE(vm.m_display.matches(4, 8));
     EXPECT_EQ(vm.m_iqData, iq);
 
     arrive(iq, spectrum);
-    vm._update_display_data(other);
+    qt_test_access_t::display_data(vm, other);
     ASSERT_EQ(told.count(), 2);
     EXPECT_FALSE(vm.m_display.matches(4, 8));  // the views fall back to the arrays themselves
-    vm._update_display_data(fits);
+    qt_test_access_t::display_data(vm, fits);
     EXPECT_EQ(told.count(), 2);
 }
 

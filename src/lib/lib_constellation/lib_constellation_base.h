@@ -21,8 +21,6 @@ public:
     virtual void get_sampled_iq_data(const lib_iq_data_arr_t& points, uint32_t ratio,
                                      lib_iq_data_arr_t& out);
     virtual void clear_constellation();
-    virtual void _update_symbol_number_by_map();
-    virtual void _update_symbol_number_by_type();
     virtual bool generate_default_constellation();
     // What get_sampled_iq_data gives, in pieces: check_sampling reports as it does and says
     // whether it gives anything; read_sampled writes its samples [j, j + count) (j + count
@@ -64,4 +62,8 @@ protected:
     bool m_grayEnable = false;
     std::vector<uint32_t> m_supportedTypes;
     lib_constellation_map_t m_map;
+
+protected:
+    virtual void _update_symbol_number_by_map();
+    virtual void _update_symbol_number_by_type();
 };

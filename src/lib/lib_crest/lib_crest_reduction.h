@@ -28,8 +28,6 @@ public:
     // spectrum, as a half width in lines.
     static size_t band_holding(const lib_iq_data_arr_t& spectrum, double share);
 
-    // Peak power over mean power in dB (0 for silence).
-    static double _crest_db(const lib_iq_data_arr_t& x, double* mean_power = nullptr);
     // The places and values of a round's change, and the band's lines (their places fixed):
     // arrays of the peaks' and the band's size, not the waveform's.
     struct scratch_t {
@@ -42,6 +40,11 @@ public:
         std::vector<size_t> band_at;
         lib_iq_data_arr_t band;
     };
+
+private:
+    friend struct lib_test_access_t;  // the tests' window on these steps
+    // Peak power over mean power in dB (0 for silence).
+    static double _crest_db(const lib_iq_data_arr_t& x, double* mean_power = nullptr);
     // The local maxima of the magnitude above the level, and the change that brings each
     // down to it. False when there is none.
     static bool _peaks(const lib_iq_data_arr_t& x, double level, scratch_t& s);

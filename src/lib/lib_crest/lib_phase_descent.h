@@ -23,14 +23,6 @@ public:
     // best phases met, which are the ones left in `phases`.
     double refine(std::vector<double>& phases, int iterations_per_stage);
 
-    // The objective sum (|u_j|^2 / scale)^power and its gradient at `phases`.
-    double _evaluate(const std::vector<double>& phases, std::vector<double>& gradient);
-    void _set_stage(int power, double scale)
-    {
-        m_power = power;
-        m_scale = scale;
-    }
-
 private:
     size_t m_n;
     std::vector<size_t> m_bins;
@@ -47,4 +39,14 @@ private:
     double _weigh(const std::vector<double>& phases, std::vector<double>& gradient);
     // One stage of limited-memory BFGS; keeps the best crest factor met in best/best_crest.
     void _stage(std::vector<double>& phases, int iterations, std::vector<double>& best, double& best_crest);
+
+private:
+    friend struct lib_test_access_t;  // the tests' window on these steps
+    // The objective sum (|u_j|^2 / scale)^power and its gradient at `phases`.
+    double _evaluate(const std::vector<double>& phases, std::vector<double>& gradient);
+    void _set_stage(int power, double scale)
+    {
+        m_power = power;
+        m_scale = scale;
+    }
 };

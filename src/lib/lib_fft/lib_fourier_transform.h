@@ -22,6 +22,7 @@ public:
     static void calc_spectrum(const lib_iq_data_arr_t& in, lib_iq_data_arr_t& out,
                               bool normalize = true, int window_type = 0);
 
+private:
     static void _fft_core(const lib_iq_data_arr_t& in, lib_iq_data_arr_t& out, unsigned fft_len,
                           bool inverse);
     static void _finish_spectrum(lib_iq_data_arr_t& out, bool normalize);

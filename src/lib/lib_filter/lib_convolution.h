@@ -18,6 +18,8 @@ public:
     static void deal_fft_convolution(const lib_iq_data_arr_t& x, const lib_iq_data_arr_t& h,
                                      lib_iq_data_arr_t& out);
 
+private:
+    friend class lib_filter_t;  // the filter runs the blocks itself
     // The same overlap-add over an input of x_len samples given by `read`, writing only the
     // samples [out_begin, out_begin + out_len) of the convolution into out. Blocks start at 0
     // as in the full convolution, so the samples are the same. Fewer than 2 taps: the input

@@ -40,6 +40,7 @@ public:
     // The frequency offset on the waveform's grid of fs/n.
     static double rounded_frequency_offset(double hz, double fs, size_t n);
 
+private:
     static void _transmitter(lib_iq_data_arr_t& x, const lib_impairments_config_t& c, double power,
                              lib_impairments_result_t& r);
     static void _channel(lib_iq_data_arr_t& x, const lib_impairments_config_t& c, double power,

@@ -36,6 +36,8 @@ public:
     static const double* realize(size_t n, double fs, const std::vector<lib_phase_noise_point_t>& profile,
                                  lib_random_t& random, lib_iq_data_arr_t& work, double* mean_square = nullptr);
 
+private:
+    friend struct lib_test_access_t;  // the tests' window on these steps
     // The lines T_0 .. T_(n/2) (t holds n/2 + 1 values); returns the sum of |T_k|^2 over
     // all n lines.
     static double _draw_lines(lib_cplx_t* t, size_t n, double fs, const std::vector<lib_phase_noise_point_t>& profile,

@@ -19,7 +19,6 @@ public:
     bool set_constellation_type(int32_t type) override;
     bool set_filter_type(int32_t type) override;
     bool set_oversampling_ratio(uint32_t ratio) override;
-    void _set_constellation_inst() override;
 
     // Default map of a library constellation type 0..23 (empty for any other type).
     static lib_constellation_map_t generate_default_constellation_map(int type, bool gray);
@@ -35,4 +34,7 @@ private:
     lib_constellation_hdpsk_t m_hdpsk{9};
     lib_constellation_apsk_t m_apsk{13};
     lib_constellation_qam_t m_qam{16};
+
+protected:
+    void _set_constellation_inst() override;
 };

@@ -29,7 +29,6 @@ public:
     // The constant frequency offset (Hz) the last waveform was given so that its phase closes
     // over the loop; 0 for families that need none.
     virtual double seam_offset_hz() const { return 0.0; }
-    virtual void _set_constellation_inst() = 0;
 
     // Applies every step of the configuration, even after one failed; true when all succeeded.
     bool set_modulation_config(const lib_modulation_config_t& config);
@@ -89,4 +88,7 @@ protected:
     lib_filter_t m_filter;
     lib_iq_data_arr_t m_iqData;
     lib_iq_data_arr_t m_points;   // reused between waveforms
+
+protected:
+    virtual void _set_constellation_inst() = 0;
 };

@@ -10,8 +10,10 @@ public:
 
     bool set_constellation_type(int32_t type) override;
     bool set_filter_type(int32_t type) override;
-    void _set_constellation_inst() override;
 
 private:
     lib_constellation_custom_t m_custom{LIB_CONST_CUSTOM};
+
+protected:
+    void _set_constellation_inst() override;
 };

@@ -19,12 +19,8 @@ public:
     bool set_gray_code_enable(bool enable) override;
     bool set_filter_type(int32_t type) override;
     void generate() override;
-    void _set_constellation_inst() override;
     // At most fs/(2(N-1)) for N samples: the folded phase advance spread over the loop.
     double seam_offset_hz() const override { return m_seamOffsetHz; }
-
-    // Integrates the filtered frequency values x into the output (unit circle times full scale).
-    void _integrate_phase(const lib_iq_data_arr_t& x, uint32_t ratio_factor);
 
 private:
     bool _is_msk() const;
@@ -38,4 +34,11 @@ private:
     lib_constellation_msk_t m_msk{LIB_CONST_MSK};
     lib_iq_data_arr_t m_frequency;  // reused between waveforms
     double m_seamOffsetHz = 0.0;
+
+private:
+    // Integrates the filtered frequency values x into the output (unit circle times full scale).
+    void _integrate_phase(const lib_iq_data_arr_t& x, uint32_t ratio_factor);
+
+protected:
+    void _set_constellation_inst() override;
 };

@@ -45,11 +45,6 @@ public:
     };
     placement_t placement() const;
 
-    std::vector<double> _get_tone_freqs() const;
-    size_t _calc_ifft_len() const;
-    double _calc_half_spacing() const;
-    bool _check_freq_list(const std::vector<double>& list) const;
-
     double sample_rate() const { return m_sampleRate; }
     double start_freq() const { return m_startFreq; }
     double stop_freq() const { return m_stopFreq; }
@@ -69,4 +64,11 @@ private:
     bool m_notchEnable = false;
     std::vector<double> m_toneFreqArr;
     lib_iq_data_arr_t m_output;
+
+private:
+    friend struct lib_test_access_t;  // the tests' window on these steps
+    std::vector<double> _get_tone_freqs() const;
+    size_t _calc_ifft_len() const;
+    double _calc_half_spacing() const;
+    bool _check_freq_list(const std::vector<double>& list) const;
 };

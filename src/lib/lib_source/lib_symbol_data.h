@@ -24,8 +24,6 @@ public:
 
     // PN generator (Galois register with fixed seed and mask); codes 0..3 give PN7..PN23.
     static void generate_pn_data(lib_bit_arr_t& bits, int32_t code);
-    static void _generate_pn_sequence(uint32_t order, lib_bit_arr_t& bits);
-    static void _get_pn_default_seed_mask(uint32_t order, uint32_t& seed, uint32_t& mask);
 
 private:
     void _generate_bit_arr();
@@ -37,4 +35,9 @@ private:
     uint32_t m_bitsPerSymbol = 4;
     lib_bit_arr_t m_bitArr;
     lib_symbol_arr_t m_symbolArr;
+
+private:
+    friend struct lib_test_access_t;  // the tests' window on these steps
+    static void _generate_pn_sequence(uint32_t order, lib_bit_arr_t& bits);
+    static void _get_pn_default_seed_mask(uint32_t order, uint32_t& seed, uint32_t& mask);
 };

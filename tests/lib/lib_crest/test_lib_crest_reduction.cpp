@@ -12,6 +12,7 @@
 #include "lib_fft_any_length.h"
 #include "lib_iq_waveform.h"
 #include "test_signals.h"
+#include "lib_test_access.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ outcome_t generate(int32_t type, plib_filter_type_t filter, double alpha, bool r
 
 double crest_db(const lib_iq_data_arr_t& x)
 {
-    return lib_crest_reduction_t::_crest_db(x);
+    return lib_test_access_t::crest_db(x);
 }
 
 // Lines of x (unshifted) whose distance from 0 Hz is above half_band, each over the RMS line.
@@ -158,7 +159,7 @@ TEST(lib_crest_reduction, peaks_at_the_seam_of_the_loop_come_down_too)
         ASSERT_EQ(std::norm(x[at]), std::norm(design.samples[top]));
         x.push_back({100.0, 100.0});
         x.pop_back();
-        EXPECT_TRUE(lib_crest_reduction_t::_is_peak(x, at, std::norm(x[at]))) << at;
+        EXPECT_TRUE(lib_test_access_t::is_peak(x, at, std::norm(x[at]))) << at;
         lib_crest_config_t c;
         c.enable = true;
         c.target_db = 3.0;

@@ -5,6 +5,7 @@
 
 #include "lib_multitone_phase.h"
 #include "lib_phase_descent.h"
+#include "lib_test_access.h"
 
 namespace {
 
@@ -32,14 +33,16 @@ TEST(lib_phase_descent, gradient_matches_finite_differences)
     lib_iq_data_arr_t lines(n);
     lib_phase_descent_t d(lines, bins);
     std::vector<double> phases = {0.3, -1.2, 2.0, 0.7, 2.9, -0.4, 1.1}, gradient, unused;
-    d._set_stage(16, 20.0);
-    const double f = d._evaluate(phases, gradient);
+    lib_test_access_t::set_stage(d, 16, 20.0);
+    const double f = lib_test_access_t::evaluate(d, phases, gradient);
     for (size_t i = 0; i < bins.size(); ++i) {
         std::vector<double> up = phases, down = phases;
         const double h = 1e-6;
         up[i] += h;
         down[i] -= h;
-        const double numeric = (d._evaluate(up, unused) - d._evaluate(down, unused)) / (2 * h);
+        const double numeric = (lib_test_access_t::evaluate(d, up, unused) -
+                                lib_test_access_t::evaluate(d, down, unused)) /
+            (2 * h);
         EXPECT_NEAR(gradient[i], numeric, 1e-6 * std::max(1.0, std::abs(f))) << i;
     }
 }

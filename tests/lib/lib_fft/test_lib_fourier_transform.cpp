@@ -7,6 +7,7 @@
 #include "lib_window_function.h"
 #include "report_capture.h"
 #include "test_signals.h"
+#include "lib_test_access.h"
 
 namespace {
 
@@ -222,9 +223,9 @@ TEST(lib_fourier_transform, spectrum_of_empty_and_silent_input)
 TEST(lib_window_function, rectangular_window)
 {
     lib_iq_data_arr_t w;
-    lib_window_function_t::_generate_win_data_arr(w, 4, lib_window_function_t::RECTANGULAR, true);
+    lib_test_access_t::window(w, 4, lib_window_function_t::RECTANGULAR, true);
     EXPECT_EQ(w, lib_iq_data_arr_t(4, {0.25, 0}));
-    lib_window_function_t::_generate_win_data_arr(w, 3, lib_window_function_t::RECTANGULAR, false);
+    lib_test_access_t::window(w, 3, lib_window_function_t::RECTANGULAR, false);
     EXPECT_EQ(w, lib_iq_data_arr_t(3, {1, 0}));
     lib_iq_data_arr_t data = {{2, 4}, {-2, 0}};
     lib_window_function_t::apply_window_functon(data, 0);

@@ -11,6 +11,7 @@
 #include "lib_prbs_code.h"
 #include "plib_types.h"
 #include "lib_random.h"
+#include "lib_test_access.h"
 
 namespace {
 
@@ -269,10 +270,10 @@ TEST(lib_phase_noise, even_lengths_take_the_half_length_transform)
     const std::vector<lib_phase_noise_point_t> profile = {{1e3, -60}, {1e5, -100}};
     for (size_t n : {30u, 1000u, 4096u, 3u * 5u * 7u * 64u}) {
         lib_iq_data_arr_t t(n / 2 + 1);
-        lib_phase_noise_t::_draw_lines(t.data(), n, 1e6, profile, 5);
+        lib_test_access_t::draw_lines(t.data(), n, 1e6, profile, 5);
         std::vector<double> full(n), half(n);
-        lib_phase_noise_t::_odd_phase(t.data(), n, full.data());
-        lib_phase_noise_t::_even_phase(t.data(), n, half.data());
+        lib_test_access_t::odd_phase(t.data(), n, full.data());
+        lib_test_access_t::even_phase(t.data(), n, half.data());
         double worst = 0, rms = 0;
         for (size_t j = 0; j < n; ++j) {
             worst = std::max(worst, std::abs(half[j] - full[j]));

@@ -7,6 +7,7 @@
 #include "lib_fourier_transform.h"
 #include "lib_multitone.h"
 #include "report_capture.h"
+#include "lib_test_access.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ TEST(lib_multitone, clamps_and_transform_length)
     EXPECT_EQ(mt.sample_rate(), 1000.0);
     mt.set_tone_number(0);
     EXPECT_EQ(mt.tone_number(), 1u);
-    EXPECT_EQ(mt._get_tone_freqs(), std::vector<double>{(mt.start_freq() + mt.stop_freq()) / 2});
+    EXPECT_EQ(lib_test_access_t::tone_freqs(mt), std::vector<double>{(mt.start_freq() + mt.stop_freq()) / 2});
 
     mt.set_sample_rate(1e6);
     mt.set_stop_freq(500000);
@@ -52,10 +53,10 @@ TEST(lib_multitone, clamps_and_transform_length)
     EXPECT_EQ(mt.stop_freq(), 450000.0);  // start above stop drags stop along
 
     ASSERT_TRUE(mt.set_config(grid(10e6, 100e3, 1e6, 10, false)));
-    EXPECT_NEAR(mt._calc_half_spacing(), 45000, 1e-9);
-    EXPECT_EQ(mt._calc_ifft_len(), 8192u);
+    EXPECT_NEAR(lib_test_access_t::half_spacing(mt), 45000, 1e-9);
+    EXPECT_EQ(lib_test_access_t::ifft_len(mt), 8192u);
     ASSERT_TRUE(mt.set_config(grid(10e6, 100e3, 200e3, 100, false)));
-    EXPECT_EQ(mt._calc_ifft_len(), 65536u);
+    EXPECT_EQ(lib_test_access_t::ifft_len(mt), 65536u);
 
     auto notch = grid(1e6, 0, 0, 3, false);
     notch.notch_enable = true;  // empty list: refused, output all zero
@@ -81,7 +82,7 @@ TEST(lib_multitone, tones_sit_on_their_bins_and_nowhere_else)
             mt.generate();
         });
         const auto& x = mt.get_iq_data();
-        const size_t n = mt._calc_ifft_len();
+        const size_t n = lib_test_access_t::ifft_len(mt);
         ASSERT_EQ(x.size(), n);
         double peak = 0;
         for (const auto& z : x)

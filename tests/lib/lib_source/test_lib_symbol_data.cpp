@@ -6,6 +6,7 @@
 #include "lib_prbs_code.h"
 #include "lib_symbol_data.h"
 #include "report_capture.h"
+#include "lib_test_access.h"
 
 namespace {
 
@@ -42,19 +43,19 @@ TEST(lib_symbol_data, pn_sequences)
     // PN7 and PN9 are whole periods: the register is back at its seed, so the next period
     // starts again with the same bits.
     uint32_t seed = 0, mask = 0;
-    lib_symbol_data_t::_get_pn_default_seed_mask(9, seed, mask);
+    lib_test_access_t::pn_seed_mask(9, seed, mask);
     EXPECT_EQ(seed, 31u);
     EXPECT_EQ(mask, 0x110u);
-    lib_symbol_data_t::_get_pn_default_seed_mask(7, seed, mask);
+    lib_test_access_t::pn_seed_mask(7, seed, mask);
     EXPECT_EQ(seed, 63u);
     EXPECT_EQ(mask, 0x60u);
-    lib_symbol_data_t::_get_pn_default_seed_mask(23, seed, mask);
+    lib_test_access_t::pn_seed_mask(23, seed, mask);
     EXPECT_EQ(mask, (1u << 22) | (1u << 17));
 
     lib_bit_arr_t bits = {1};
     EXPECT_EQ(capture_stdout([&] { lib_symbol_data_t::generate_pn_data(bits, 4); }), "");
     EXPECT_TRUE(bits.empty());
-    EXPECT_EQ(capture_stdout([&] { lib_symbol_data_t::_generate_pn_sequence(8, bits); }),
+    EXPECT_EQ(capture_stdout([&] { lib_test_access_t::pn_sequence(8, bits); }),
               "lib_symbol_data_t::_get_pn_default_seed_mask Report: Illegal PN code bitNum : 8\n");
     EXPECT_EQ(bits, lib_bit_arr_t{0});
 }
@@ -86,7 +87,7 @@ TEST(lib_prbs_code, unsupported_lengths_and_codes)
     // The lengths no code selects still have feedback taps.
     for (unsigned length : {3u, 5u, 13u, 20u}) {
         lib_bit_arr_t bits;
-        EXPECT_EQ(capture_stdout([&] { lib_prbs_code_t::_generate_prbs_sequence(bits, length); }), "");
+        EXPECT_EQ(capture_stdout([&] { lib_test_access_t::prbs_sequence(bits, length); }), "");
         EXPECT_EQ(bits.size(), std::min<size_t>((size_t(1) << length) - 1, 16384));
     }
     lib_bit_arr_t bits;
@@ -94,7 +95,7 @@ TEST(lib_prbs_code, unsupported_lengths_and_codes)
               "lib_prbs_code_t::generate_prbs_data Report: Error PRBS Type!\n");
     EXPECT_TRUE(bits.empty());
     uint8_t f = 1;
-    EXPECT_EQ(capture_stdout([&] { f = lib_prbs_code_t::_calc_next_bit_by_prbs(lib_bit_arr_t(4, 1)); }),
+    EXPECT_EQ(capture_stdout([&] { f = lib_test_access_t::next_prbs_bit(lib_bit_arr_t(4, 1)); }),
               "lib_prbs_code_t::_calc_next_bit_by_prbs Report: Register length = 4 is NOT supported!\n");
     EXPECT_EQ(f, 0);
 }
