@@ -58,25 +58,20 @@ QString ui_dialog_export_profile_t::plan_text() const
         return text + "Update the design first: there are no samples to export.";
     if (!plan.ok)
         return text + "This design cannot be exported with it: " + QString::fromStdString(plan.error) + ".";
-    using word_t = lib_export_profile_t::word_t;
-    const int word_bytes = p.coding.word == word_t::FLOAT32 ? 4 : p.coding.word == word_t::INT8 ? 1 : 2;
-    const int per_sample = p.coding.layout == lib_export_profile_t::layout_t::REAL_ONLY ? 1 : 2;
-    const qint64 bytes = static_cast<qint64>(plan.samples) * per_sample * word_bytes;
+    const qint64 bytes = static_cast<qint64>(plan.samples * lib_export_t::sample_bytes(p.coding));
     const double fs = vm->get_sample_rate();
-    text += QString("%1 samples (%2 repetition%3 of %4), %5, %6, headroom %7 dB")
-                .arg(plan.samples)
-                .arg(plan.repetitions)
-                .arg(plan.repetitions == 1 ? "" : "s")
-                .arg(vm->m_iqData.size())
-                .arg(fs > 0 ? format_quantity(static_cast<double>(plan.samples) / fs, "s") : QString("-"),
+    text += QString("%1, %2, %3, headroom %4 dB")
+                .arg(vm_export_t::length_text(plan),
+                     fs > 0 ? format_quantity(static_cast<double>(plan.samples) / fs, "s") : QString("-"),
                      QLocale::c().formattedDataSize(bytes), QString::number(p.coding.headroom_db, 'g', 4));
     return text;
 }
 
 void ui_dialog_export_profile_t::_show_plan()
 {
-    m_plan->setText(plan_text());
-    m_export->setEnabled(plan_text().contains(" samples ("));
+    const QString text = plan_text();
+    m_plan->setText(text);
+    m_export->setEnabled(text.contains(" samples ("));
 }
 
 bool ui_dialog_export_profile_t::export_to(const QString& path)

@@ -22,15 +22,20 @@ QString db_text(double db)
 
 QString vm_export_result_t::summary(const vm_export_profile_t& p) const
 {
-    return QString("%1: %2 samples (%3 repetition%4 of %5), %6 bytes, RMS %7 dBFS, peak %8 dBFS, %9 clipped")
-        .arg(p.name)
-        .arg(plan.samples)
-        .arg(plan.repetitions)
-        .arg(plan.repetitions == 1 ? "" : "s")
-        .arg(plan.repetitions > 0 ? plan.samples / plan.repetitions : 0)
+    return QString("%1: %2, %3 bytes, RMS %4 dBFS, peak %5 dBFS, %6 clipped")
+        .arg(p.name, vm_export_t::length_text(plan))
         .arg(bytes.size())
         .arg(db_text(rms_dbfs), db_text(peak_dbfs))
         .arg(clipped);
+}
+
+QString vm_export_t::length_text(const lib_export_t::length_plan_t& plan)
+{
+    return QString("%1 samples (%2 repetition%3 of %4)")
+        .arg(plan.samples)
+        .arg(plan.repetitions)
+        .arg(plan.repetitions == 1 ? "" : "s")
+        .arg(plan.repetitions > 0 ? plan.samples / plan.repetitions : 0);
 }
 
 QByteArray vm_export_t::npy(const lib_export_t::encoded_t& e, uint64_t samples, const lib_export_profile_t& p)
@@ -140,7 +145,7 @@ QByteArray vm_export_t::mat(const lib_export_t::encoded_t& e, uint64_t samples, 
     out.append("IM");  // little-endian
     // The words are interleaved I, Q: each variable takes every other one.
     const bool is_float = p.word == lib_export_profile_t::word_t::FLOAT32;
-    const int word = is_float ? 4 : p.word == lib_export_profile_t::word_t::INT8 ? 1 : 2;
+    const int word = static_cast<int>(lib_export_t::word_bytes(p));
     QByteArray parts[2];
     const char* bytes = reinterpret_cast<const char*>(e.bytes.data());
     for (uint64_t j = 0; j < samples; ++j)
@@ -165,14 +170,11 @@ QJsonObject vm_export_t::plan_json(const vm_main_t& vm, const vm_export_profile_
         out.insert("error", QString::fromStdString(plan.error));
         return out;
     }
-    using word_t = lib_export_profile_t::word_t;
-    const double word_bytes = p.coding.word == word_t::FLOAT32 ? 4 : p.coding.word == word_t::INT8 ? 1 : 2;
-    const double per_sample = p.coding.layout == lib_export_profile_t::layout_t::REAL_ONLY ? 1 : 2;
     const double fs = vm.get_sample_rate();
     out.insert("samples", static_cast<double>(plan.samples));
     out.insert("repetitions", static_cast<double>(plan.repetitions));
     out.insert("seconds", fs > 0 ? static_cast<double>(plan.samples) / fs : 0.0);
-    out.insert("bytes", static_cast<double>(plan.samples) * per_sample * word_bytes);
+    out.insert("bytes", static_cast<double>(plan.samples * lib_export_t::sample_bytes(p.coding)));
     return out;
 }
 

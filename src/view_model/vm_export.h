@@ -30,6 +30,8 @@ public:
     // The bytes of the design's last result as the profile wants them; file_name goes into
     // a native header.
     static vm_export_result_t build(const vm_main_t& vm, const vm_export_profile_t& p, const QString& file_name);
+    // "600 samples (3 repetitions of 200)": what a plan makes of a loop.
+    static QString length_text(const lib_export_t::length_plan_t& plan);
     // The loop-length calculator's answer for the report: the profile, the length it makes
     // (samples, repetitions, seconds, bytes) and the headroom, or why no length fits.
     static QJsonObject plan_json(const vm_main_t& vm, const vm_export_profile_t& p);

@@ -15,22 +15,16 @@
 
 namespace {
 
-// An unquoted value with commas comes back from the settings store as a list: rejoin it.
-QString text_of(const QVariant& v)
-{
-    return v.type() == QVariant::StringList ? v.toStringList().join(',') : v.toString();
-}
-
 // Reads a stored value as the member's type.
 template <typename T> T from_variant(const QVariant& x)
 {
     if constexpr (std::is_same_v<T, QString>) {
-        return text_of(x);
+        return vm_setting_table_t::text_of(x);
     } else if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
         // Tolerant, as files written by others must load, but never wrapping: a number
         // beyond the type's range takes the range's end.
         bool ok = false;
-        const QString t = text_of(x).trimmed();
+        const QString t = vm_setting_table_t::text_of(x).trimmed();
         if constexpr (std::is_unsigned_v<T>) {
             const qulonglong u = t.toULongLong(&ok);  // exact, where a double would round
             if (ok && u <= std::numeric_limits<T>::max())
@@ -127,7 +121,8 @@ std::vector<vm_setting_t> build_rows()
         return QVariant(QString::fromStdString(plib_func_t::constellation_map_to_string(m.m_customConstellationData)));
     };
     custom_map.apply = [](vm& m, const QVariant& x) {
-        m.set_custom_constellation(plib_func_t::string_to_constellation_map(text_of(x).toStdString()));
+        m.set_custom_constellation(
+            plib_func_t::string_to_constellation_map(vm_setting_table_t::text_of(x).toStdString()));
     };
     vm_setting_t family = sigmf(header(plain(MOD, "m_modulationType", "Modulation Family", K::FAMILY,
                                              &vm::m_modulationType, &vm::set_modulation_type),
@@ -313,6 +308,11 @@ QString family_types(int32_t family)
 }
 
 }  // namespace
+
+QString vm_setting_table_t::text_of(const QVariant& v)
+{
+    return v.type() == QVariant::StringList ? v.toStringList().join(',') : v.toString();
+}
 
 const std::vector<vm_setting_t>& vm_setting_table_t::rows()
 {

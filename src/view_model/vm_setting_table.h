@@ -93,6 +93,9 @@ public:
     // A value's text as --set takes it, checked against the row's kind; false with the
     // reason ("KEY=V is not a valid value for KEY: one of ...") otherwise.
     static bool check(const vm_setting_t& row, const QString& text, QString& error);
+    // A stored value's text: an unquoted value with commas comes back from the settings
+    // store as a list, rejoined here.
+    static QString text_of(const QVariant& v);
     // What a kind accepts, for a refusal's text.
     static QString valid_values(vm_value_kind_t kind);
 };

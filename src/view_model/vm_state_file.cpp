@@ -1,21 +1,11 @@
 #include "vm_state_file.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <algorithm>
-#include <functional>
-#include <type_traits>
-#include <cmath>
-#include <limits>
-
-#include "plib_type_table.h"
 #include <vector>
 
-#include "lib_phase_noise.h"
-#include "plib_func.h"
 #include "vm_file_util.h"
 #include "vm_main.h"
 #include "vm_setting_table.h"
@@ -23,12 +13,6 @@
 namespace {
 
 using state_key_t = vm_setting_t;
-
-// An unquoted value with commas comes back from the store as a list: rejoin it.
-QString text_of(const QVariant& v)
-{
-    return v.type() == QVariant::StringList ? v.toStringList().join(',') : v.toString();
-}
 
 const std::vector<vm_setting_t>& keys()
 {
@@ -266,7 +250,7 @@ bool vm_state_file_t::load(vm_main_t& vm, const QString& path, QStringList* miss
     for (const state_key_t& key : keys()) {
         const QString stored = QString(key.group) + '/' + key.key;
         QString reason;
-        if (ini.contains(stored) && !check_value(key.key, text_of(ini.value(stored)), reason)) {
+        if (ini.contains(stored) && !check_value(key.key, vm_setting_table_t::text_of(ini.value(stored)), reason)) {
             if (error)
                 *error = reason;
             return false;
@@ -314,7 +298,8 @@ bool vm_state_file_t::load(vm_main_t& vm, const QString& path, QStringList* miss
     }
     if (clamped)
         for (const state_key_t* key : present) {
-            const QString note = taken_note(vm, key->key, text_of(ini.value(QString(key->group) + '/' + key->key)));
+            const QString note = taken_note(
+                vm, key->key, vm_setting_table_t::text_of(ini.value(QString(key->group) + '/' + key->key)));
             if (!note.isEmpty())
                 clamped->append(note);
         }

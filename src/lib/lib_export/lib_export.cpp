@@ -42,6 +42,17 @@ lib_export_t::length_plan_t lib_export_t::plan_length(uint64_t length, const lib
     return plan;
 }
 
+size_t lib_export_t::word_bytes(const lib_export_profile_t& p)
+{
+    using word_t = lib_export_profile_t::word_t;
+    return p.word == word_t::FLOAT32 ? 4 : p.word == word_t::INT8 ? 1 : 2;
+}
+
+size_t lib_export_t::sample_bytes(const lib_export_profile_t& p)
+{
+    return word_bytes(p) * (p.layout == lib_export_profile_t::layout_t::REAL_ONLY ? 1 : 2);
+}
+
 int16_t lib_export_t::native_code(double x)
 {
     if (std::isnan(x))
@@ -84,9 +95,8 @@ lib_export_t::encoded_t lib_export_t::encode(const lib_iq_data_arr_t& x, uint32_
     const bool native = !is_float && p.coding == lib_export_profile_t::coding_t::NATIVE;
     const double full_scale = is_float ? 1.0 : static_cast<double>(p.full_scale);
     const double scale = full_scale * backoff;
-    const size_t word_bytes = is_float ? 4 : (p.word == word_t::INT8 ? 1 : 2);
-    const size_t per_sample = p.layout == layout_t::REAL_ONLY ? 1 : 2;
-    const size_t period = n * per_sample * word_bytes;
+    const size_t word_bytes = lib_export_t::word_bytes(p);
+    const size_t period = n * sample_bytes(p);
     e.bytes.resize(period * repetitions);
     // Where component c of sample j goes in the first period.
     const size_t q_at = p.layout == layout_t::I_THEN_Q ? n * static_cast<size_t>(repetitions) * word_bytes : 0;

@@ -32,6 +32,9 @@ public:
     };
     // The samples repeated `repetitions` times, coded, laid out and ordered as the profile says.
     static encoded_t encode(const lib_iq_data_arr_t& x, uint32_t repetitions, const lib_export_profile_t& p);
+    // The bytes one word takes, and one sample (one word real-only, two otherwise).
+    static size_t word_bytes(const lib_export_profile_t& p);
+    static size_t sample_bytes(const lib_export_profile_t& p);
     // Today's native file's code of one component: round(32768 x) - 1 (halves rounded up),
     // saturated to the word; NaN as 0.
     static int16_t native_code(double x);
