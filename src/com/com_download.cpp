@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "com_command_set.h"
 #include "visa_deadline.h"
 #include "visa_resource.h"
 
@@ -85,6 +86,50 @@ QString confirm(visa_resource_t& r, steps_t& steps)
     return errors.isEmpty() ? QString() : "instrument error: " + errors.join("; ");
 }
 
+// A query's header ends in '?': its answer must be read before anything else is sent.
+bool is_query(const QString& command)
+{
+    return command.section(' ', 0, 0).endsWith('?');
+}
+
+// One step before or after the waveform, proven; empty when it went through.
+QString run_step(visa_resource_t& r, steps_t& steps, const com_step_t& step, const QMap<QString, QString>& values,
+                 QStringList* log)
+{
+    using kind_t = com_step_t::kind_t;
+    if (step.kind == kind_t::DEVICE_CLEAR) {
+        if (!steps.start("device clear") || !r.clear())
+            return steps.why("device clear failed");
+        if (log != nullptr)
+            *log << "device clear";
+        return QString();
+    }
+    if (step.kind == kind_t::STATUS_BYTE) {
+        uint16_t stb = 0;
+        if (!steps.start("the status byte") || !r.read_stb(stb))
+            return steps.why("no status byte");
+        if (log != nullptr)
+            *log << QString("status byte %1").arg(stb);
+        return QString();
+    }
+    const QString command = com_command_set_t::expand(step.text, values);
+    if (!steps.start("'" + command + "'"))
+        return steps.why("'" + command + "'");
+    if (is_query(command)) {
+        const QByteArray answer = r.query(command).trimmed();
+        if (answer.isEmpty())
+            return steps.why("no answer to '" + command + "'");
+        if (log != nullptr)
+            *log << command + " -> " + QString::fromUtf8(answer.left(200));
+    } else if (r.write(command) == 0) {
+        return steps.why("'" + command + "' failed");
+    } else if (log != nullptr) {
+        *log << command;
+    }
+    const QString reason = confirm(r, steps);
+    return reason.isEmpty() ? reason : "after '" + command + "': " + reason;
+}
+
 }  // namespace
 
 QByteArray com_download_t::message(const QByteArray& payload, bool socket)
@@ -105,23 +150,44 @@ uint32_t com_download_t::timeout_ms(uint32_t base_ms, qint64 payload_bytes)
 QString com_download_t::run(visa_resource_t& r, const QByteArray& payload, uint32_t timeout_ms,
                             const std::function<void(int)>& progress)
 {
-    const QByteArray bytes = message(payload, r.is_socket());
+    return run(r, payload, com_command_set_t(), {}, timeout_ms, progress);
+}
+
+QString com_download_t::run(visa_resource_t& r, const QByteArray& payload, const com_command_set_t& commands,
+                            const QMap<QString, QString>& values, uint32_t timeout_ms,
+                            const std::function<void(int)>& progress, QStringList* log)
+{
+    const QByteArray bytes =
+        commands.data.isEmpty()
+            ? message(payload, r.is_socket())
+            : com_command_set_t::data_message(com_command_set_t::expand(commands.data, values), payload, r.is_socket());
     if (bytes.isEmpty())
         return "the waveform is too large to send";
     const uint32_t before = r.timeout();
     steps_t steps(r, timeout_ms);
-    int last = -1;
-    if (progress)
-        r.set_progress([&progress, &last](uint64_t done, uint64_t total) {
-            const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
-            if (percent != last) {
-                last = percent;
-                progress(percent);
-            }
-        });
-    const bool written = steps.start("the write") && r.write(bytes) == static_cast<uint32_t>(bytes.size());
-    r.set_progress(nullptr);
-    const QString reason = written ? confirm(r, steps) : steps.why("write failed");
+    QString reason;
+    for (const com_step_t& step : commands.before)
+        if (reason.isEmpty())
+            reason = run_step(r, steps, step, values, log);
+    if (reason.isEmpty()) {
+        int last = -1;
+        if (progress)
+            r.set_progress([&progress, &last](uint64_t done, uint64_t total) {
+                const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
+                if (percent != last) {
+                    last = percent;
+                    progress(percent);
+                }
+            });
+        const bool written = steps.start("the write") && r.write(bytes) == static_cast<uint32_t>(bytes.size());
+        r.set_progress(nullptr);
+        reason = written ? confirm(r, steps) : steps.why("write failed");
+        if (reason.isEmpty() && log != nullptr)
+            *log << QString("waveform %1: %2 bytes").arg(values.value("name", com_command_set_t::DEFAULT_NAME)).arg(payload.size());
+    }
+    for (const com_step_t& step : commands.after)
+        if (reason.isEmpty())
+            reason = run_step(r, steps, step, values, log);
     r.set_timeout(before);
     return reason;
 }

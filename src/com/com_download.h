@@ -5,11 +5,14 @@
 // headless callers, which download from their own threads on sessions of their own.
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 
 class visa_resource_t;
+class com_command_set_t;
 
 class com_download_t {
 public:
@@ -26,4 +29,10 @@ public:
     // waveform and reports no error, else why not. The session's timeout is as before after it.
     static QString run(visa_resource_t& r, const QByteArray& payload, uint32_t timeout_ms,
                        const std::function<void(int percent)>& progress = {});
+    // The same with a profile's commands around the waveform, each proven in turn, all within
+    // timeout_ms; values fill the templates' placeholders. What each step did (a query's
+    // answer, the status byte) goes to log when given.
+    static QString run(visa_resource_t& r, const QByteArray& payload, const com_command_set_t& commands,
+                       const QMap<QString, QString>& values, uint32_t timeout_ms,
+                       const std::function<void(int percent)>& progress = {}, QStringList* log = nullptr);
 };

@@ -27,6 +27,8 @@ ViStatus viOpen(ViSession rm, const char* name, ViUInt32 mode, ViUInt32 timeout_
 ViStatus viClose(ViSession vi);
 ViStatus viWrite(ViSession vi, const unsigned char* buf, ViUInt32 count, ViUInt32* written);
 ViStatus viRead(ViSession vi, unsigned char* buf, ViUInt32 count, ViUInt32* got);
+ViStatus viClear(ViSession vi);
+ViStatus viReadSTB(ViSession vi, ViUInt16* stb);
 
 // The I/O timeout of a session and a progress report for long writes (where possible).
 void set_timeout(ViSession vi, ViUInt32 ms);

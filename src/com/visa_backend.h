@@ -24,6 +24,13 @@ public:
                                         tarvex_visa::ViUInt32* written) = 0;
     virtual tarvex_visa::ViStatus read(tarvex_visa::ViSession vi, unsigned char* buf, tarvex_visa::ViUInt32 count,
                                        tarvex_visa::ViUInt32* got) = 0;
+    // Device clear and the status byte; a backend without them says VI_ERROR_NSUP_OPER.
+    virtual tarvex_visa::ViStatus clear(tarvex_visa::ViSession) { return tarvex_visa::VI_ERROR_NSUP_OPER; }
+    virtual tarvex_visa::ViStatus read_stb(tarvex_visa::ViSession, tarvex_visa::ViUInt16* stb)
+    {
+        *stb = 0;
+        return tarvex_visa::VI_ERROR_NSUP_OPER;
+    }
     // The I/O timeout of one session; a backend that cannot set it ignores the call.
     virtual void set_timeout(tarvex_visa::ViSession vi, tarvex_visa::ViUInt32 ms) = 0;
     // Called while a long write is under way, where the backend can tell.

@@ -214,6 +214,19 @@ ViStatus visa_builtin_backend_t::read(ViSession vi, unsigned char* buf, ViUInt32
     return link ? link->read(buf, count, *got) : VI_ERROR_INV_OBJECT;
 }
 
+ViStatus visa_builtin_backend_t::clear(ViSession vi)
+{
+    std::shared_ptr<visa_link_t> link = _link(vi);
+    return link ? link->clear() : VI_ERROR_INV_OBJECT;
+}
+
+ViStatus visa_builtin_backend_t::read_stb(ViSession vi, ViUInt16* stb)
+{
+    *stb = 0;
+    std::shared_ptr<visa_link_t> link = _link(vi);
+    return link ? link->read_stb(*stb) : VI_ERROR_INV_OBJECT;
+}
+
 void visa_builtin_backend_t::set_timeout(ViSession vi, ViUInt32 ms)
 {
     if (std::shared_ptr<visa_link_t> link = _link(vi))

@@ -29,6 +29,8 @@ public:
     tarvex_visa::ViStatus read(tarvex_visa::ViSession vi, unsigned char* buf, tarvex_visa::ViUInt32 count,
                                tarvex_visa::ViUInt32* got) override;
     void set_timeout(tarvex_visa::ViSession vi, tarvex_visa::ViUInt32 ms) override;
+    tarvex_visa::ViStatus clear(tarvex_visa::ViSession vi) override;
+    tarvex_visa::ViStatus read_stb(tarvex_visa::ViSession vi, tarvex_visa::ViUInt16* stb) override;
     void set_progress(tarvex_visa::ViSession vi, progress_t progress) override;
     std::string peer_text(tarvex_visa::ViSession vi) override;
     std::string open_failure_text() override;

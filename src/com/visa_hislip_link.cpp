@@ -20,12 +20,19 @@ enum message_t : uint8_t {
     ERROR = 3,
     DATA = 6,
     DATA_END = 7,
+    DEVICE_CLEAR_COMPLETE = 8,
+    DEVICE_CLEAR_ACKNOWLEDGE = 9,
     INTERRUPTED = 13,
     ASYNC_MAXIMUM_MESSAGE_SIZE = 15,
     ASYNC_MAXIMUM_MESSAGE_SIZE_RESPONSE = 16,
     ASYNC_INITIALIZE = 17,
     ASYNC_INITIALIZE_RESPONSE = 18,
+    ASYNC_DEVICE_CLEAR = 19,
+    ASYNC_STATUS_QUERY = 21,
+    ASYNC_STATUS_RESPONSE = 22,
+    ASYNC_DEVICE_CLEAR_ACKNOWLEDGE = 23,
 };
+constexpr uint32_t FIRST_MESSAGE_ID = 0xffffff00u;
 constexpr uint32_t PROTOCOL_1_0 = 0x0100;
 constexpr uint32_t VENDOR = ('T' << 8) | 'V';
 constexpr uint32_t UNKNOWN_ID = 0xffffffffu;
@@ -224,7 +231,13 @@ ViStatus visa_hislip_link_t::_refusal(const visa_deadline_t& deadline)
         const ViStatus error = _server_error(h, payload);
         return h.type == FATAL_ERROR ? _broken(error) : error;
     }
-    // Anything else (a stale reply) is dropped, as a read would.
+    // A quick server may already answer the query just written: the reply is kept for the
+    // read (which drops it there if it answers an older query).
+    if (h.type == DATA || h.type == DATA_END || h.type == INTERRUPTED) {
+        if (m_early.size() >= 4)
+            m_early.pop_front();  // a server that talks through a long write is not kept whole
+        m_early.push_back({h, std::move(payload)});
+    }
     return VI_SUCCESS;
 }
 
@@ -248,6 +261,7 @@ ViStatus visa_hislip_link_t::write(const uint8_t* data, uint32_t count, uint32_t
         return _broken(VI_ERROR_CONN_LOST);
     }
     // A new message: what is left of an older reply no longer answers anything.
+    m_early.clear();
     m_reply.clear();
     m_replyAt = 0;
     m_replyEnded = false;
@@ -287,7 +301,14 @@ ViStatus visa_hislip_link_t::read(uint8_t* buffer, uint32_t count, uint32_t& got
         m_replyAt = 0;
         header_t h;
         std::vector<uint8_t> payload;
-        const ViStatus status = _receive(m_sync, h, payload, OWN_MAXIMUM, deadline);
+        ViStatus status = VI_SUCCESS;
+        if (!m_early.empty()) {
+            h = m_early.front().first;
+            payload = std::move(m_early.front().second);
+            m_early.pop_front();
+        } else {
+            status = _receive(m_sync, h, payload, OWN_MAXIMUM, deadline);
+        }
         if (status == VI_ERROR_RAW_RD_PROT_VIOL || status == VI_ERROR_CONN_LOST)
             return _broken(status);
         if (status != VI_SUCCESS)
@@ -317,4 +338,68 @@ ViStatus visa_hislip_link_t::read(uint8_t* buffer, uint32_t count, uint32_t& got
         return VI_SUCCESS;
     }
     return VI_SUCCESS_MAX_CNT;
+}
+
+ViStatus visa_hislip_link_t::_await(int fd, uint8_t type, header_t& h, const visa_deadline_t& deadline)
+{
+    // Other messages may come first (a service request, a reply the clear makes stale):
+    // they are read past, only an error ends the wait.
+    for (;;) {
+        std::vector<uint8_t> payload;
+        const ViStatus status = _receive(fd, h, payload, OWN_MAXIMUM, deadline);
+        if (status != VI_SUCCESS)
+            return _broken(status);  // out of step with the server: the session cannot go on
+        if (h.type == FATAL_ERROR)
+            return _broken(_server_error(h, payload));
+        if (h.type == ERROR)
+            return _server_error(h, payload);
+        if (h.type == type)
+            return VI_SUCCESS;
+    }
+}
+
+ViStatus visa_hislip_link_t::clear()
+{
+    if (m_sync < 0 || m_async < 0)
+        return VI_ERROR_CONN_LOST;
+    m_peerText.clear();
+    const visa_deadline_t deadline(m_timeoutMs);
+    header_t h;
+    ViStatus status = _send(m_async, ASYNC_DEVICE_CLEAR, 0, 0, nullptr, 0, deadline);
+    if (status == VI_SUCCESS)
+        status = _await(m_async, ASYNC_DEVICE_CLEAR_ACKNOWLEDGE, h, deadline);
+    // The features the server prefers are taken as they are (the mode among them).
+    if (status == VI_SUCCESS)
+        status = _send(m_sync, DEVICE_CLEAR_COMPLETE, h.control, 0, nullptr, 0, deadline);
+    if (status == VI_SUCCESS)
+        status = _await(m_sync, DEVICE_CLEAR_ACKNOWLEDGE, h, deadline);
+    if (status != VI_SUCCESS)
+        return m_sync < 0 ? status : _broken(status);
+    m_overlapped = (h.control & 1) != 0;
+    m_messageId = FIRST_MESSAGE_ID;
+    m_lastSent = FIRST_MESSAGE_ID - 2;
+    m_rmtDelivered = false;
+    m_early.clear();
+    m_reply.clear();
+    m_replyAt = 0;
+    m_replyEnded = false;
+    return VI_SUCCESS;
+}
+
+ViStatus visa_hislip_link_t::read_stb(uint16_t& stb)
+{
+    stb = 0;
+    if (m_sync < 0 || m_async < 0)
+        return VI_ERROR_CONN_LOST;
+    m_peerText.clear();
+    const visa_deadline_t deadline(m_timeoutMs);
+    header_t h;
+    ViStatus status = _send(m_async, ASYNC_STATUS_QUERY, m_rmtDelivered ? 1 : 0, m_lastSent, nullptr, 0, deadline);
+    if (status != VI_SUCCESS)
+        return _broken(status);
+    m_rmtDelivered = false;  // said once
+    status = _await(m_async, ASYNC_STATUS_RESPONSE, h, deadline);
+    if (status == VI_SUCCESS)
+        stb = h.control;
+    return status;
 }

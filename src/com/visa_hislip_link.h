@@ -7,6 +7,7 @@
 // server announces sizes memory before it is checked.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ public:
     tarvex_visa::ViStatus open_with(const connector_t& connect, const std::string& sub_address, uint32_t timeout_ms);
     tarvex_visa::ViStatus write(const uint8_t* data, uint32_t count, uint32_t& written) override;
     tarvex_visa::ViStatus read(uint8_t* buffer, uint32_t count, uint32_t& got) override;
+    // Device clear (AsyncDeviceClear, then DeviceClearComplete on the synchronous channel;
+    // message ids start again) and the status byte (AsyncStatusQuery).
+    tarvex_visa::ViStatus clear() override;
+    tarvex_visa::ViStatus read_stb(uint16_t& stb) override;
     uint64_t server_maximum() const { return m_serverMaximum; }
     bool overlapped() const { return m_overlapped; }
     // The protocol version both sides speak (major in the high byte): 1.0 with any server
@@ -58,6 +63,8 @@ private:
     // status with its text; VI_SUCCESS when there is none.
     tarvex_visa::ViStatus _refusal(const visa_deadline_t& deadline);
     bool _async_alive() const;
+    // Reads on fd until a message of the type arrives (others are read past); an error ends it.
+    tarvex_visa::ViStatus _await(int fd, uint8_t type, header_t& h, const visa_deadline_t& deadline);
     void _close();
 
     int m_sync = -1;
@@ -68,6 +75,7 @@ private:
     bool m_overlapped = false;
     uint64_t m_serverMaximum = 0;
     uint32_t m_version = 0;
+    std::deque<std::pair<header_t, std::vector<uint8_t>>> m_early;  // replies that came during a write
     std::vector<uint8_t> m_reply;  // received and not yet handed out
     size_t m_replyAt = 0;
     bool m_replyEnded = false;

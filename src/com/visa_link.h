@@ -19,6 +19,15 @@ public:
     // Up to count bytes of the answer: VI_SUCCESS when the message ended with them,
     // VI_SUCCESS_MAX_CNT when more follows, an error status otherwise.
     virtual tarvex_visa::ViStatus read(uint8_t* buffer, uint32_t count, uint32_t& got) = 0;
+    // Device clear: the instrument drops its input and output queues and ends what it was
+    // parsing; what was left unread here is dropped too.
+    virtual tarvex_visa::ViStatus clear() { return tarvex_visa::VI_ERROR_NSUP_OPER; }
+    // The IEEE 488.2 status byte, read beside the message exchange.
+    virtual tarvex_visa::ViStatus read_stb(uint16_t& stb)
+    {
+        stb = 0;
+        return tarvex_visa::VI_ERROR_NSUP_OPER;
+    }
 
     void set_timeout(uint32_t ms) { m_timeoutMs = ms; }
     uint32_t timeout() const { return m_timeoutMs; }

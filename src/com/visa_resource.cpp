@@ -169,6 +169,35 @@ QByteArray visa_resource_t::query(const QString& command)
     return write(command) != 0 ? read() : QByteArray();
 }
 
+bool visa_resource_t::clear()
+{
+    if (!is_open())
+        return false;
+    const ViStatus status = viClear(m_session);
+    if (status != VI_SUCCESS) {
+        _fail(status, m_timeoutMs);
+        return false;
+    }
+    m_lastError.clear();
+    return true;
+}
+
+bool visa_resource_t::read_stb(uint16_t& stb)
+{
+    stb = 0;
+    if (!is_open())
+        return false;
+    ViUInt16 byte = 0;
+    const ViStatus status = viReadSTB(m_session, &byte);
+    if (status != VI_SUCCESS) {
+        _fail(status, m_timeoutMs);
+        return false;
+    }
+    stb = byte;
+    m_lastError.clear();
+    return true;
+}
+
 void visa_resource_t::set_timeout(u32 ms)
 {
     m_timeoutMs = ms;

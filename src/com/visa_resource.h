@@ -35,6 +35,9 @@ public:
     u32 write(const QByteArray& data);
     QByteArray read();
     QByteArray query(const QString& command);
+    // Device clear and the status byte, as the link carries them; false with last_error.
+    bool clear();
+    bool read_stb(uint16_t& stb);
 
     // The I/O timeout of the open session (a read's whole answer, a write's whole message),
     // and progress reports of long writes.

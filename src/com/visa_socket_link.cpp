@@ -91,3 +91,43 @@ ViStatus visa_socket_link_t::read(uint8_t* buffer, uint32_t count, uint32_t& got
     // A socket has no end-of-message signal: the line feed is the end of the answer.
     return whole ? VI_SUCCESS : VI_SUCCESS_MAX_CNT;
 }
+
+ViStatus visa_socket_link_t::clear()
+{
+    return _drop_unread();
+}
+
+ViStatus visa_socket_link_t::read_stb(uint16_t& stb)
+{
+    stb = 0;
+    static const uint8_t query[] = {'*', 'S', 'T', 'B', '?', '\n'};
+    uint32_t written = 0;
+    ViStatus status = write(query, sizeof query, written);
+    std::string answer;
+    while (status == VI_SUCCESS_MAX_CNT || (status == VI_SUCCESS && answer.empty())) {
+        uint8_t piece[64];
+        uint32_t got = 0;
+        status = read(piece, sizeof piece, got);
+        if (status != VI_SUCCESS && status != VI_SUCCESS_MAX_CNT)
+            return status;
+        answer.append(reinterpret_cast<const char*>(piece), got);
+        if (answer.size() > 64)
+            return VI_ERROR_RAW_RD_PROT_VIOL;  // no status byte is that long
+        if (status == VI_SUCCESS)
+            break;
+    }
+    // "+16" or "16": a number from 0 to 255 and nothing else.
+    size_t at = 0;
+    while (at < answer.size() && (answer[at] == ' ' || answer[at] == '+'))
+        ++at;
+    unsigned value = 0;
+    size_t digits = 0;
+    for (; at < answer.size() && answer[at] >= '0' && answer[at] <= '9' && digits < 4; ++at, ++digits)
+        value = value * 10 + static_cast<unsigned>(answer[at] - '0');
+    while (at < answer.size() && (answer[at] == '\r' || answer[at] == '\n' || answer[at] == ' '))
+        ++at;
+    if (digits == 0 || at != answer.size() || value > 255)
+        return VI_ERROR_RAW_RD_PROT_VIOL;
+    stb = static_cast<uint16_t>(value);
+    return VI_SUCCESS;
+}

@@ -15,6 +15,10 @@ public:
     tarvex_visa::ViStatus open(const std::string& host, int port, uint32_t timeout_ms);
     tarvex_visa::ViStatus write(const uint8_t* data, uint32_t count, uint32_t& written) override;
     tarvex_visa::ViStatus read(uint8_t* buffer, uint32_t count, uint32_t& got) override;
+    // A raw socket has no clear of its own: what is left unread is dropped. The status byte
+    // is asked for as "*STB?", as line-based instruments answer it.
+    tarvex_visa::ViStatus clear() override;
+    tarvex_visa::ViStatus read_stb(uint16_t& stb) override;
 
 private:
     tarvex_visa::ViStatus _drop_unread();

@@ -29,6 +29,7 @@ const entry_t TABLE[] = {
     {VI_ERROR_ALLOC, "VI_ERROR_ALLOC", "out of memory"},
     {VI_ERROR_IO, "VI_ERROR_IO", "I/O error"},
     {VI_ERROR_CONN_LOST, "VI_ERROR_CONN_LOST", "connection lost"},
+    {VI_ERROR_NSUP_OPER, "VI_ERROR_NSUP_OPER", "the link does not support the operation"},
 };
 
 const entry_t* find(ViStatus status)

@@ -48,6 +48,8 @@ std::unique_ptr<visa_system_backend_t> visa_system_backend_t::_try(const std::st
     b->m_write = symbol<io_t>(handle, "viWrite");
     b->m_read = symbol<io_t>(handle, "viRead");
     b->m_setAttribute = symbol<set_attribute_t>(handle, "viSetAttribute");
+    b->m_clear = symbol<clear_t>(handle, "viClear");
+    b->m_readStb = symbol<read_stb_t>(handle, "viReadSTB");
     const bool complete = b->m_openRm && b->m_find && b->m_findNext && b->m_open && b->m_close && b->m_write &&
                           b->m_read;
     return complete ? std::move(b) : nullptr;
@@ -94,4 +96,15 @@ void visa_system_backend_t::set_timeout(ViSession vi, ViUInt32 ms)
 {
     if (m_setAttribute != nullptr)
         m_setAttribute(vi, ATTR_TMO_VALUE, ms);
+}
+
+ViStatus visa_system_backend_t::clear(ViSession vi)
+{
+    return m_clear != nullptr ? m_clear(vi) : VI_ERROR_NSUP_OPER;
+}
+
+ViStatus visa_system_backend_t::read_stb(ViSession vi, ViUInt16* stb)
+{
+    *stb = 0;
+    return m_readStb != nullptr ? m_readStb(vi, stb) : VI_ERROR_NSUP_OPER;
 }

@@ -28,6 +28,8 @@ public:
                                tarvex_visa::ViUInt32* got) override;
     void set_timeout(tarvex_visa::ViSession vi, tarvex_visa::ViUInt32 ms) override;
     void set_progress(tarvex_visa::ViSession, progress_t) override {}
+    tarvex_visa::ViStatus clear(tarvex_visa::ViSession vi) override;
+    tarvex_visa::ViStatus read_stb(tarvex_visa::ViSession vi, tarvex_visa::ViUInt16* stb) override;
 
 private:
     using open_rm_t = tarvex_visa::ViStatus (*)(tarvex_visa::ViSession*);
@@ -53,4 +55,8 @@ private:
     io_t m_write = nullptr;
     io_t m_read = nullptr;
     set_attribute_t m_setAttribute = nullptr;  // optional: the I/O timeout
+    using clear_t = tarvex_visa::ViStatus (*)(tarvex_visa::ViSession);
+    using read_stb_t = tarvex_visa::ViStatus (*)(tarvex_visa::ViSession, tarvex_visa::ViUInt16*);
+    clear_t m_clear = nullptr;  // optional: device clear and the status byte
+    read_stb_t m_readStb = nullptr;
 };

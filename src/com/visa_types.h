@@ -9,6 +9,7 @@ namespace tarvex_visa {
 using ViSession = uint32_t;
 using ViStatus = int32_t;
 using ViUInt32 = uint32_t;
+using ViUInt16 = uint16_t;
 
 constexpr ViStatus VI_SUCCESS = 0;
 constexpr ViStatus VI_SUCCESS_TERM_CHAR = 0x3FFF0005;
@@ -31,6 +32,7 @@ constexpr ViStatus VI_ERROR_RAW_RD_PROT_VIOL = error_code(0xBFFF0035u);
 constexpr ViStatus VI_ERROR_ALLOC = error_code(0xBFFF003Cu);
 constexpr ViStatus VI_ERROR_IO = error_code(0xBFFF003Eu);
 constexpr ViStatus VI_ERROR_CONN_LOST = error_code(0xBFFF00A6u);
+constexpr ViStatus VI_ERROR_NSUP_OPER = error_code(0xBFFF0067u);
 
 constexpr ViUInt32 VI_NO_LOCK = 0;
 constexpr ViUInt32 VI_FIND_BUFLEN = 256;

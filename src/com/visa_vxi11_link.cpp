@@ -21,6 +21,8 @@ constexpr uint32_t IPPROTO_TCP_NUMBER = 6;
 constexpr uint32_t CREATE_LINK = 10;
 constexpr uint32_t DEVICE_WRITE = 11;
 constexpr uint32_t DEVICE_READ = 12;
+constexpr uint32_t DEVICE_READSTB = 13;
+constexpr uint32_t DEVICE_CLEAR = 15;
 constexpr uint32_t DESTROY_LINK = 23;
 
 constexpr int32_t FLAG_END = 8;
@@ -209,6 +211,41 @@ ViStatus visa_vxi11_link_t::read(uint8_t* buffer, uint32_t count, uint32_t& got)
     if (reason & REASON_END)
         return VI_SUCCESS;
     return reason & REASON_CHR ? VI_SUCCESS_TERM_CHAR : VI_SUCCESS_MAX_CNT;
+}
+
+ViStatus visa_vxi11_link_t::_generic(uint32_t procedure, visa_xdr_t& results)
+{
+    if (!m_linked)
+        return VI_ERROR_CONN_LOST;
+    visa_xdr_t args;
+    args.put_i32(m_link);
+    args.put_i32(0);  // flags: no wait for a lock
+    args.put_u32(0);  // lock timeout
+    args.put_u32(m_timeoutMs);
+    ViStatus status = _call(procedure, args, results, SMALL_RESULTS, visa_deadline_t(m_timeoutMs + RPC_MARGIN_MS));
+    int32_t error = 0;
+    if (status == VI_SUCCESS && !results.get_i32(error))
+        status = VI_ERROR_RAW_RD_PROT_VIOL;
+    return status == VI_SUCCESS ? status_of_device_error(error) : status;
+}
+
+ViStatus visa_vxi11_link_t::clear()
+{
+    visa_xdr_t results;
+    return _generic(DEVICE_CLEAR, results);
+}
+
+ViStatus visa_vxi11_link_t::read_stb(uint16_t& stb)
+{
+    stb = 0;
+    visa_xdr_t results;
+    ViStatus status = _generic(DEVICE_READSTB, results);
+    uint32_t byte = 0;
+    if (status == VI_SUCCESS && !results.get_u32(byte))
+        status = VI_ERROR_RAW_RD_PROT_VIOL;
+    if (status == VI_SUCCESS)
+        stb = static_cast<uint16_t>(byte & 0xFF);
+    return status;
 }
 
 void visa_vxi11_link_t::_close()

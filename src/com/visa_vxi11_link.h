@@ -24,6 +24,8 @@ public:
     tarvex_visa::ViStatus open(const std::string& host, const std::string& device, uint32_t timeout_ms);
     tarvex_visa::ViStatus write(const uint8_t* data, uint32_t count, uint32_t& written) override;
     tarvex_visa::ViStatus read(uint8_t* buffer, uint32_t count, uint32_t& got) override;
+    tarvex_visa::ViStatus clear() override;
+    tarvex_visa::ViStatus read_stb(uint16_t& stb) override;
     uint32_t max_recv_size() const { return m_maxRecvSize; }
 
     // The portmapper's port: 111, or what TARVEX_VXI11_PORTMAP_PORT says (tests without root).
@@ -37,6 +39,8 @@ private:
                                 uint32_t max_results, const visa_deadline_t& deadline);
     tarvex_visa::ViStatus _write_piece(const uint8_t* data, uint32_t count, bool last,
                                        const visa_deadline_t& deadline, uint32_t& accepted);
+    // device_clear and device_readstb: both take the link's generic parameters.
+    tarvex_visa::ViStatus _generic(uint32_t procedure, visa_xdr_t& results);
     void _close();
 
     std::unique_ptr<visa_rpc_client_t> m_rpc;

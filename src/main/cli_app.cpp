@@ -74,7 +74,10 @@ QString cli_app_t::usage()
            "                      read back as (n + 1) / 32768; its .wav ending is this file,\n"
            "                      not RIFF WAV (the profile wav writes that)\n"
            "  --profile NAME      write --output as an export profile says (word, byte order,\n"
-           "                      length rule, container); NAME or a profile's .json file\n"
+           "                      length rule, container); NAME or a profile's .json file.\n"
+           "                      With --download the instrument gets that file, under the\n"
+           "                      profile's waveform name, between its commands (each proven\n"
+           "                      by *OPC? and SYST:ERR?)\n"
            "  --list-profiles     print the profiles, built-in and the user's\n"
            "  --spectrum FILE     CSV of frequency (Hz) and level (dB relative to the strongest\n"
            "                      line) per spectrum line\n"
@@ -166,8 +169,8 @@ int cli_app_t::_parse(const std::vector<QByteArray>& raw, options_t& options, QS
         error = "nothing to do: give --output, --spectrum, --report, --download or --list";
         return BAD_USAGE;
     }
-    if (!options.profile.isEmpty() && options.output.isEmpty()) {
-        error = "--profile says how --output is written: give --output too";
+    if (!options.profile.isEmpty() && options.output.isEmpty() && options.downloads.isEmpty()) {
+        error = "--profile says how --output is written and what --download sends: give one of them too";
         return BAD_USAGE;
     }
     const QString output = QFile::decodeName(options.output);
@@ -291,13 +294,14 @@ int cli_app_t::run(const std::vector<QByteArray>& args)
     progress("computing " + vm.get_modulation_name() + ", " + QString::number(vm.m_symbolLength.value) + " symbols");
     // A silent waveform is refused before anything is written or sent.
     if (!design.compute(error) || !design.check_signal(error) ||
-        !(options.profile.isEmpty() ? _write_outputs(design, options, error)
-                                    : _write_with_profile(design, options, profile, error))) {
+        !(options.profile.isEmpty() || options.output.isEmpty()
+              ? _write_outputs(design, options, error)
+              : _write_with_profile(design, options, profile, error))) {
         progress(error);
         return FAILED;
     }
     std::cout << design.summary(timer.nsecsElapsed() / 1e9).toStdString() << std::endl;
-    if (!options.downloads.isEmpty() && !_download(design, options))
+    if (!options.downloads.isEmpty() && !_download(design, options, options.profile.isEmpty() ? nullptr : &profile))
         return FAILED;
     return OK;
 }
@@ -347,11 +351,13 @@ bool cli_app_t::_write_with_profile(const vm_design_t& design, const options_t& 
     return outputs.commit(error);
 }
 
-bool cli_app_t::_download(const vm_design_t& design, const options_t& options)
+bool cli_app_t::_download(const vm_design_t& design, const options_t& options, const vm_export_profile_t* profile)
 {
     bool all = true;
     for (const QString& given : options.downloads) {
-        const vm_download_result_t r = design.download(given, options.timeout_ms);
+        const vm_download_result_t r = design.download(given, options.timeout_ms, profile);
+        for (const QString& step : r.log)
+            progress(r.resource + ": " + step);
         std::cout << "instrument " << r.resource.toStdString() << " idn '" << r.idn.toStdString() << "' "
                   << (!r.connected ? "connect failed" : r.ok ? "download ok" : "download failed") << std::endl;
         if (!r.ok)

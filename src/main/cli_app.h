@@ -50,5 +50,6 @@ private:
     static bool _write_with_profile(const vm_design_t& design, const options_t& options,
                                     const vm_export_profile_t& profile, QString& error);
     // Prints one "instrument" line per resource, and each failure's reason; false when any failed.
-    static bool _download(const vm_design_t& design, const options_t& options);
+    static bool _download(const vm_design_t& design, const options_t& options,
+                          const vm_export_profile_t* profile = nullptr);
 };

@@ -299,10 +299,11 @@ bool vm_design_t::stage(vm_output_set_t& outputs, const QByteArray& path, QStrin
 }
 
 bool vm_design_t::stage_with_profile(vm_output_set_t& outputs, const QByteArray& path,
-                                     const vm_export_profile_t& profile, QString& error, QString* summary) const
+                                     const vm_export_profile_t& profile, QString& error, QString* summary,
+                                     const std::vector<uint8_t>& markers) const
 {
     const QString name = vm_waveform_file_t::header_file_name(path.mid(path.lastIndexOf('/') + 1));
-    const vm_export_result_t r = vm_export_t::build(m_vm, profile, name);
+    const vm_export_result_t r = vm_export_t::build(m_vm, profile, name, markers);
     if (!r.ok) {
         error = r.error;
         return false;
@@ -317,18 +318,27 @@ bool vm_design_t::stage_with_profile(vm_output_set_t& outputs, const QByteArray&
         }
         const QString datatype = profile.coding.word == lib_export_profile_t::word_t::FLOAT32 ? "cf32_le" : "ci16_le";
         return outputs.stage(path, r.bytes, error) &&
-            outputs.stage(sigmf_meta_path(path), sigmf_meta_bytes(name, datatype), error);
+            outputs.stage(sigmf_meta_path(path), sigmf_meta_bytes(name, datatype, &r), error);
+    }
+    if (!r.marker_bytes.isEmpty()) {
+        const QByteArray markers_at = vm_export_t::marker_path(path, profile);
+        if (markers_at == path) {
+            error = "the marker file would take the waveform's own name: give the waveform another ending";
+            return false;
+        }
+        if (!outputs.stage(markers_at, r.marker_bytes, error))
+            return false;
     }
     return outputs.stage(path, r.bytes, error);
 }
 
 bool vm_design_t::write_with_profile(const QByteArray& path, const QString& profile, QString& error,
-                                     QString* summary) const
+                                     QString* summary, const std::vector<uint8_t>& markers) const
 {
     vm_export_profile_t p;
     vm_output_set_t outputs;
     return vm_export_profiles_t::find(profile, p, error) && check_signal(error) &&
-        stage_with_profile(outputs, path, p, error, summary) && outputs.commit(error);
+        stage_with_profile(outputs, path, p, error, summary, markers) && outputs.commit(error);
 }
 
 QByteArray vm_design_t::waveform_bytes(const QString& file_name) const
@@ -336,7 +346,8 @@ QByteArray vm_design_t::waveform_bytes(const QString& file_name) const
     return m_vm.build_waveform_file(file_name);
 }
 
-QJsonObject vm_design_t::_sigmf_meta(const QString& file_name, const QString& datatype) const
+QJsonObject vm_design_t::_sigmf_meta(const QString& file_name, const QString& datatype,
+                                     const vm_export_result_t* exported) const
 {
     const vm_main_t& vm = m_vm;
     QJsonObject global{
@@ -359,10 +370,15 @@ QJsonObject vm_design_t::_sigmf_meta(const QString& file_name, const QString& da
         if (vm.m_signalFigures.valid)
             global.insert("tarvex:crest_achieved_db", c.applied ? c.crest_db : c.unclipped_crest_db);
     }
+    // What an export's coding gives, against full scale.
+    if (exported != nullptr) {
+        global.insert("tarvex:rms_dbfs", std::round(exported->rms_dbfs * 100.0) / 100.0);
+        global.insert("tarvex:peak_dbfs", std::round(exported->peak_dbfs * 100.0) / 100.0);
+    }
     return QJsonObject{
         {"global", global},
         {"captures", QJsonArray{QJsonObject{{"core:sample_start", 0}}}},
-        {"annotations", QJsonArray{}},
+        {"annotations", exported != nullptr ? exported->annotations : QJsonArray{}},
     };
 }
 
@@ -382,9 +398,10 @@ QByteArray vm_design_t::sigmf_data_bytes() const
     return data;
 }
 
-QByteArray vm_design_t::sigmf_meta_bytes(const QString& file_name, const QString& datatype) const
+QByteArray vm_design_t::sigmf_meta_bytes(const QString& file_name, const QString& datatype,
+                                         const vm_export_result_t* exported) const
 {
-    return QJsonDocument(_sigmf_meta(file_name, datatype)).toJson();
+    return QJsonDocument(_sigmf_meta(file_name, datatype, exported)).toJson();
 }
 
 QByteArray vm_design_t::spectrum_bytes() const
@@ -422,7 +439,19 @@ QString vm_design_t::summary(double seconds) const
            vm_report_t::summary_fields(m_vm);
 }
 
-vm_download_result_t vm_design_t::download(const QString& resource, uint32_t base_timeout_ms) const
+vm_download_result_t vm_design_t::download(const QString& resource, uint32_t base_timeout_ms,
+                                           const vm_export_profile_t* profile) const
 {
-    return vm_instruments_t::download(m_vm.build_waveform_file("CurrentSettings"), resource, base_timeout_ms);
+    if (profile == nullptr)
+        return vm_instruments_t::download(m_vm.build_waveform_file(com_command_set_t::DEFAULT_NAME), resource,
+                                          base_timeout_ms);
+    const vm_export_result_t r = vm_export_t::build(m_vm, *profile, profile->commands.name);
+    if (!r.ok) {
+        vm_download_result_t refused;
+        refused.resource = vm_instruments_t::resource_of(resource);
+        refused.reason = r.error;
+        return refused;
+    }
+    return vm_instruments_t::download(r.bytes, resource, base_timeout_ms, nullptr, &profile->commands,
+                                      vm_export_t::template_values(m_vm, *profile, r));
 }

@@ -12,6 +12,7 @@
 #include <QVariant>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "vm_console_host.h"
 #include "vm_instruments.h"
@@ -20,6 +21,7 @@
 class dp_main_t;
 class vm_output_set_t;
 struct vm_export_profile_t;
+struct vm_export_result_t;
 
 class vm_design_t {
 public:
@@ -71,11 +73,14 @@ public:
     bool stage(vm_output_set_t& outputs, const QByteArray& path, QString& error) const;
     // The waveform at path as an export profile says (a profile's name or .json file), put in
     // place whole or not at all; false with the reason. summary gets what the profile made.
+    // Markers (one byte a sample of the loop, channel m in bit m) go where the profile keeps
+    // them (a marker byte file is put in place with the waveform).
     bool write_with_profile(const QByteArray& path, const QString& profile, QString& error,
-                            QString* summary = nullptr) const;
+                            QString* summary = nullptr, const std::vector<uint8_t>& markers = {}) const;
     // The same staged beside other outputs of one run.
     bool stage_with_profile(vm_output_set_t& outputs, const QByteArray& path, const vm_export_profile_t& profile,
-                            QString& error, QString* summary = nullptr) const;
+                            QString& error, QString* summary = nullptr,
+                            const std::vector<uint8_t>& markers = {}) const;
     // False (with the message every caller gives) when the waveform is silent or not finite.
     bool check_signal(QString& error) const;
     static QString silent_text();
@@ -89,7 +94,9 @@ public:
     // The bytes of each output.
     QByteArray waveform_bytes(const QString& file_name) const;
     QByteArray sigmf_data_bytes() const;
-    QByteArray sigmf_meta_bytes(const QString& file_name, const QString& datatype = "cf32_le") const;
+    // With an export's result: its level and its marker annotations too.
+    QByteArray sigmf_meta_bytes(const QString& file_name, const QString& datatype = "cf32_le",
+                                const vm_export_result_t* exported = nullptr) const;
     QByteArray spectrum_bytes() const;
     QByteArray report_bytes() const;
 
@@ -97,11 +104,14 @@ public:
     QString header(const QString& file_name = "CurrentSettings") const;
     // samples, sample rate, RMS, peak, crest factor, time, occupied bandwidth, EVM.
     QString summary(double seconds) const;
-    // The waveform file (named CurrentSettings) to one instrument.
-    vm_download_result_t download(const QString& resource, uint32_t base_timeout_ms = 0) const;
+    // The waveform file (named CurrentSettings) to one instrument; with a profile, the
+    // waveform as the profile writes it, under its name, between its commands.
+    vm_download_result_t download(const QString& resource, uint32_t base_timeout_ms = 0,
+                                  const vm_export_profile_t* profile = nullptr) const;
 
 private:
-    QJsonObject _sigmf_meta(const QString& file_name, const QString& datatype) const;
+    QJsonObject _sigmf_meta(const QString& file_name, const QString& datatype,
+                            const vm_export_result_t* exported = nullptr) const;
 
     vm_console_host_t m_host{false};
     std::unique_ptr<dp_main_t> m_engine;

@@ -22,11 +22,57 @@ QString db_text(double db)
 
 QString vm_export_result_t::summary(const vm_export_profile_t& p) const
 {
-    return QString("%1: %2, %3 bytes, RMS %4 dBFS, peak %5 dBFS, %6 clipped")
+    return QString("%1: %2, %3 bytes, %4, %5 clipped")
         .arg(p.name, vm_export_t::length_text(plan))
         .arg(bytes.size())
-        .arg(db_text(rms_dbfs), db_text(peak_dbfs))
+        .arg(vm_export_t::level_text(rms_dbfs, peak_dbfs))
         .arg(clipped);
+}
+
+QString vm_export_t::level_text(double rms_dbfs, double peak_dbfs)
+{
+    return QString("RMS %1 dBFS, peak %2 dBFS").arg(db_text(rms_dbfs), db_text(peak_dbfs));
+}
+
+QMap<QString, QString> vm_export_t::template_values(const vm_main_t& vm, const vm_export_profile_t& p,
+                                                   const vm_export_result_t& r)
+{
+    return {{"name", p.commands.name},
+            {"length", QString::number(r.plan.samples)},
+            {"sample_rate", QString::number(vm.get_sample_rate(), 'g', 15)},
+            {"rms_dbfs", db_text(r.rms_dbfs)},
+            {"peak_dbfs", db_text(r.peak_dbfs)}};
+}
+
+QByteArray vm_export_t::marker_path(const QByteArray& path, const vm_export_profile_t& p)
+{
+    const int slash = path.lastIndexOf('/');
+    const int dot = path.lastIndexOf('.');
+    const QByteArray stem = dot > slash + 1 ? path.left(dot) : path;
+    return stem + '.' + p.marker_extension.toUtf8();
+}
+
+QJsonArray vm_export_t::marker_annotations(const std::vector<uint8_t>& markers, uint32_t repetitions)
+{
+    QJsonArray out;
+    const uint64_t n = markers.size();
+    const uint64_t total = n * repetitions;
+    for (int m = 0; m < 4; ++m) {
+        uint64_t start = 0;
+        bool high = false;
+        for (uint64_t i = 0; i <= total; ++i) {
+            const bool set = i < total && (markers[i % n] >> m & 1) != 0;
+            if (set && !high)
+                start = i;
+            if (!set && high)
+                out.append(QJsonObject{{"core:sample_start", static_cast<double>(start)},
+                                       {"core:sample_count", static_cast<double>(i - start)},
+                                       {"core:label", QString("marker %1").arg(m + 1)},
+                                       {"core:generator", "Tarvex"}});
+            high = set;
+        }
+    }
+    return out;
 }
 
 QString vm_export_t::length_text(const lib_export_t::length_plan_t& plan)
@@ -66,9 +112,18 @@ QByteArray vm_export_t::wav(const lib_export_t::encoded_t& e, uint64_t samples, 
     const int bits = is_float ? 32 : 16;
     const uint32_t rate = static_cast<uint32_t>(std::lround(sample_rate));
     const uint32_t data_bytes = static_cast<uint32_t>(e.bytes.size());
+    // The level goes into the file's comment (a LIST INFO chunk after the data, which
+    // readers that do not know it step over).
+    QByteArray comment = level_text(e.rms_dbfs, e.peak_dbfs).toLatin1();
+    comment.append('\0');
+    if (comment.size() % 2 != 0)
+        comment.append('\0');
+    QByteArray info("INFOICMT");
+    put_le(info, static_cast<uint64_t>(comment.size()), 4);
+    info += comment;
     QByteArray out;
     out.append("RIFF");
-    put_le(out, 4 + (8 + 16) + (is_float ? 8 + 4 : 0) + 8 + data_bytes, 4);
+    put_le(out, 4 + (8 + 16) + (is_float ? 8 + 4 : 0) + 8 + data_bytes + (data_bytes % 2) + 8 + info.size(), 4);
     out.append("WAVEfmt ");
     put_le(out, 16, 4);
     put_le(out, is_float ? 3 : 1, 2);  // IEEE float or PCM
@@ -85,18 +140,31 @@ QByteArray vm_export_t::wav(const lib_export_t::encoded_t& e, uint64_t samples, 
     out.append("data");
     put_le(out, data_bytes, 4);
     out.append(reinterpret_cast<const char*>(e.bytes.data()), static_cast<int>(e.bytes.size()));
+    if (data_bytes % 2 != 0)
+        out.append('\0');
+    out.append("LIST");
+    put_le(out, static_cast<uint64_t>(info.size()), 4);
+    out += info;
     return out;
 }
 
 QByteArray vm_export_t::csv(const lib_iq_data_arr_t& x, uint32_t repetitions, double sample_rate,
-                            const lib_export_profile_t& p)
+                            const lib_export_profile_t& p, const lib_export_t::encoded_t& e,
+                            const std::vector<uint8_t>& markers)
 {
     const double backoff = std::pow(10.0, -p.headroom_db / 20.0);
+    const bool with_markers = markers.size() == x.size();
     QByteArray one;
-    for (const lib_cplx_t& z : x)
-        one += QByteArray::number(z.real() * backoff, 'g', 9) + ',' + QByteArray::number(z.imag() * backoff, 'g', 9) +
-            '\n';
-    QByteArray out = "# SampleRate=" + QByteArray::number(sample_rate, 'g', 15) + "\nI,Q\n";
+    for (size_t j = 0; j < x.size(); ++j) {
+        one += QByteArray::number(x[j].real() * backoff, 'g', 9) + ',' +
+            QByteArray::number(x[j].imag() * backoff, 'g', 9);
+        for (int m = 0; with_markers && m < 4; ++m)
+            one += (markers[j] >> m & 1) != 0 ? ",1" : ",0";
+        one += '\n';
+    }
+    QByteArray out = "# SampleRate=" + QByteArray::number(sample_rate, 'g', 15) + "\n# RMS=" +
+        db_text(e.rms_dbfs).toLatin1() + " dBFS\n# Peak=" + db_text(e.peak_dbfs).toLatin1() + " dBFS\n" +
+        (with_markers ? "I,Q,m1,m2,m3,m4\n" : "I,Q\n");
     out.reserve(out.size() + one.size() * static_cast<int>(repetitions));
     for (uint32_t r = 0; r < repetitions; ++r)
         out += one;
@@ -135,7 +203,7 @@ QByteArray mat_matrix(const QByteArray& name, uint32_t array_class, uint32_t dat
 }  // namespace
 
 QByteArray vm_export_t::mat(const lib_export_t::encoded_t& e, uint64_t samples, double sample_rate,
-                            const lib_export_profile_t& p)
+                            const lib_export_profile_t& p, const std::vector<uint8_t>& markers, uint32_t repetitions)
 {
     QByteArray text = "MATLAB 5.0 MAT-file, written by Tarvex";
     text.append(QByteArray(116 - text.size(), ' '));
@@ -156,9 +224,21 @@ QByteArray vm_export_t::mat(const lib_export_t::encoded_t& e, uint64_t samples, 
     const uint32_t data_type = is_float ? 7 : word == 1 ? 1 : 3;
     out += mat_matrix("I", array_class, data_type, parts[0], samples);
     out += mat_matrix("Q", array_class, data_type, parts[1], samples);
-    QByteArray fs(8, '\0');
-    std::memcpy(fs.data(), &sample_rate, 8);
-    out += mat_matrix("fs", 6, 9, fs, 1);  // mxDOUBLE, miDOUBLE
+    const auto scalar = [&out](const QByteArray& name, double v) {
+        QByteArray bytes(8, '\0');
+        std::memcpy(bytes.data(), &v, 8);
+        out += mat_matrix(name, 6, 9, bytes, 1);  // mxDOUBLE, miDOUBLE
+    };
+    scalar("fs", sample_rate);
+    scalar("rms_dbfs", e.rms_dbfs);
+    scalar("peak_dbfs", e.peak_dbfs);
+    if (!markers.empty()) {  // mxUINT8, miUINT8: one byte a sample, channel m in bit m
+        QByteArray bytes;
+        bytes.reserve(static_cast<int>(markers.size() * repetitions));
+        for (uint32_t r = 0; r < repetitions; ++r)
+            bytes.append(reinterpret_cast<const char*>(markers.data()), static_cast<int>(markers.size()));
+        out += mat_matrix("markers", 9, 2, bytes, samples);
+    }
     return out;
 }
 
@@ -178,10 +258,25 @@ QJsonObject vm_export_t::plan_json(const vm_main_t& vm, const vm_export_profile_
     return out;
 }
 
-vm_export_result_t vm_export_t::build(const vm_main_t& vm, const vm_export_profile_t& p, const QString& file_name)
+vm_export_result_t vm_export_t::build(const vm_main_t& vm, const vm_export_profile_t& p, const QString& file_name,
+                                      const std::vector<uint8_t>& markers)
 {
     vm_export_result_t r;
     const lib_iq_data_arr_t& x = vm.m_iqData;
+    const bool marked = lib_export_t::channels_used(markers) != 0;
+    if (marked && markers.size() != x.size()) {
+        r.error = QString("the markers hold %1 samples, the design %2").arg(markers.size()).arg(x.size());
+        return r;
+    }
+    const std::string refused = lib_export_t::marker_refusal(markers, p.coding);
+    if (!refused.empty()) {
+        r.error = QString("profile %1: %2").arg(p.name, QString::fromStdString(refused));
+        return r;
+    }
+    const std::vector<uint8_t> none;
+    const std::vector<uint8_t>& marks = marked ? markers : none;
+    const std::vector<uint8_t>& columns =
+        p.coding.markers == lib_export_profile_t::marker_storage_t::COLUMNS ? marks : none;
     r.plan = lib_export_t::plan_length(x.size(), p.coding);
     if (!r.plan.ok) {
         r.error = QString("profile %1: %2").arg(p.name, QString::fromStdString(r.plan.error));
@@ -195,7 +290,11 @@ vm_export_result_t vm_export_t::build(const vm_main_t& vm, const vm_export_profi
     }
     const double fs = vm.get_sample_rate();
     const lib_export_t::encoded_t e = lib_export_t::encode(x, p.container == "native" ? 1 : r.plan.repetitions,
-                                                           p.coding);
+                                                           p.coding, marks);
+    r.marker_bytes = QByteArray(reinterpret_cast<const char*>(e.marker_bytes.data()),
+                                static_cast<int>(e.marker_bytes.size()));
+    if (marked && p.coding.markers == lib_export_profile_t::marker_storage_t::ANNOTATIONS)
+        r.annotations = marker_annotations(marks, r.plan.repetitions);
     r.clipped = e.clipped;
     r.rms_dbfs = e.rms_dbfs;
     r.peak_dbfs = e.peak_dbfs;
@@ -206,9 +305,9 @@ vm_export_result_t vm_export_t::build(const vm_main_t& vm, const vm_export_profi
     else if (p.container == "wav")
         r.bytes = wav(e, r.plan.samples, fs, p.coding);
     else if (p.container == "csv")
-        r.bytes = csv(x, r.plan.repetitions, fs, p.coding);
+        r.bytes = csv(x, r.plan.repetitions, fs, p.coding, e, columns);
     else if (p.container == "mat")
-        r.bytes = mat(e, r.plan.samples, fs, p.coding);
+        r.bytes = mat(e, r.plan.samples, fs, p.coding, columns, r.plan.repetitions);
     else
         r.bytes = QByteArray(reinterpret_cast<const char*>(e.bytes.data()), static_cast<int>(e.bytes.size()));
     r.ok = true;

@@ -4,7 +4,9 @@
 // words, NumPy .npy, RIFF WAV, CSV). Nothing is written here; the caller stages the bytes.
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QMap>
 #include <QString>
 
 #include "lib_export.h"
@@ -17,6 +19,8 @@ struct vm_export_result_t {
     bool ok = false;
     QString error;
     QByteArray bytes;
+    QByteArray marker_bytes;  // the marker byte file's, when the profile keeps one and there are markers
+    QJsonArray annotations;  // SigMF annotations of the marker intervals
     lib_export_t::length_plan_t plan;
     uint64_t clipped = 0;
     double rms_dbfs = 0.0;
@@ -28,8 +32,19 @@ struct vm_export_result_t {
 class vm_export_t {
 public:
     // The bytes of the design's last result as the profile wants them; file_name goes into
-    // a native header.
-    static vm_export_result_t build(const vm_main_t& vm, const vm_export_profile_t& p, const QString& file_name);
+    // a native header. Markers (one byte a sample of the loop, channel m in bit m) go where
+    // the profile keeps them; a profile that cannot keep one refuses.
+    static vm_export_result_t build(const vm_main_t& vm, const vm_export_profile_t& p, const QString& file_name,
+                                    const std::vector<uint8_t>& markers = {});
+    // Where the marker byte file of a waveform at path goes: its ending replaced by the
+    // profile's marker ending.
+    static QByteArray marker_path(const QByteArray& path, const vm_export_profile_t& p);
+    // One annotation a marker's run of set samples over the file (the loop tiled).
+    static QJsonArray marker_annotations(const std::vector<uint8_t>& markers, uint32_t repetitions);
+    // What a download's command templates are filled with: the waveform's name, its length in
+    // samples, the sample rate in Hz and its level in dBFS.
+    static QMap<QString, QString> template_values(const vm_main_t& vm, const vm_export_profile_t& p,
+                                                  const vm_export_result_t& r);
     // "600 samples (3 repetitions of 200)": what a plan makes of a loop.
     static QString length_text(const lib_export_t::length_plan_t& plan);
     // The loop-length calculator's answer for the report: the profile, the length it makes
@@ -40,8 +55,12 @@ public:
     static QByteArray wav(const lib_export_t::encoded_t& e, uint64_t samples, double sample_rate,
                           const lib_export_profile_t& p);
     static QByteArray csv(const lib_iq_data_arr_t& x, uint32_t repetitions, double sample_rate,
-                          const lib_export_profile_t& p);
+                          const lib_export_profile_t& p, const lib_export_t::encoded_t& e,
+                          const std::vector<uint8_t>& markers = {});
     // MAT v5 (little-endian): I and Q as column vectors of the word's class, fs in Hz.
     static QByteArray mat(const lib_export_t::encoded_t& e, uint64_t samples, double sample_rate,
-                          const lib_export_profile_t& p);
+                          const lib_export_profile_t& p, const std::vector<uint8_t>& markers = {},
+                          uint32_t repetitions = 1);
+    // "RMS -3.01 dBFS, peak -0.92 dBFS": the level a coding gives, to 0.01 dB.
+    static QString level_text(double rms_dbfs, double peak_dbfs);
 };

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -52,6 +53,16 @@ public:
         return d;
     }
 
+    // A field that may be absent.
+    bool has(const char* key) const { return !value(key).isUndefined(); }
+    QJsonValue raw(const char* key) const { return value(key); }
+    // A problem found outside the reader's own checks.
+    void fail_with(const QString& key, const QString& what)
+    {
+        if (m_error.isEmpty())
+            m_error = QString("%1: field '%2' %3").arg(m_file, key, what);
+    }
+
     // One of the words; its index.
     int word(const char* key, const QStringList& words)
     {
@@ -97,6 +108,111 @@ private:
     QString m_file;
     QString m_error;
 };
+
+using storage_t = lib_export_profile_t::marker_storage_t;
+
+// Where the markers go, and (low bits) which bit of which word each takes.
+void read_markers(reader_t& r, vm_export_profile_t& p)
+{
+    lib_export_profile_t& c = p.coding;
+    if (!r.has("markers"))
+        return;
+    c.markers = static_cast<storage_t>(
+        r.word("markers.storage", {"none", "byte_file", "low_bits", "columns", "annotations"}));
+    if (c.markers == storage_t::BYTE_FILE) {
+        p.marker_extension = r.text("markers.extension");
+        if (!r.failed() && (p.marker_extension.isEmpty() || p.marker_extension.contains(QRegularExpression("[^A-Za-z0-9_]")) ||
+                            p.marker_extension.compare(p.extension, Qt::CaseInsensitive) == 0))
+            r.fail_with("markers.extension", QString("is \"%1\": letters, digits or '_', not the waveform's own ending")
+                                               .arg(p.marker_extension));
+    }
+    if (c.markers == storage_t::COLUMNS && p.container != "csv" && p.container != "mat")
+        r.fail_with("markers.storage", "is \"columns\", which only the csv and mat containers have");
+    if (c.markers == storage_t::ANNOTATIONS && p.container != "sigmf")
+        r.fail_with("markers.storage", "is \"annotations\", which only the sigmf container has");
+    if ((c.markers == storage_t::BYTE_FILE || c.markers == storage_t::LOW_BITS) && p.container == "native")
+        r.fail_with("markers.storage", "is not \"none\": the native file keeps no markers");
+    if (c.markers != storage_t::LOW_BITS || r.failed())
+        return;
+    const QJsonValue bits = r.raw("markers.bits");
+    if (!bits.isArray() || bits.toArray().isEmpty() || bits.toArray().size() > 8) {
+        r.fail_with("markers.bits", "must list 1 to 8 {\"marker\", \"word\", \"bit\"} rows");
+        return;
+    }
+    int taken = 0;  // bit b of word w: 1 << (8 w + b)
+    for (int i = 0; i < bits.toArray().size() && !r.failed(); ++i) {
+        const QJsonObject row = bits.toArray().at(i).toObject();
+        const QString at = QString("markers.bits[%1]").arg(i);
+        const int marker = row.value("marker").toInt(0), bit = row.value("bit").toInt(-1);
+        const QString word = row.value("word").toString();
+        if (marker < 1 || marker > 4)
+            r.fail_with(at + ".marker", "is not 1 to 4");
+        else if (word != "i" && (word != "q" || c.layout == lib_export_profile_t::layout_t::REAL_ONLY))
+            r.fail_with(at + ".word", QString("is \"%1\", not \"i\"%2").arg(word, c.layout == lib_export_profile_t::layout_t::REAL_ONLY ? "" : " or \"q\""));
+        else if (bit < 0 || bit >= c.shift || c.word == lib_export_profile_t::word_t::FLOAT32)
+            r.fail_with(at + ".bit", QString("is %1: a marker takes a bit the shift of %2 leaves free").arg(bit).arg(c.shift));
+        const int mask = 1 << ((word == "q" ? 8 : 0) + std::max(bit, 0));
+        if (!r.failed() && (taken & mask) != 0)
+            r.fail_with(at + ".bit", QString("is %1 of word %2, which another marker takes").arg(bit).arg(word));
+        taken |= mask;
+        c.marker_bits.push_back({marker - 1, word == "q" ? 1 : 0, bit});
+    }
+}
+
+// One step of a download: a command template or a link operation.
+bool read_step(reader_t& r, const QJsonValue& v, const QString& at, com_step_t& step)
+{
+    if (v.isString()) {
+        step.text = v.toString();
+        const QString problem = com_command_set_t::template_problem(step.text, false);
+        if (!problem.isEmpty())
+            r.fail_with(at, QString("is \"%1\", which %2").arg(step.text, problem));
+        return problem.isEmpty();
+    }
+    const QString link = v.toObject().value("link").toString();
+    if (link == "device_clear" || link == "status_byte") {
+        step.kind = link == "device_clear" ? com_step_t::kind_t::DEVICE_CLEAR : com_step_t::kind_t::STATUS_BYTE;
+        return true;
+    }
+    r.fail_with(at, "is neither a command nor {\"link\": \"device_clear\"} or {\"link\": \"status_byte\"}");
+    return false;
+}
+
+// The download's commands: the name, the data command and the steps around it.
+void read_download(reader_t& r, vm_export_profile_t& p)
+{
+    com_command_set_t& c = p.commands;
+    if (!r.has("download") || r.failed())
+        return;
+    if (r.has("download.name")) {
+        c.name = r.text("download.name");
+        const QString problem = com_command_set_t::name_problem(c.name);
+        if (!r.failed() && !problem.isEmpty())
+            r.fail_with("download.name", QString("is \"%1\", which %2").arg(c.name, problem));
+    }
+    if (r.has("download.data")) {
+        c.data = r.text("download.data");
+        const QString problem = com_command_set_t::template_problem(c.data, true);
+        if (!r.failed() && !problem.isEmpty())
+            r.fail_with("download.data", QString("is \"%1\", which %2").arg(c.data, problem));
+    }
+    for (const char* side : {"before", "after"}) {
+        const QString key = QString("download.") + side;
+        if (r.failed() || !r.has(key.toLatin1().constData()))
+            continue;
+        const QJsonValue list = r.raw(key.toLatin1().constData());
+        if (!list.isArray() || list.toArray().size() > 32) {
+            r.fail_with(key, "must be a list of at most 32 steps");
+            continue;
+        }
+        std::vector<com_step_t>& steps = side[0] == 'b' ? c.before : c.after;
+        for (int i = 0; i < list.toArray().size() && !r.failed(); ++i) {
+            com_step_t step;
+            if (read_step(r, list.toArray().at(i), QString("%1[%2]").arg(key).arg(i), step))
+                steps.push_back(step);
+        }
+    }
+}
 
 std::vector<vm_export_profile_t> read_folder(const QString& folder, QStringList* problems)
 {
@@ -159,6 +275,10 @@ bool vm_export_profiles_t::parse(const QByteArray& json, const QString& file, vm
     c.maximum = static_cast<uint64_t>(r.number("length.maximum", 0, 9007199254740992.0, true));
     c.policy = static_cast<P::length_policy_t>(r.word("length.policy", {"repeat", "pad", "error"}));
     c.headroom_db = r.number("headroom_db", 0, 20, false);
+    if (!r.failed())
+        read_markers(r, p);
+    if (!r.failed())
+        read_download(r, p);
     if (!r.failed() && p.name.contains(QRegularExpression("[^A-Za-z0-9_.-]")))
         error = QString("%1: field 'name' is \"%2\": only letters, digits, '_', '.' and '-'").arg(file, p.name);
     else if (r.failed())

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "com_command_set.h"
 #include "lib_export_profile.h"
 
 struct vm_export_profile_t {
@@ -19,6 +20,8 @@ struct vm_export_profile_t {
     QString source;  // where the numbers come from
     QString container;  // native, binary, npy, wav, csv
     QString extension;  // the file's usual ending, without the dot
+    QString marker_extension;  // the marker byte file's ending, beside the waveform
+    com_command_set_t commands;  // what a download with the profile sends
     QString file;  // where it was read from
 };
 
@@ -26,7 +29,10 @@ class vm_export_profiles_t {
 public:
     static const QStringList& containers();
     // A profile from a file's bytes; false with "FILE: field 'length.granularity' is 0, not
-    // 1 to 512" and the like.
+    // 1 to 512" and the like. Optional: "markers" (storage none, byte_file with its
+    // extension, low_bits with {marker, word, bit} rows, columns, annotations) and "download"
+    // (name, data, before, after: command templates, or {"link": "device_clear" or
+    // "status_byte"}).
     static bool parse(const QByteArray& json, const QString& file, vm_export_profile_t& out, QString& error);
     // The built-in profiles and then the user's (a user file that cannot be read or that
     // takes a built-in's name is left out, with its reason in problems).

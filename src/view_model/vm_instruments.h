@@ -6,6 +6,7 @@
 // two to the same instrument take turns.
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -17,7 +18,10 @@ struct vm_download_result_t {
     bool connected = false;
     bool ok = false;   // *OPC? answered and SYST:ERR? reported no error
     QString reason;    // why it failed
+    QStringList log;   // what each of a profile's steps did (a query's answer, the status byte)
 };
+
+class com_command_set_t;
 
 class vm_instruments_t {
 public:
@@ -29,6 +33,10 @@ public:
     // Writes payload to one instrument. The base timeout (0: the configured one) is this
     // call's alone and bounds the write and its confirmation together.
     // Once *cancel is true the download's waits end (within 0.1 s) and it fails.
+    // With commands, they are sent around the payload as a profile says, values filling
+    // their placeholders.
     static vm_download_result_t download(const QByteArray& payload, const QString& given, uint32_t base_timeout_ms,
-                                         const std::atomic<bool>* cancel = nullptr);
+                                         const std::atomic<bool>* cancel = nullptr,
+                                         const com_command_set_t* commands = nullptr,
+                                         const QMap<QString, QString>& values = {});
 };

@@ -65,6 +65,22 @@ public:
         return {};
     }
 
+    // Every line it reports up to and with the first equal to last (or all within timeout_ms).
+    QStringList lines_until(const QString& last, int timeout_ms)
+    {
+        QStringList lines;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeout_ms) {
+            const QString line = next_line(static_cast<int>(timeout_ms - t.elapsed()));
+            if (!line.isEmpty())
+                lines << line;
+            if (line == last)
+                break;
+        }
+        return lines;
+    }
+
 private:
     QString next_line(int timeout_ms)
     {

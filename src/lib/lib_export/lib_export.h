@@ -29,9 +29,17 @@ public:
         uint64_t clipped = 0;  // components that reached beyond full scale
         double rms_dbfs = 0.0;  // of the coded magnitudes, against full scale (-inf: silent)
         double peak_dbfs = 0.0;
+        std::vector<uint8_t> marker_bytes;  // the byte file's, when the profile keeps one
     };
-    // The samples repeated `repetitions` times, coded, laid out and ordered as the profile says.
-    static encoded_t encode(const lib_iq_data_arr_t& x, uint32_t repetitions, const lib_export_profile_t& p);
+    // The samples repeated `repetitions` times, coded, laid out and ordered as the profile says;
+    // markers (one byte a sample of the loop, channel m in bit m, or empty) stored as it says.
+    static encoded_t encode(const lib_iq_data_arr_t& x, uint32_t repetitions, const lib_export_profile_t& p,
+                            const std::vector<uint8_t>& markers = {});
+    // The channels (bits 0..3) any sample of the markers sets.
+    static uint8_t channels_used(const std::vector<uint8_t>& markers);
+    // Empty when the profile keeps every channel the markers use, else why not: a marker is
+    // never dropped.
+    static std::string marker_refusal(const std::vector<uint8_t>& markers, const lib_export_profile_t& p);
     // The bytes one word takes, and one sample (one word real-only, two otherwise).
     static size_t word_bytes(const lib_export_profile_t& p);
     static size_t sample_bytes(const lib_export_profile_t& p);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct lib_export_profile_t {
     enum class word_t { INT16, INT8, FLOAT32 };
@@ -29,4 +30,17 @@ struct lib_export_profile_t {
     uint64_t maximum = 0;  // 0: no maximum
     length_policy_t policy = length_policy_t::REPEAT;
     double headroom_db = 0.0;  // 0..20: the peak backed off by it
+
+    // Where the design's four marker channels go: nowhere (a design with markers is then
+    // refused), a byte file beside the waveform (one byte a sample, marker m in bit m), the
+    // low bits of the words the shift leaves free, columns (CSV) or a variable (MAT), or
+    // SigMF annotations.
+    enum class marker_storage_t { NONE, BYTE_FILE, LOW_BITS, COLUMNS, ANNOTATIONS };
+    struct marker_bit_t {
+        int marker = 0;  // 0..3
+        int word = 0;  // 0: I, 1: Q
+        int bit = 0;  // below the shift
+    };
+    marker_storage_t markers = marker_storage_t::NONE;
+    std::vector<marker_bit_t> marker_bits;  // low bits only
 };

@@ -5,6 +5,12 @@
 // anything else lands in the error queue. Answers "*IDN?", "*OPC?" and "SYST:ERR?"; takes
 // "IQDA " + payload (VXI-11: the message up to END) and reports what arrived on standard
 // output as "download link=<vxi11|socket> bytes=<payload bytes> crc=<crc32 hex>".
+// Its command set beyond that, each command reported as "command <text>" in the order it ran:
+// "*CLS" (empties the error queue), "*RST", "*STB?", "MMEM:DATA \"<name>\",<block>" (stores a
+// named waveform, reported as a download with " name=<name>"), "WAV:SEL \"<name>\"" (a name
+// not stored is error -224), "OUTP ON", "OUTP OFF". Device clear (VXI-11 device_clear, HiSLIP
+// AsyncDeviceClear and DeviceClearComplete) is reported as "device clear", a status byte read
+// (device_readstb, AsyncStatusQuery) as "status byte".
 //
 // Options: --portmap-port P (111), --core-port P (0: any), --socket-port P (0: any),
 // --max-recv N (1048576), --partial (take half of each write), --stall (never answer a
@@ -79,13 +85,21 @@ long long g_received = 0;     // all bytes taken by writes, for --drop-after
 std::vector<uint8_t> g_message;  // the VXI-11 message being written
 std::string g_answer;          // what the next device_read returns
 std::deque<std::string> g_errors;  // the error queue, shared by both links as one instrument has one
+std::vector<std::string> g_stored;  // names of the waveforms stored by MMEM:DATA
 
-void report(const char* link, const std::vector<uint8_t>& message)
+void say(const std::string& line)
+{
+    std::lock_guard<std::mutex> lock(g_print);
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+void report(const char* link, const std::vector<uint8_t>& message, const std::string& name = "")
 {
     const size_t n = message.size() - 5;
     const uint32_t crc = crc32_update(0, message.data() + 5, n);
     std::lock_guard<std::mutex> lock(g_print);
-    std::printf("download link=%s bytes=%zu crc=%08x\n", link, n, crc);
+    std::printf("download link=%s bytes=%zu crc=%08x%s\n", link, n, crc, name.empty() ? "" : (" name=" + name).c_str());
     std::fflush(stdout);
 }
 
@@ -107,11 +121,72 @@ std::string pop_error()
 }
 
 // A waveform has arrived whole (message: "IQDA " + payload).
-void take_download(const char* link, const std::vector<uint8_t>& message)
+void take_download(const char* link, const std::vector<uint8_t>& message, const std::string& name = "")
 {
-    report(link, message);
+    report(link, message, name);
     if (!g_options.error.empty())
         push_error(g_options.error);
+}
+
+// "MMEM:DATA \"name\",": the header of a named waveform's block, its length (0: none).
+size_t named_header(const uint8_t* in, size_t size, std::string& name)
+{
+    static const char head[] = "MMEM:DATA \"";
+    const size_t h = sizeof head - 1;
+    if (size < h || std::memcmp(in, head, h) != 0)
+        return 0;
+    for (size_t i = h; i + 1 < size && i < h + 80; ++i)
+        if (in[i] == '"') {
+            if (in[i + 1] != ',')
+                return 0;
+            name.assign(reinterpret_cast<const char*>(in) + h, i - h);
+            return i + 2;
+        }
+    return 0;
+}
+
+// A whole message "MMEM:DATA \"name\",#<n><length><bytes>": stored under its name.
+bool take_named(const char* link, const std::vector<uint8_t>& message)
+{
+    std::string name;
+    const size_t at = named_header(message.data(), message.size(), name);
+    if (at == 0)
+        return false;
+    say("command MMEM:DATA \"" + name + "\"," + std::to_string(message.size() - at) + " bytes");
+    const size_t digits = at + 1 < message.size() ? message[at + 1] - '0' : 0;
+    size_t length = 0;
+    bool ok = at + 2 + digits <= message.size() && message[at] == '#' && digits >= 1 && digits <= 9;
+    for (size_t i = 0; ok && i < digits; ++i) {
+        ok = message[at + 2 + i] >= '0' && message[at + 2 + i] <= '9';
+        length = length * 10 + (message[at + 2 + i] - '0');
+    }
+    ok = ok && message.size() - (at + 2 + digits) == length;
+    if (!ok) {
+        push_error("-161,\"Invalid block data\"");
+        return true;
+    }
+    std::vector<uint8_t> stored = {'I', 'Q', 'D', 'A', ' '};
+    stored.insert(stored.end(), message.begin() + static_cast<long>(at + 2 + digits), message.end());
+    take_download(link, stored, name);
+    std::lock_guard<std::mutex> lock(g_print);
+    g_stored.push_back(name);
+    return true;
+}
+
+// The status byte: MAV (bit 4) while an answer waits to be read, ESB... (not kept) 0.
+uint8_t status_byte()
+{
+    std::lock_guard<std::mutex> lock(g_print);
+    return g_answer.empty() ? 0 : 0x10;
+}
+
+void clear_device()
+{
+    std::lock_guard<std::mutex> lock(g_print);
+    g_answer.clear();
+    g_message.clear();
+    std::printf("device clear\n");
+    std::fflush(stdout);
 }
 
 // One command (without its line feed); returns its answer, empty for none.
@@ -119,8 +194,26 @@ std::string run_command(std::string command)
 {
     while (!command.empty() && (command.back() == '\n' || command.back() == '\r'))
         command.pop_back();
+    if (command != "*IDN?" && command != "*OPC?" && command != "SYST:ERR?" && !command.empty())
+        say("command " + command);
     if (command == "*IDN?")
         return g_options.idn + "\n";
+    if (command == "*CLS") {
+        std::lock_guard<std::mutex> lock(g_print);
+        g_errors.clear();
+        return "";
+    }
+    if (command == "*RST" || command == "OUTP ON" || command == "OUTP OFF")
+        return "";
+    if (command == "*STB?")
+        return "+" + std::to_string(status_byte()) + "\n";
+    if (command.compare(0, 9, "WAV:SEL \"") == 0 && command.size() > 10 && command.back() == '"') {
+        const std::string name = command.substr(9, command.size() - 10);
+        std::lock_guard<std::mutex> lock(g_print);
+        if (std::find(g_stored.begin(), g_stored.end(), name) == g_stored.end() && g_errors.size() < 32)
+            g_errors.push_back("-224,\"Illegal parameter value\"");
+        return "";
+    }
     if ((command == "*OPC?" || command == "SYST:ERR?" || command == "SYSTEM:ERROR?") && g_options.query_ms > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(g_options.query_ms));
     if (command == "*OPC?")
@@ -137,7 +230,7 @@ void take_message(const char* link, const std::vector<uint8_t>& message, std::st
 {
     if (message.size() >= 5 && std::memcmp(message.data(), "IQDA ", 5) == 0)
         take_download(link, message);
-    else
+    else if (!take_named(link, message))
         answer = run_command(std::string(message.begin(), message.end()));
 }
 
@@ -235,6 +328,23 @@ void core_dispatch(svc_req* req, SVCXPRT* xprt)
     case create_link: serve_create_link(xprt); break;
     case device_write: serve_device_write(xprt); break;
     case device_read: serve_device_read(xprt); break;
+    case device_readstb: {
+        Device_GenericParms parms{};
+        svc_getargs(xprt, xdr_fn(xdr_Device_GenericParms), reinterpret_cast<caddr_t>(&parms));
+        say("status byte");
+        Device_ReadStbResp resp{};
+        resp.stb = status_byte();
+        svc_sendreply(xprt, xdr_fn(xdr_Device_ReadStbResp), reinterpret_cast<caddr_t>(&resp));
+        break;
+    }
+    case device_clear: {
+        Device_GenericParms parms{};
+        svc_getargs(xprt, xdr_fn(xdr_Device_GenericParms), reinterpret_cast<caddr_t>(&parms));
+        clear_device();
+        Device_Error resp{0};
+        svc_sendreply(xprt, xdr_fn(xdr_Device_Error), reinterpret_cast<caddr_t>(&resp));
+        break;
+    }
     case destroy_link: {
         Device_Link lid = 0;
         svc_getargs(xprt, xdr_fn(xdr_Device_Link), reinterpret_cast<caddr_t>(&lid));
@@ -248,22 +358,22 @@ void core_dispatch(svc_req* req, SVCXPRT* xprt)
 
 // Where the definite-length block behind "IQDA " ends (its trailing line feed included),
 // 0 while it is incomplete, -1 when it is no block at all.
-long block_end(const std::vector<uint8_t>& in)
+long block_end(const std::vector<uint8_t>& in, size_t at = 5)
 {
-    if (in.size() < 7)
+    if (in.size() < at + 2)
         return 0;
-    if (in[5] != '#' || in[6] < '1' || in[6] > '9')
+    if (in[at] != '#' || in[at + 1] < '1' || in[at + 1] > '9')
         return -1;
-    const size_t digits = in[6] - '0';
-    if (in.size() < 7 + digits)
+    const size_t digits = in[at + 1] - '0';
+    if (in.size() < at + 2 + digits)
         return 0;
     size_t length = 0;
     for (size_t i = 0; i < digits; ++i) {
-        if (in[7 + i] < '0' || in[7 + i] > '9')
+        if (in[at + 2 + i] < '0' || in[at + 2 + i] > '9')
             return -1;
-        length = length * 10 + (in[7 + i] - '0');
+        length = length * 10 + (in[at + 2 + i] - '0');
     }
-    const size_t end = 7 + digits + length;
+    const size_t end = at + 2 + digits + length;
     if (in.size() < end + 1)
         return 0;
     return in[end] == '\n' ? static_cast<long>(end + 1) : -1;
@@ -273,6 +383,20 @@ long block_end(const std::vector<uint8_t>& in)
 void serve_socket_input(int fd, std::vector<uint8_t>& in, std::chrono::steady_clock::time_point& stored)
 {
     for (;;) {
+        std::string name;
+        const size_t named = named_header(in.data(), in.size(), name);
+        if (named > 0) {
+            const long end = block_end(in, named);
+            if (end == 0)
+                return;
+            if (end > 0) {
+                take_named("socket", std::vector<uint8_t>(in.begin(), in.begin() + end - 1));
+                stored = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_options.store_ms);
+                in.erase(in.begin(), in.begin() + end);
+                continue;
+            }
+            push_error("-161,\"Invalid block data\"");
+        }
         if (in.size() >= 5 && std::memcmp(in.data(), "IQDA ", 5) == 0) {
             const long end = block_end(in);
             if (end == 0)
@@ -369,6 +493,12 @@ void serve_hislip_sync(int fd)
         hs_message_t m;
         if (!hs_read(fd, m))
             break;
+        if (m.type == 8) {  // DeviceClearComplete: the features as asked
+            message.clear();
+            clear_device();
+            hs_send(fd, 9, m.control, 0);
+            continue;
+        }
         if (m.type != 6 && m.type != 7)
             continue;
         if (g_options.hislip_fatal_mid_write && m.type == 6 && message.empty() && m.payload.size() >= 5 &&
@@ -389,6 +519,7 @@ void serve_hislip_sync(int fd)
                 hs_send(fd, 3, 128, 0, "waveform memory full");
             else
                 take_download("hislip", message);
+        } else if (take_named("hislip", message)) {
         } else {
             std::string answer = run_command(std::string(message.begin(), message.end()));
             if (!answer.empty())
@@ -429,6 +560,12 @@ void serve_hislip_connection(int fd)
             return;
         }
         while (hs_read(fd, m)) {
+            if (m.type == 19)  // AsyncDeviceClear: acknowledged, synchronized mode preferred
+                hs_send(fd, 23, 0, 0);
+            if (m.type == 21) {  // AsyncStatusQuery
+                say("status byte");
+                hs_send(fd, 22, status_byte(), 0);
+            }
         }
     }
     close(fd);
