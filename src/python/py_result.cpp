@@ -17,11 +17,12 @@ std::string py_result_t::header() const
     return m_design->header().toStdString();
 }
 
-bool py_result_t::write_profile(const std::string& path, const std::string& profile, std::string& error) const
+bool py_result_t::write_profile(const std::string& path, const std::string& profile, std::string& error,
+                                const std::vector<uint8_t>& markers) const
 {
     QString reason;
     const bool ok = m_design->write_with_profile(QByteArray::fromStdString(path), QString::fromStdString(profile),
-                                                 reason);
+                                                 reason, nullptr, markers);
     error = reason.toStdString();
     return ok;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "vm_design.h"
 
@@ -25,7 +26,8 @@ public:
     // with the reason.
     bool write(const std::string& path, std::string& error) const;
     // The waveform as an export profile says (its name or a .json file's path).
-    bool write_profile(const std::string& path, const std::string& profile, std::string& error) const;
+    bool write_profile(const std::string& path, const std::string& profile, std::string& error,
+                       const std::vector<uint8_t>& markers = {}) const;
 
 private:
     std::unique_ptr<vm_design_t> m_design;

@@ -15,6 +15,7 @@
 #include "plib_meta_types.h"
 #include "py_design.h"
 #include "vm_instruments.h"
+#include "vm_export.h"
 #include "vm_export_profile.h"
 #include "vm_file_util.h"
 #include "vm_state_file.h"
@@ -207,10 +208,26 @@ py::array_t<double> spectrum_db(const py_result_t& r)
     return db;
 }
 
-std::string download(const std::string& resource, const py::object& what, uint32_t timeout_ms)
+std::string download(const std::string& resource, const py::object& what, uint32_t timeout_ms,
+                     const py::object& profile)
 {
     QByteArray payload;
-    if (py::isinstance<py_result_t>(what)) {
+    vm_export_profile_t p;
+    QMap<QString, QString> values;
+    const bool with_profile = !profile.is_none();
+    if (with_profile) {
+        QString error;
+        if (!py::isinstance<py_result_t>(what))
+            throw py::value_error("a profile says how a Result is sent: give a Result, not a file");
+        if (!vm_export_profiles_t::find(QString::fromStdString(profile.cast<std::string>()), p, error))
+            throw py::value_error(error.toStdString());
+        const vm_main_t& vm = what.cast<const py_result_t&>().design().model();
+        const vm_export_result_t r = vm_export_t::build(vm, p, p.commands.name);
+        if (!r.ok)
+            throw py::value_error(r.error.toStdString());
+        payload = r.bytes;
+        values = vm_export_t::template_values(vm, p, r);
+    } else if (py::isinstance<py_result_t>(what)) {
         payload = what.cast<const py_result_t&>().design().model().build_waveform_file("CurrentSettings");
     } else {
         const QString path = QFile::decodeName(QByteArray::fromStdString(path_of(what)));
@@ -222,8 +239,9 @@ std::string download(const std::string& resource, const py::object& what, uint32
     // On a thread of its own, so that this one can notice Ctrl-C: the download is then given
     // up within a wait's slice and KeyboardInterrupt raised.
     std::atomic<bool> cancel{false};
-    auto job = std::async(std::launch::async, [&payload, &resource, timeout_ms, &cancel] {
-        return vm_instruments_t::download(payload, QString::fromStdString(resource), timeout_ms, &cancel);
+    auto job = std::async(std::launch::async, [&payload, &resource, timeout_ms, &cancel, &p, &values, with_profile] {
+        return vm_instruments_t::download(payload, QString::fromStdString(resource), timeout_ms, &cancel,
+                                          with_profile ? &p.commands : nullptr, values);
     });
     for (;;) {
         {
@@ -303,15 +321,27 @@ PYBIND11_MODULE(tarvex, m)
              })
         .def(
             "write",
-            [](const py_result_t& r, const py::object& path, const py::object& profile) {
+            [](const py_result_t& r, const py::object& path, const py::object& profile, const py::object& markers) {
                 const std::string p = path_of(path);
+                if (!markers.is_none() && profile.is_none())
+                    throw py::value_error("markers are written as a profile says: give profile too");
                 if (!profile.is_none()) {
                     const std::string name = profile.cast<std::string>();
+                    std::vector<uint8_t> marks;
+                    if (!markers.is_none()) {
+                        const auto a = py::array_t<uint8_t, py::array::c_style | py::array::forcecast>::ensure(markers);
+                        if (!a || a.ndim() != 1 || static_cast<size_t>(a.size()) != r.samples().size())
+                            throw py::value_error("markers must be one byte a sample of the loop (" +
+                                                  std::to_string(r.samples().size()) + " of them), channel m in bit m");
+                        marks.assign(a.data(), a.data() + a.size());
+                        if (std::any_of(marks.begin(), marks.end(), [](uint8_t bits) { return bits > 15; }))
+                            throw py::value_error("markers use bits 0 to 3 (four channels); a byte above 15 sets others");
+                    }
                     std::string error;
                     bool ok = false;
                     {
                         py::gil_scoped_release release;
-                        ok = r.write_profile(p, name, error);
+                        ok = r.write_profile(p, name, error, marks);
                     }
                     if (!ok)
                         throw py::value_error(error);
@@ -329,12 +359,15 @@ PYBIND11_MODULE(tarvex, m)
                 if (!ok)
                     raise(PyExc_OSError, error);
             },
-            py::arg("path"), py::arg("profile") = py::none(),
+            py::arg("path"), py::arg("profile") = py::none(), py::arg("markers") = py::none(),
             "Writes the result by the file's ending: .ARB, .wav, .bin (waveform file), .sigmf-data\n"
             "(with .sigmf-meta), .csv (spectrum) or .json (report); with profile (a name of\n"
             "tarvex.profiles() or a profile's .json file) the waveform as that profile says, any\n"
-            "ending. The path is str, bytes or os.PathLike. A file (and a recording's two) is put\n"
-            "in place whole or not at all; a profile that cannot be met raises ValueError.");
+            "ending. markers (with a profile): a uint8 array, one byte a sample of the loop, marker\n"
+            "channel m (1 to 4) in bit m-1, stored where the profile keeps markers; a profile that\n"
+            "cannot keep one raises ValueError. The path is str, bytes or os.PathLike. A file (and a\n"
+            "recording's two, or a waveform and its marker file) is put in place whole or not at all;\n"
+            "a profile that cannot be met raises ValueError.");
 
     py::class_<py_design_t>(m, "Design",
                             "A waveform design; Design(**settings) starts from the preset. One design may be\n"
@@ -470,6 +503,9 @@ PYBIND11_MODULE(tarvex, m)
         },
         py::arg("discover") = false, "The instrument resources that can be found (discover: search the network first).");
     m.def("download", &download, py::arg("resource"), py::arg("result_or_path"), py::arg("timeout_ms") = 0,
+          py::arg("profile") = py::none(),
           "Downloads a Result (or a waveform file) to an instrument; returns its identification.\n"
+          "With profile, the Result as that profile writes it, under its waveform name, between its\n"
+          "commands (each proven by *OPC? and SYST:ERR?).\n"
           "Raises tarvex.InstrumentError with the reason when it cannot connect or the download fails.");
 }

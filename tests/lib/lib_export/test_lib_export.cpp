@@ -152,3 +152,44 @@ TEST(lib_export, levels_headroom_and_no_offset_line)
         EXPECT_EQ(word_at(en.bytes, i, false), (std::vector<int>{-1, 16383, 32767, -32768})[i]) << i;
     EXPECT_EQ(lib_export_t::encode({{0.0, 0.0}}, 1, p).rms_dbfs, -HUGE_VAL);
 }
+
+TEST(lib_export, markers_go_to_the_bits_the_profile_names_and_none_is_dropped)
+{
+    // A ramp of known codes, a marker at sample 0 and others after it, in big- and
+    // little-endian words with the shift leaving two bits free.
+    const size_t n = 16;
+    lib_iq_data_arr_t x(n);
+    std::vector<uint8_t> marks(n, 0);
+    for (size_t j = 0; j < n; ++j) {
+        x[j] = {(static_cast<double>(j) - 8.0) / 8191.0, -(static_cast<double>(j) - 8.0) / 8191.0};
+        marks[j] = static_cast<uint8_t>((j == 0 ? 1 : 0) | (j % 3 == 0 ? 2 : 0));
+    }
+    for (bool big : {false, true}) {
+        profile_t p = int16_profile(big, 2, 8191, 1, 1);
+        p.markers = profile_t::marker_storage_t::LOW_BITS;
+        p.marker_bits = {{0, 0, 0}, {1, 1, 1}};  // marker 1 in bit 0 of I, marker 2 in bit 1 of Q
+        const auto e = lib_export_t::encode(x, 2, p, marks);
+        for (size_t i = 0; i < 2 * n; ++i) {
+            const size_t j = i % n;
+            const int16_t wi = word_at(e.bytes, 2 * i, big), wq = word_at(e.bytes, 2 * i + 1, big);
+            EXPECT_EQ(wi >> 2, static_cast<int>(j) - 8) << i;
+            EXPECT_EQ(wq >> 2, 8 - static_cast<int>(j)) << i;
+            EXPECT_EQ(wi & 3, marks[j] & 1) << i;
+            EXPECT_EQ(wq & 3, marks[j] & 2) << i;
+        }
+        EXPECT_EQ(lib_export_t::marker_refusal(marks, p), "");
+        marks[5] |= 8;  // marker 4 has no bit here
+        EXPECT_EQ(lib_export_t::marker_refusal(marks, p), "the design has marker 4, which the profile  has no bit for");
+        marks[5] &= 7;
+    }
+    profile_t bytes = int16_profile(false, 0, 32767, 1, 1);
+    bytes.markers = profile_t::marker_storage_t::BYTE_FILE;
+    const auto e = lib_export_t::encode(x, 3, bytes, marks);
+    ASSERT_EQ(e.marker_bytes.size(), 3 * n);
+    for (size_t i = 0; i < 3 * n; ++i)
+        EXPECT_EQ(e.marker_bytes[i], marks[i % n]);
+    bytes.markers = profile_t::marker_storage_t::NONE;
+    EXPECT_NE(lib_export_t::marker_refusal(marks, bytes).find("marker 1, 2, which the profile  cannot store"),
+              std::string::npos);
+    EXPECT_EQ(lib_export_t::marker_refusal(std::vector<uint8_t>(n, 0), bytes), "");
+}
