@@ -1,5 +1,6 @@
 #include "ui_dialog_export_profile.h"
 
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -9,7 +10,9 @@
 #include "ui_combo_box.h"
 #include "ui_push_button.h"
 #include "ui_value_format.h"
+#include "vm_design.h"
 #include "vm_export.h"
+#include "vm_output_set.h"
 #include "vm_file_util.h"
 #include "vm_host.h"
 #include "vm_main.h"
@@ -81,12 +84,21 @@ bool ui_dialog_export_profile_t::export_to(const QString& path)
     if (i < 0 || i >= static_cast<int>(m_profiles.size()))
         return false;
     const vm_export_profile_t& p = m_profiles[static_cast<size_t>(i)];
-    const vm_export_result_t r = vm_export_t::build(*vm, p, path.mid(path.lastIndexOf('/') + 1).remove(','));
-    if (!r.ok) {
-        vm->host().show_message(vm_host_t::message_t::WARNING, r.error);
+    // A recording's meta and a marker file go in place with the waveform, or none does.
+    vm_output_set_t outputs;
+    QString error;
+    const QByteArray target = QFile::encodeName(path);
+    if (!vm_design_t::stage_profile(*vm, outputs, target, p, error)) {
+        vm->host().show_message(vm_host_t::message_t::WARNING, error);
         return false;
     }
-    return vm_file_util_t::write_file(vm->host(), path, r.bytes);
+    vm->host().busy_on(QString());
+    const bool ok = outputs.commit(error);
+    vm->host().busy_off();
+    if (!ok)
+        vm->host().show_message(vm_host_t::message_t::WARNING,
+                                vm_file_util_t::write_warning_text(path, outputs.last_reason()));
+    return ok;
 }
 
 void ui_dialog_export_profile_t::_export()

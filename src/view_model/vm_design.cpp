@@ -302,8 +302,15 @@ bool vm_design_t::stage_with_profile(vm_output_set_t& outputs, const QByteArray&
                                      const vm_export_profile_t& profile, QString& error, QString* summary,
                                      const std::vector<uint8_t>& markers) const
 {
+    return stage_profile(m_vm, outputs, path, profile, error, summary, markers);
+}
+
+bool vm_design_t::stage_profile(const vm_main_t& vm, vm_output_set_t& outputs, const QByteArray& path,
+                                const vm_export_profile_t& profile, QString& error, QString* summary,
+                                const std::vector<uint8_t>& markers)
+{
     const QString name = vm_waveform_file_t::header_file_name(path.mid(path.lastIndexOf('/') + 1));
-    const vm_export_result_t r = vm_export_t::build(m_vm, profile, name, markers);
+    const vm_export_result_t r = vm_export_t::build(vm, profile, name, markers);
     if (!r.ok) {
         error = r.error;
         return false;
@@ -318,7 +325,7 @@ bool vm_design_t::stage_with_profile(vm_output_set_t& outputs, const QByteArray&
         }
         const QString datatype = profile.coding.word == lib_export_profile_t::word_t::FLOAT32 ? "cf32_le" : "ci16_le";
         return outputs.stage(path, r.bytes, error) &&
-            outputs.stage(sigmf_meta_path(path), sigmf_meta_bytes(name, datatype, &r), error);
+            outputs.stage(sigmf_meta_path(path), QJsonDocument(sigmf_meta(vm, name, datatype, &r)).toJson(), error);
     }
     if (!r.marker_bytes.isEmpty()) {
         const QByteArray markers_at = vm_export_t::marker_path(path, profile);
@@ -346,10 +353,9 @@ QByteArray vm_design_t::waveform_bytes(const QString& file_name) const
     return m_vm.build_waveform_file(file_name);
 }
 
-QJsonObject vm_design_t::_sigmf_meta(const QString& file_name, const QString& datatype,
-                                     const vm_export_result_t* exported) const
+QJsonObject vm_design_t::sigmf_meta(const vm_main_t& vm, const QString& file_name, const QString& datatype,
+                                    const vm_export_result_t* exported)
 {
-    const vm_main_t& vm = m_vm;
     QJsonObject global{
         {"core:datatype", datatype},
         {"core:sample_rate", vm.get_sample_rate()},
@@ -401,7 +407,7 @@ QByteArray vm_design_t::sigmf_data_bytes() const
 QByteArray vm_design_t::sigmf_meta_bytes(const QString& file_name, const QString& datatype,
                                          const vm_export_result_t* exported) const
 {
-    return QJsonDocument(_sigmf_meta(file_name, datatype, exported)).toJson();
+    return QJsonDocument(sigmf_meta(m_vm, file_name, datatype, exported)).toJson();
 }
 
 QByteArray vm_design_t::spectrum_bytes() const

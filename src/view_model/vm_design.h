@@ -81,6 +81,12 @@ public:
     bool stage_with_profile(vm_output_set_t& outputs, const QByteArray& path, const vm_export_profile_t& profile,
                             QString& error, QString* summary = nullptr,
                             const std::vector<uint8_t>& markers = {}) const;
+    // The same for any model's last result (the window's too).
+    static bool stage_profile(const vm_main_t& vm, vm_output_set_t& outputs, const QByteArray& path,
+                              const vm_export_profile_t& profile, QString& error, QString* summary = nullptr,
+                              const std::vector<uint8_t>& markers = {});
+    static QJsonObject sigmf_meta(const vm_main_t& vm, const QString& file_name, const QString& datatype,
+                                  const vm_export_result_t* exported = nullptr);
     // False (with the message every caller gives) when the waveform is silent or not finite.
     bool check_signal(QString& error) const;
     static QString silent_text();
@@ -110,8 +116,6 @@ public:
                                   const vm_export_profile_t* profile = nullptr) const;
 
 private:
-    QJsonObject _sigmf_meta(const QString& file_name, const QString& datatype,
-                            const vm_export_result_t* exported = nullptr) const;
 
     vm_console_host_t m_host{false};
     std::unique_ptr<dp_main_t> m_engine;

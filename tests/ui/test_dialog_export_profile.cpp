@@ -44,4 +44,15 @@ TEST(dialog_export_profile, says_what_a_profile_makes_and_writes_it)
     const int native = again.profile_selector()->findText("native");
     again.profile_selector()->setCurrentIndex(native);
     EXPECT_TRUE(again.plan_label()->text().contains("not RIFF WAV")) << again.plan_label()->text().toStdString();
+
+    // A recording is written whole: the meta beside the data, with the coding's level.
+    again.profile_selector()->setCurrentIndex(again.profile_selector()->findText("sigmf-ci16"));
+    fx.host.save_answers << dir.filePath("rec.sigmf-data");
+    QTest::mouseClick(again.export_button(), Qt::LeftButton);
+    QFile meta(dir.filePath("rec.sigmf-meta"));
+    ASSERT_TRUE(meta.open(QIODevice::ReadOnly));
+    const QByteArray text = meta.readAll();
+    EXPECT_TRUE(text.contains("\"core:datatype\": \"ci16_le\"")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\"tarvex:rms_dbfs\"")) << text.toStdString();
+    EXPECT_EQ(QFile(dir.filePath("rec.sigmf-data")).size(), 200 * 4);
 }
