@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <vector>
 
 #include "bench_timer.h"
 #include "lib_export.h"
@@ -23,12 +24,20 @@ double bench_case_export_t::run()
     design.compute(error);
     const QTemporaryDir dir;
     double total = 0.0;
+    // Four marker channels over the loop (a restart, a gate, a pulse train): vsg-classic
+    // writes them to its byte file beside the big-endian words.
+    const size_t n = design.model().m_iqData.size();
+    std::vector<uint8_t> markers(n, 0);
+    for (size_t j = 0; j < n; ++j)
+        markers[j] = static_cast<uint8_t>((j < 32 ? 1 : 0) | (j < n / 2 ? 2 : 0) | (j % 320 < 32 ? 4 : 0));
     for (const char* profile : {"native", "vsg-classic", "npy-int16"}) {
         const QByteArray path = QFile::encodeName(dir.filePath(QString(profile) + ".out"));
+        const bool marked = QString(profile) == "vsg-classic";
         double best = 0.0;
         for (int run = 0; run < 3; ++run) {
             const double ms = bench_timer_t::once_ms([&] {
-                if (!design.write_with_profile(path, profile, error))
+                if (!design.write_with_profile(path, profile, error, nullptr,
+                                               marked ? markers : std::vector<uint8_t>()))
                     std::fprintf(stderr, "%s\n", qPrintable(error));
             });
             best = run == 0 || ms < best ? ms : best;
