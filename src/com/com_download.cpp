@@ -157,10 +157,9 @@ QString com_download_t::run(visa_resource_t& r, const QByteArray& payload, const
                             const QMap<QString, QString>& values, uint32_t timeout_ms,
                             const std::function<void(int)>& progress, QStringList* log)
 {
-    const QByteArray bytes =
-        commands.data.isEmpty()
-            ? message(payload, r.is_socket())
-            : com_command_set_t::data_message(com_command_set_t::expand(commands.data, values), payload, r.is_socket());
+    const QByteArray bytes = commands.data.isEmpty()
+        ? message(payload, r.is_socket())
+        : com_command_set_t::data_message(com_command_set_t::expand(commands.data, values), payload, r.is_socket());
     if (bytes.isEmpty())
         return "the waveform is too large to send";
     const uint32_t before = r.timeout();
@@ -183,7 +182,9 @@ QString com_download_t::run(visa_resource_t& r, const QByteArray& payload, const
         r.set_progress(nullptr);
         reason = written ? confirm(r, steps) : steps.why("write failed");
         if (reason.isEmpty() && log != nullptr)
-            *log << QString("waveform %1: %2 bytes").arg(values.value("name", com_command_set_t::DEFAULT_NAME)).arg(payload.size());
+            *log << QString("waveform %1: %2 bytes")
+                        .arg(values.value("name", com_command_set_t::DEFAULT_NAME))
+                        .arg(payload.size());
     }
     for (const com_step_t& step : commands.after)
         if (reason.isEmpty())

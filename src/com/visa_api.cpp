@@ -99,8 +99,14 @@ ViStatus viRead(ViSession vi, unsigned char* buf, ViUInt32 count, ViUInt32* got)
 {
     return backend()->read(vi, buf, count, got);
 }
-ViStatus viClear(ViSession vi) { return backend()->clear(vi); }
-ViStatus viReadSTB(ViSession vi, ViUInt16* stb) { return backend()->read_stb(vi, stb); }
+ViStatus viClear(ViSession vi)
+{
+    return backend()->clear(vi);
+}
+ViStatus viReadSTB(ViSession vi, ViUInt16* stb)
+{
+    return backend()->read_stb(vi, stb);
+}
 void set_timeout(ViSession vi, ViUInt32 ms) { backend()->set_timeout(vi, ms); }
 void set_progress(ViSession vi, visa_backend_t::progress_t progress) { backend()->set_progress(vi, std::move(progress)); }
 std::string peer_text(ViSession vi) { return backend()->peer_text(vi); }

@@ -335,7 +335,8 @@ PYBIND11_MODULE(tarvex, m)
                                                   std::to_string(r.samples().size()) + " of them), channel m in bit m");
                         marks.assign(a.data(), a.data() + a.size());
                         if (std::any_of(marks.begin(), marks.end(), [](uint8_t bits) { return bits > 15; }))
-                            throw py::value_error("markers use bits 0 to 3 (four channels); a byte above 15 sets others");
+                            throw py::value_error(
+                                "markers use bits 0 to 3 (four channels); a byte above 15 sets others");
                     }
                     std::string error;
                     bool ok = false;

@@ -339,8 +339,8 @@ bool vm_design_t::stage_profile(const vm_main_t& vm, vm_output_set_t& outputs, c
     return outputs.stage(path, r.bytes, error);
 }
 
-bool vm_design_t::write_with_profile(const QByteArray& path, const QString& profile, QString& error,
-                                     QString* summary, const std::vector<uint8_t>& markers) const
+bool vm_design_t::write_with_profile(const QByteArray& path, const QString& profile, QString& error, QString* summary,
+                                     const std::vector<uint8_t>& markers) const
 {
     vm_export_profile_t p;
     vm_output_set_t outputs;

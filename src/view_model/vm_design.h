@@ -75,12 +75,11 @@ public:
     // place whole or not at all; false with the reason. summary gets what the profile made.
     // Markers (one byte a sample of the loop, channel m in bit m) go where the profile keeps
     // them (a marker byte file is put in place with the waveform).
-    bool write_with_profile(const QByteArray& path, const QString& profile, QString& error,
-                            QString* summary = nullptr, const std::vector<uint8_t>& markers = {}) const;
+    bool write_with_profile(const QByteArray& path, const QString& profile, QString& error, QString* summary = nullptr,
+                            const std::vector<uint8_t>& markers = {}) const;
     // The same staged beside other outputs of one run.
     bool stage_with_profile(vm_output_set_t& outputs, const QByteArray& path, const vm_export_profile_t& profile,
-                            QString& error, QString* summary = nullptr,
-                            const std::vector<uint8_t>& markers = {}) const;
+                            QString& error, QString* summary = nullptr, const std::vector<uint8_t>& markers = {}) const;
     // The same for any model's last result (the window's too).
     static bool stage_profile(const vm_main_t& vm, vm_output_set_t& outputs, const QByteArray& path,
                               const vm_export_profile_t& profile, QString& error, QString* summary = nullptr,
@@ -116,7 +115,6 @@ public:
                                   const vm_export_profile_t* profile = nullptr) const;
 
 private:
-
     vm_console_host_t m_host{false};
     std::unique_ptr<dp_main_t> m_engine;
     vm_main_t m_vm;

@@ -35,7 +35,7 @@ QString vm_export_t::level_text(double rms_dbfs, double peak_dbfs)
 }
 
 QMap<QString, QString> vm_export_t::template_values(const vm_main_t& vm, const vm_export_profile_t& p,
-                                                   const vm_export_result_t& r)
+                                                    const vm_export_result_t& r)
 {
     return {{"name", p.commands.name},
             {"length", QString::number(r.plan.samples)},
@@ -162,8 +162,8 @@ QByteArray vm_export_t::csv(const lib_iq_data_arr_t& x, uint32_t repetitions, do
             one += (markers[j] >> m & 1) != 0 ? ",1" : ",0";
         one += '\n';
     }
-    QByteArray out = "# SampleRate=" + QByteArray::number(sample_rate, 'g', 15) + "\n# RMS=" +
-        db_text(e.rms_dbfs).toLatin1() + " dBFS\n# Peak=" + db_text(e.peak_dbfs).toLatin1() + " dBFS\n" +
+    QByteArray out = "# SampleRate=" + QByteArray::number(sample_rate, 'g', 15) +
+        "\n# RMS=" + db_text(e.rms_dbfs).toLatin1() + " dBFS\n# Peak=" + db_text(e.peak_dbfs).toLatin1() + " dBFS\n" +
         (with_markers ? "I,Q,m1,m2,m3,m4\n" : "I,Q\n");
     out.reserve(out.size() + one.size() * static_cast<int>(repetitions));
     for (uint32_t r = 0; r < repetitions; ++r)
@@ -275,8 +275,8 @@ vm_export_result_t vm_export_t::build(const vm_main_t& vm, const vm_export_profi
     }
     const std::vector<uint8_t> none;
     const std::vector<uint8_t>& marks = marked ? markers : none;
-    const std::vector<uint8_t>& columns =
-        p.coding.markers == lib_export_profile_t::marker_storage_t::COLUMNS ? marks : none;
+    const std::vector<uint8_t>& columns = p.coding.markers == lib_export_profile_t::marker_storage_t::COLUMNS ? marks
+                                                                                                              : none;
     r.plan = lib_export_t::plan_length(x.size(), p.coding);
     if (!r.plan.ok) {
         r.error = QString("profile %1: %2").arg(p.name, QString::fromStdString(r.plan.error));

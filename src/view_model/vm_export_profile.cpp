@@ -121,10 +121,12 @@ void read_markers(reader_t& r, vm_export_profile_t& p)
         r.word("markers.storage", {"none", "byte_file", "low_bits", "columns", "annotations"}));
     if (c.markers == storage_t::BYTE_FILE) {
         p.marker_extension = r.text("markers.extension");
-        if (!r.failed() && (p.marker_extension.isEmpty() || p.marker_extension.contains(QRegularExpression("[^A-Za-z0-9_]")) ||
-                            p.marker_extension.compare(p.extension, Qt::CaseInsensitive) == 0))
-            r.fail_with("markers.extension", QString("is \"%1\": letters, digits or '_', not the waveform's own ending")
-                                               .arg(p.marker_extension));
+        if (!r.failed() &&
+            (p.marker_extension.isEmpty() || p.marker_extension.contains(QRegularExpression("[^A-Za-z0-9_]")) ||
+             p.marker_extension.compare(p.extension, Qt::CaseInsensitive) == 0))
+            r.fail_with(
+                "markers.extension",
+                QString("is \"%1\": letters, digits or '_', not the waveform's own ending").arg(p.marker_extension));
     }
     if (c.markers == storage_t::COLUMNS && p.container != "csv" && p.container != "mat")
         r.fail_with("markers.storage", "is \"columns\", which only the csv and mat containers have");
@@ -148,9 +150,12 @@ void read_markers(reader_t& r, vm_export_profile_t& p)
         if (marker < 1 || marker > 4)
             r.fail_with(at + ".marker", "is not 1 to 4");
         else if (word != "i" && (word != "q" || c.layout == lib_export_profile_t::layout_t::REAL_ONLY))
-            r.fail_with(at + ".word", QString("is \"%1\", not \"i\"%2").arg(word, c.layout == lib_export_profile_t::layout_t::REAL_ONLY ? "" : " or \"q\""));
+            r.fail_with(at + ".word",
+                        QString("is \"%1\", not \"i\"%2")
+                            .arg(word, c.layout == lib_export_profile_t::layout_t::REAL_ONLY ? "" : " or \"q\""));
         else if (bit < 0 || bit >= c.shift || c.word == lib_export_profile_t::word_t::FLOAT32)
-            r.fail_with(at + ".bit", QString("is %1: a marker takes a bit the shift of %2 leaves free").arg(bit).arg(c.shift));
+            r.fail_with(at + ".bit",
+                        QString("is %1: a marker takes a bit the shift of %2 leaves free").arg(bit).arg(c.shift));
         const int mask = 1 << ((word == "q" ? 8 : 0) + std::max(bit, 0));
         if (!r.failed() && (taken & mask) != 0)
             r.fail_with(at + ".bit", QString("is %1 of word %2, which another marker takes").arg(bit).arg(word));

@@ -63,9 +63,8 @@ QStringList vm_instruments_t::list(bool discover, QString* summary)
 }
 
 vm_download_result_t vm_instruments_t::download(const QByteArray& payload, const QString& given,
-                                                 uint32_t base_timeout_ms, const std::atomic<bool>* cancel,
-                                                 const com_command_set_t* commands,
-                                                 const QMap<QString, QString>& values)
+                                                uint32_t base_timeout_ms, const std::atomic<bool>* cancel,
+                                                const com_command_set_t* commands, const QMap<QString, QString>& values)
 {
     struct watch_t {  // this thread's waits end on *cancel, for this call only
         explicit watch_t(const std::atomic<bool>* flag) { visa_tcp_t::cancel_on(flag); }
@@ -87,9 +86,8 @@ vm_download_result_t vm_instruments_t::download(const QByteArray& payload, const
     }
     const uint32_t base = base_timeout_ms > 0 ? base_timeout_ms : com_main_t::configured_base_timeout_ms();
     const uint32_t timeout = com_download_t::timeout_ms(base, payload.size());
-    r.reason = commands == nullptr
-        ? com_download_t::run(session, payload, timeout)
-        : com_download_t::run(session, payload, *commands, values, timeout, {}, &r.log);
+    r.reason = commands == nullptr ? com_download_t::run(session, payload, timeout)
+                                   : com_download_t::run(session, payload, *commands, values, timeout, {}, &r.log);
     r.ok = r.reason.isEmpty();
     return r;
 }

@@ -18,7 +18,7 @@ struct vm_download_result_t {
     bool connected = false;
     bool ok = false;   // *OPC? answered and SYST:ERR? reported no error
     QString reason;    // why it failed
-    QStringList log;   // what each of a profile's steps did (a query's answer, the status byte)
+    QStringList log;  // what each of a profile's steps did (a query's answer, the status byte)
 };
 
 class com_command_set_t;

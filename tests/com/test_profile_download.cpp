@@ -64,12 +64,12 @@ TEST(profile_download, commands_arrive_in_order_on_every_link_each_proven)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     ASSERT_EQ(bytes.size() % 16, 0);  // 4-sample granularity, 4 bytes a sample
-    const QString crc =
-        QString::number(crc32_update(0, reinterpret_cast<const uint8_t*>(bytes.constData()), bytes.size()), 16)
-            .rightJustified(8, '0');
+    const QString crc = QString::number(
+                            crc32_update(0, reinterpret_cast<const uint8_t*>(bytes.constData()), bytes.size()), 16)
+                            .rightJustified(8, '0');
     const QString stored = QString("download link=%2 bytes=%1 crc=%3 name=TONE_1").arg(bytes.size());
-    const QString block = QString("command MMEM:DATA \"TONE_1\",%1 bytes").arg(bytes.size() + 2 +
-                                                                                QString::number(bytes.size()).size());
+    const QString block =
+        QString("command MMEM:DATA \"TONE_1\",%1 bytes").arg(bytes.size() + 2 + QString::number(bytes.size()).size());
     const QStringList after = {"command WAV:SEL \"TONE_1\"", "command OUTP ON"};
     const QStringList vxi = QStringList{"device clear", "command *CLS", "command *RST", block,
                                         stored.arg("vxi11", crc)} +
@@ -82,8 +82,7 @@ TEST(profile_download, commands_arrive_in_order_on_every_link_each_proven)
     for (const QStringList& want : {vxi, socket, hislip}) {
         // The socket's two "*STB?" lines: the first ends the first wait, the second the next.
         const QStringList first = fake.lines_until("command *STB?", 10000);
-        const QStringList got = first +
-            (want == socket ? fake.lines_until("command *STB?", 10000) : QStringList());
+        const QStringList got = first + (want == socket ? fake.lines_until("command *STB?", 10000) : QStringList());
         EXPECT_EQ(got.join('\n').toStdString(), want.join('\n').toStdString()) << r.err.toStdString();
     }
     EXPECT_TRUE(r.err.contains(fake.vxi11_resource() + ": status byte 0")) << r.err.toStdString();

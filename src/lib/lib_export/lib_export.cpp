@@ -84,7 +84,8 @@ std::string lib_export_t::marker_refusal(const std::vector<uint8_t>& markers, co
 {
     using storage_t = lib_export_profile_t::marker_storage_t;
     const uint8_t used = channels_used(markers);
-    if (used == 0 || p.markers == storage_t::BYTE_FILE || p.markers == storage_t::COLUMNS || p.markers == storage_t::ANNOTATIONS)
+    if (used == 0 || p.markers == storage_t::BYTE_FILE || p.markers == storage_t::COLUMNS ||
+        p.markers == storage_t::ANNOTATIONS)
         return std::string();
     uint8_t kept = 0;
     if (p.markers == storage_t::LOW_BITS)
@@ -103,8 +104,7 @@ std::string lib_export_t::marker_refusal(const std::vector<uint8_t>& markers, co
 namespace {
 
 // One word of B bytes in the profile's byte order.
-template <size_t B, bool BIG>
-inline void store(uint8_t* out, uint32_t bits)
+template <size_t B, bool BIG> inline void store(uint8_t* out, uint32_t bits)
 {
     for (size_t b = 0; b < B; ++b)
         out[b] = static_cast<uint8_t>(bits >> (8 * (BIG ? B - 1 - b : b)));
@@ -193,7 +193,7 @@ lib_export_t::encoded_t lib_export_t::encode(const lib_iq_data_arr_t& x, uint32_
     const bool is_float = p.word == word_t::FLOAT32;
     const bool native = !is_float && p.coding == lib_export_profile_t::coding_t::NATIVE;
     const double full_scale = is_float ? 1.0 : static_cast<double>(p.full_scale);
-    coder_t c{is_float ? coding_mode_t::FLOAT
+    coder_t c{is_float     ? coding_mode_t::FLOAT
                   : native ? coding_mode_t::NATIVE
                            : coding_mode_t::SYMMETRIC,
               std::pow(10.0, -p.headroom_db / 20.0), 0.0, p.full_scale, p.shift};
