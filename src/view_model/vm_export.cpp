@@ -225,19 +225,19 @@ QByteArray vm_export_t::mat(const lib_export_t::encoded_t& e, uint64_t samples, 
     out += mat_matrix("I", array_class, data_type, parts[0], samples);
     out += mat_matrix("Q", array_class, data_type, parts[1], samples);
     const auto scalar = [&out](const QByteArray& name, double v) {
-        QByteArray bytes(8, '\0');
-        std::memcpy(bytes.data(), &v, 8);
-        out += mat_matrix(name, 6, 9, bytes, 1);  // mxDOUBLE, miDOUBLE
+        QByteArray value(8, '\0');
+        std::memcpy(value.data(), &v, 8);
+        out += mat_matrix(name, 6, 9, value, 1);  // mxDOUBLE, miDOUBLE
     };
     scalar("fs", sample_rate);
     scalar("rms_dbfs", e.rms_dbfs);
     scalar("peak_dbfs", e.peak_dbfs);
     if (!markers.empty()) {  // mxUINT8, miUINT8: one byte a sample, channel m in bit m
-        QByteArray bytes;
-        bytes.reserve(static_cast<int>(markers.size() * repetitions));
+        QByteArray tiled;
+        tiled.reserve(static_cast<int>(markers.size() * repetitions));
         for (uint32_t r = 0; r < repetitions; ++r)
-            bytes.append(reinterpret_cast<const char*>(markers.data()), static_cast<int>(markers.size()));
-        out += mat_matrix("markers", 9, 2, bytes, samples);
+            tiled.append(reinterpret_cast<const char*>(markers.data()), static_cast<int>(markers.size()));
+        out += mat_matrix("markers", 9, 2, tiled, samples);
     }
     return out;
 }
