@@ -27,9 +27,6 @@ public:
     std::vector<com_step_t> before;
     std::vector<com_step_t> after;
 
-    // Today's download and nothing else.
-    bool is_plain() const { return data.isEmpty() && before.empty() && after.empty(); }
-
     static const QStringList& placeholders();
     // Empty when the template names only known placeholders ({block} exactly once in the
     // data command, never elsewhere) and holds no line break; else why not, in words.

@@ -136,10 +136,7 @@ QByteArray com_download_t::message(const QByteArray& payload, bool socket)
 {
     if (!socket)
         return DOWNLOAD_COMMAND + payload;
-    const QByteArray length = QByteArray::number(payload.size());
-    if (length.size() > 9)
-        return QByteArray();  // a definite-length block counts its length in one digit
-    return DOWNLOAD_COMMAND + "#" + QByteArray::number(length.size()) + length + payload + "\n";
+    return com_command_set_t::data_message(QString::fromLatin1(DOWNLOAD_COMMAND) + "{block}", payload, true);
 }
 
 uint32_t com_download_t::timeout_ms(uint32_t base_ms, qint64 payload_bytes)

@@ -103,30 +103,24 @@ ViStatus visa_socket_link_t::read_stb(uint16_t& stb)
     static const uint8_t query[] = {'*', 'S', 'T', 'B', '?', '\n'};
     uint32_t written = 0;
     ViStatus status = write(query, sizeof query, written);
-    std::string answer;
-    while (status == VI_SUCCESS_MAX_CNT || (status == VI_SUCCESS && answer.empty())) {
-        uint8_t piece[64];
-        uint32_t got = 0;
-        status = read(piece, sizeof piece, got);
-        if (status != VI_SUCCESS && status != VI_SUCCESS_MAX_CNT)
-            return status;
-        answer.append(reinterpret_cast<const char*>(piece), got);
-        if (answer.size() > 64)
-            return VI_ERROR_RAW_RD_PROT_VIOL;  // no status byte is that long
-        if (status == VI_SUCCESS)
-            break;
-    }
+    // One line is the answer; one that fills the buffer is no status byte.
+    uint8_t line[64];
+    uint32_t got = 0;
+    if (status == VI_SUCCESS)
+        status = read(line, sizeof line, got);
+    if (status == VI_SUCCESS_MAX_CNT)
+        return VI_ERROR_RAW_RD_PROT_VIOL;
+    if (status != VI_SUCCESS)
+        return status;
+    const std::string answer(reinterpret_cast<const char*>(line), got);
     // "+16" or "16": a number from 0 to 255 and nothing else.
-    size_t at = 0;
-    while (at < answer.size() && (answer[at] == ' ' || answer[at] == '+'))
-        ++at;
-    unsigned value = 0;
-    size_t digits = 0;
-    for (; at < answer.size() && answer[at] >= '0' && answer[at] <= '9' && digits < 4; ++at, ++digits)
-        value = value * 10 + static_cast<unsigned>(answer[at] - '0');
-    while (at < answer.size() && (answer[at] == '\r' || answer[at] == '\n' || answer[at] == ' '))
-        ++at;
-    if (digits == 0 || at != answer.size() || value > 255)
+    const size_t at = answer.find_first_not_of(" +");
+    const size_t end = answer.find_first_not_of("0123456789", at);
+    if (at == std::string::npos || end == at || end - at > 3 ||
+        answer.find_first_not_of(" \r\n", end) != std::string::npos)
+        return VI_ERROR_RAW_RD_PROT_VIOL;
+    const unsigned value = static_cast<unsigned>(std::stoul(answer.substr(at, end - at)));
+    if (value > 255)
         return VI_ERROR_RAW_RD_PROT_VIOL;
     stb = static_cast<uint16_t>(value);
     return VI_SUCCESS;

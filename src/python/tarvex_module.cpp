@@ -221,12 +221,8 @@ std::string download(const std::string& resource, const py::object& what, uint32
             throw py::value_error("a profile says how a Result is sent: give a Result, not a file");
         if (!vm_export_profiles_t::find(QString::fromStdString(profile.cast<std::string>()), p, error))
             throw py::value_error(error.toStdString());
-        const vm_main_t& vm = what.cast<const py_result_t&>().design().model();
-        const vm_export_result_t r = vm_export_t::build(vm, p, p.commands.name);
-        if (!r.ok)
-            throw py::value_error(r.error.toStdString());
-        payload = r.bytes;
-        values = vm_export_t::template_values(vm, p, r);
+        if (!vm_export_t::download_payload(what.cast<const py_result_t&>().design().model(), p, payload, values, error))
+            throw py::value_error(error.toStdString());
     } else if (py::isinstance<py_result_t>(what)) {
         payload = what.cast<const py_result_t&>().design().model().build_waveform_file("CurrentSettings");
     } else {

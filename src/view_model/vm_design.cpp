@@ -404,10 +404,9 @@ QByteArray vm_design_t::sigmf_data_bytes() const
     return data;
 }
 
-QByteArray vm_design_t::sigmf_meta_bytes(const QString& file_name, const QString& datatype,
-                                         const vm_export_result_t* exported) const
+QByteArray vm_design_t::sigmf_meta_bytes(const QString& file_name, const QString& datatype) const
 {
-    return QJsonDocument(sigmf_meta(m_vm, file_name, datatype, exported)).toJson();
+    return QJsonDocument(sigmf_meta(m_vm, file_name, datatype)).toJson();
 }
 
 QByteArray vm_design_t::spectrum_bytes() const
@@ -451,13 +450,12 @@ vm_download_result_t vm_design_t::download(const QString& resource, uint32_t bas
     if (profile == nullptr)
         return vm_instruments_t::download(m_vm.build_waveform_file(com_command_set_t::DEFAULT_NAME), resource,
                                           base_timeout_ms);
-    const vm_export_result_t r = vm_export_t::build(m_vm, *profile, profile->commands.name);
-    if (!r.ok) {
-        vm_download_result_t refused;
+    QByteArray payload;
+    QMap<QString, QString> values;
+    vm_download_result_t refused;
+    if (!vm_export_t::download_payload(m_vm, *profile, payload, values, refused.reason)) {
         refused.resource = vm_instruments_t::resource_of(resource);
-        refused.reason = r.error;
         return refused;
     }
-    return vm_instruments_t::download(r.bytes, resource, base_timeout_ms, nullptr, &profile->commands,
-                                      vm_export_t::template_values(m_vm, *profile, r));
+    return vm_instruments_t::download(payload, resource, base_timeout_ms, nullptr, &profile->commands, values);
 }

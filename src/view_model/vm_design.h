@@ -84,8 +84,6 @@ public:
     static bool stage_profile(const vm_main_t& vm, vm_output_set_t& outputs, const QByteArray& path,
                               const vm_export_profile_t& profile, QString& error, QString* summary = nullptr,
                               const std::vector<uint8_t>& markers = {});
-    static QJsonObject sigmf_meta(const vm_main_t& vm, const QString& file_name, const QString& datatype,
-                                  const vm_export_result_t* exported = nullptr);
     // False (with the message every caller gives) when the waveform is silent or not finite.
     bool check_signal(QString& error) const;
     static QString silent_text();
@@ -99,9 +97,7 @@ public:
     // The bytes of each output.
     QByteArray waveform_bytes(const QString& file_name) const;
     QByteArray sigmf_data_bytes() const;
-    // With an export's result: its level and its marker annotations too.
-    QByteArray sigmf_meta_bytes(const QString& file_name, const QString& datatype = "cf32_le",
-                                const vm_export_result_t* exported = nullptr) const;
+    QByteArray sigmf_meta_bytes(const QString& file_name, const QString& datatype = "cf32_le") const;
     QByteArray spectrum_bytes() const;
     QByteArray report_bytes() const;
 
@@ -115,6 +111,10 @@ public:
                                   const vm_export_profile_t* profile = nullptr) const;
 
 private:
+    // With an export's result: its level and its marker annotations too.
+    static QJsonObject sigmf_meta(const vm_main_t& vm, const QString& file_name, const QString& datatype,
+                                  const vm_export_result_t* exported = nullptr);
+
     vm_console_host_t m_host{false};
     std::unique_ptr<dp_main_t> m_engine;
     vm_main_t m_vm;

@@ -34,14 +34,21 @@ QString vm_export_t::level_text(double rms_dbfs, double peak_dbfs)
     return QString("RMS %1 dBFS, peak %2 dBFS").arg(db_text(rms_dbfs), db_text(peak_dbfs));
 }
 
-QMap<QString, QString> vm_export_t::template_values(const vm_main_t& vm, const vm_export_profile_t& p,
-                                                    const vm_export_result_t& r)
+bool vm_export_t::download_payload(const vm_main_t& vm, const vm_export_profile_t& p, QByteArray& payload,
+                                   QMap<QString, QString>& values, QString& error)
 {
-    return {{"name", p.commands.name},
-            {"length", QString::number(r.plan.samples)},
-            {"sample_rate", QString::number(vm.get_sample_rate(), 'g', 15)},
-            {"rms_dbfs", db_text(r.rms_dbfs)},
-            {"peak_dbfs", db_text(r.peak_dbfs)}};
+    const vm_export_result_t r = build(vm, p, p.commands.name);
+    if (!r.ok) {
+        error = r.error;
+        return false;
+    }
+    payload = r.bytes;
+    values = {{"name", p.commands.name},
+              {"length", QString::number(r.plan.samples)},
+              {"sample_rate", QString::number(vm.get_sample_rate(), 'g', 15)},
+              {"rms_dbfs", db_text(r.rms_dbfs)},
+              {"peak_dbfs", db_text(r.peak_dbfs)}};
+    return true;
 }
 
 QByteArray vm_export_t::marker_path(const QByteArray& path, const vm_export_profile_t& p)

@@ -41,10 +41,11 @@ public:
     static QByteArray marker_path(const QByteArray& path, const vm_export_profile_t& p);
     // One annotation a marker's run of set samples over the file (the loop tiled).
     static QJsonArray marker_annotations(const std::vector<uint8_t>& markers, uint32_t repetitions);
-    // What a download's command templates are filled with: the waveform's name, its length in
-    // samples, the sample rate in Hz and its level in dBFS.
-    static QMap<QString, QString> template_values(const vm_main_t& vm, const vm_export_profile_t& p,
-                                                  const vm_export_result_t& r);
+    // What a download with the profile sends: the file it writes, under its waveform name, and
+    // what the command templates are filled with (the name, the length in samples, the sample
+    // rate in Hz, the level in dBFS); false with the reason when the profile cannot be met.
+    static bool download_payload(const vm_main_t& vm, const vm_export_profile_t& p, QByteArray& payload,
+                                 QMap<QString, QString>& values, QString& error);
     // "600 samples (3 repetitions of 200)": what a plan makes of a loop.
     static QString length_text(const lib_export_t::length_plan_t& plan);
     // The loop-length calculator's answer for the report: the profile, the length it makes

@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "vm_file_util.h"
 
@@ -55,13 +56,6 @@ public:
 
     // A field that may be absent.
     bool has(const char* key) const { return !value(key).isUndefined(); }
-    QJsonValue raw(const char* key) const { return value(key); }
-    // A problem found outside the reader's own checks.
-    void fail_with(const QString& key, const QString& what)
-    {
-        if (m_error.isEmpty())
-            m_error = QString("%1: field '%2' %3").arg(m_file, key, what);
-    }
 
     // One of the words; its index.
     int word(const char* key, const QStringList& words)
@@ -73,7 +67,6 @@ public:
         return std::max(i, 0);
     }
 
-private:
     // "length.granularity": a field of an object field.
     QJsonValue value(const char* key) const
     {
@@ -87,6 +80,14 @@ private:
         return v;
     }
 
+    // The first problem is the one said (checks outside the reader's own too).
+    void fail(const QString& key, const QString& what)
+    {
+        if (m_error.isEmpty())
+            m_error = QString("%1: field '%2' %3").arg(m_file, key, what);
+    }
+
+private:
     static QString shown(const QJsonValue& v)
     {
         if (v.isString())
@@ -96,12 +97,6 @@ private:
         if (v.isBool())
             return v.toBool() ? "true" : "false";
         return v.isNull() ? "null" : v.isArray() ? "a list" : "an object";
-    }
-
-    void fail(const char* key, const QString& what)
-    {
-        if (m_error.isEmpty())
-            m_error = QString("%1: field '%2' %3").arg(m_file, key, what);
     }
 
     QJsonObject m_root;
@@ -124,21 +119,20 @@ void read_markers(reader_t& r, vm_export_profile_t& p)
         if (!r.failed() &&
             (p.marker_extension.isEmpty() || p.marker_extension.contains(QRegularExpression("[^A-Za-z0-9_]")) ||
              p.marker_extension.compare(p.extension, Qt::CaseInsensitive) == 0))
-            r.fail_with(
-                "markers.extension",
-                QString("is \"%1\": letters, digits or '_', not the waveform's own ending").arg(p.marker_extension));
+            r.fail("markers.extension",
+                   QString("is \"%1\": letters, digits or '_', not the waveform's own ending").arg(p.marker_extension));
     }
     if (c.markers == storage_t::COLUMNS && p.container != "csv" && p.container != "mat")
-        r.fail_with("markers.storage", "is \"columns\", which only the csv and mat containers have");
+        r.fail("markers.storage", "is \"columns\", which only the csv and mat containers have");
     if (c.markers == storage_t::ANNOTATIONS && p.container != "sigmf")
-        r.fail_with("markers.storage", "is \"annotations\", which only the sigmf container has");
+        r.fail("markers.storage", "is \"annotations\", which only the sigmf container has");
     if ((c.markers == storage_t::BYTE_FILE || c.markers == storage_t::LOW_BITS) && p.container == "native")
-        r.fail_with("markers.storage", "is not \"none\": the native file keeps no markers");
+        r.fail("markers.storage", "is not \"none\": the native file keeps no markers");
     if (c.markers != storage_t::LOW_BITS || r.failed())
         return;
-    const QJsonValue bits = r.raw("markers.bits");
+    const QJsonValue bits = r.value("markers.bits");
     if (!bits.isArray() || bits.toArray().isEmpty() || bits.toArray().size() > 8) {
-        r.fail_with("markers.bits", "must list 1 to 8 {\"marker\", \"word\", \"bit\"} rows");
+        r.fail("markers.bits", "must list 1 to 8 {\"marker\", \"word\", \"bit\"} rows");
         return;
     }
     int taken = 0;  // bit b of word w: 1 << (8 w + b)
@@ -148,17 +142,17 @@ void read_markers(reader_t& r, vm_export_profile_t& p)
         const int marker = row.value("marker").toInt(0), bit = row.value("bit").toInt(-1);
         const QString word = row.value("word").toString();
         if (marker < 1 || marker > 4)
-            r.fail_with(at + ".marker", "is not 1 to 4");
+            r.fail(at + ".marker", "is not 1 to 4");
         else if (word != "i" && (word != "q" || c.layout == lib_export_profile_t::layout_t::REAL_ONLY))
-            r.fail_with(at + ".word",
-                        QString("is \"%1\", not \"i\"%2")
-                            .arg(word, c.layout == lib_export_profile_t::layout_t::REAL_ONLY ? "" : " or \"q\""));
+            r.fail(at + ".word",
+                   QString("is \"%1\", not \"i\"%2")
+                       .arg(word, c.layout == lib_export_profile_t::layout_t::REAL_ONLY ? "" : " or \"q\""));
         else if (bit < 0 || bit >= c.shift || c.word == lib_export_profile_t::word_t::FLOAT32)
-            r.fail_with(at + ".bit",
-                        QString("is %1: a marker takes a bit the shift of %2 leaves free").arg(bit).arg(c.shift));
+            r.fail(at + ".bit",
+                   QString("is %1: a marker takes a bit the shift of %2 leaves free").arg(bit).arg(c.shift));
         const int mask = 1 << ((word == "q" ? 8 : 0) + std::max(bit, 0));
         if (!r.failed() && (taken & mask) != 0)
-            r.fail_with(at + ".bit", QString("is %1 of word %2, which another marker takes").arg(bit).arg(word));
+            r.fail(at + ".bit", QString("is %1 of word %2, which another marker takes").arg(bit).arg(word));
         taken |= mask;
         c.marker_bits.push_back({marker - 1, word == "q" ? 1 : 0, bit});
     }
@@ -171,7 +165,7 @@ bool read_step(reader_t& r, const QJsonValue& v, const QString& at, com_step_t& 
         step.text = v.toString();
         const QString problem = com_command_set_t::template_problem(step.text, false);
         if (!problem.isEmpty())
-            r.fail_with(at, QString("is \"%1\", which %2").arg(step.text, problem));
+            r.fail(at, QString("is \"%1\", which %2").arg(step.text, problem));
         return problem.isEmpty();
     }
     const QString link = v.toObject().value("link").toString();
@@ -179,7 +173,7 @@ bool read_step(reader_t& r, const QJsonValue& v, const QString& at, com_step_t& 
         step.kind = link == "device_clear" ? com_step_t::kind_t::DEVICE_CLEAR : com_step_t::kind_t::STATUS_BYTE;
         return true;
     }
-    r.fail_with(at, "is neither a command nor {\"link\": \"device_clear\"} or {\"link\": \"status_byte\"}");
+    r.fail(at, "is neither a command nor {\"link\": \"device_clear\"} or {\"link\": \"status_byte\"}");
     return false;
 }
 
@@ -189,25 +183,25 @@ void read_download(reader_t& r, vm_export_profile_t& p)
     com_command_set_t& c = p.commands;
     if (!r.has("download") || r.failed())
         return;
-    if (r.has("download.name")) {
-        c.name = r.text("download.name");
-        const QString problem = com_command_set_t::name_problem(c.name);
-        if (!r.failed() && !problem.isEmpty())
-            r.fail_with("download.name", QString("is \"%1\", which %2").arg(c.name, problem));
-    }
-    if (r.has("download.data")) {
-        c.data = r.text("download.data");
-        const QString problem = com_command_set_t::template_problem(c.data, true);
-        if (!r.failed() && !problem.isEmpty())
-            r.fail_with("download.data", QString("is \"%1\", which %2").arg(c.data, problem));
-    }
+    // A text field when given, refused with what the check finds wrong in it.
+    const auto checked = [&r](const char* key, QString& into,
+                              const std::function<QString(const QString&)>& problem_of) {
+        if (!r.has(key))
+            return;
+        into = r.text(key);
+        const QString problem = r.failed() ? QString() : problem_of(into);
+        if (!problem.isEmpty())
+            r.fail(key, QString("is \"%1\", which %2").arg(into, problem));
+    };
+    checked("download.name", c.name, com_command_set_t::name_problem);
+    checked("download.data", c.data, [](const QString& t) { return com_command_set_t::template_problem(t, true); });
     for (const char* side : {"before", "after"}) {
         const QString key = QString("download.") + side;
         if (r.failed() || !r.has(key.toLatin1().constData()))
             continue;
-        const QJsonValue list = r.raw(key.toLatin1().constData());
+        const QJsonValue list = r.value(key.toLatin1().constData());
         if (!list.isArray() || list.toArray().size() > 32) {
-            r.fail_with(key, "must be a list of at most 32 steps");
+            r.fail(key, "must be a list of at most 32 steps");
             continue;
         }
         std::vector<com_step_t>& steps = side[0] == 'b' ? c.before : c.after;

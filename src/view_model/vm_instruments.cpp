@@ -86,8 +86,8 @@ vm_download_result_t vm_instruments_t::download(const QByteArray& payload, const
     }
     const uint32_t base = base_timeout_ms > 0 ? base_timeout_ms : com_main_t::configured_base_timeout_ms();
     const uint32_t timeout = com_download_t::timeout_ms(base, payload.size());
-    r.reason = commands == nullptr ? com_download_t::run(session, payload, timeout)
-                                   : com_download_t::run(session, payload, *commands, values, timeout, {}, &r.log);
+    r.reason = com_download_t::run(session, payload, commands != nullptr ? *commands : com_command_set_t(), values,
+                                   timeout, {}, &r.log);
     r.ok = r.reason.isEmpty();
     return r;
 }
