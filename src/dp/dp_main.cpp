@@ -57,6 +57,7 @@ bool dp_main_t::_transfer_modulation_config(const plib_modulation_config_t& in, 
     out.fsk_deviation = in.fsk_deviation;
     out.gray_enable = in.gray_enable;
     out.impairments = in.impairments;
+    out.frame = in.frame;
     if (out.constellation_type == LIB_CONST_CUSTOM)
         out.constellation_map = in.constellation_map;
     out.data_source_type = in.data_source_type;
@@ -125,7 +126,8 @@ dp_main_t::side_work_t dp_main_t::_start_sample_work(const lib_iq_data_arr_t& iq
 {
     side_work_t side;
     side.figures = lib_parallel_t::beside([&iq] { return lib_signal_figures_t::of_samples(iq); });
-    if (config.modulator_type != PLIB_MODULATOR_MULTITONE) {
+    // A structured loop's symbols are not the design's stream: no design EVM or eye.
+    if (config.modulator_type != PLIB_MODULATOR_MULTITONE && !config.frame.enable) {
         const lib_modulation_base_t& design = m_iqWaveform.current();
         side.evm = lib_parallel_t::beside([&design] { return lib_design_evm_t::of_design(design); });
         const uint32_t ratio = config.oversampling_ratio;
@@ -213,6 +215,8 @@ dp_main_t::extras_t dp_main_t::_finish(result_t& r)
         x.figures.evm = evm;
         x.figures.eye = std::move(drawn);
         x.figures.impairments = m_impairmentsResult;
+        if (r.iq == &m_iqWaveform.get_iq_data())
+            x.figures.frame = m_iqWaveform.frame_layout();
         if (r.iq == &m_iqWaveform.get_iq_data())
             x.figures.seam_offset_hz = m_iqWaveform.current().seam_offset_hz();
         // Measured back only when something was applied (a clean design has nothing to find).

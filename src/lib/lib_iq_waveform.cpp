@@ -47,6 +47,7 @@ bool lib_iq_waveform_t::set_modulation_config(const lib_modulation_config_t& con
     if (!set_modulation_type(config.modulator_type))
         return false;
     m_impairments = config.impairments;
+    m_frame = config.frame;
     return m_current->set_modulation_config(config);
 }
 
@@ -58,7 +59,17 @@ unsigned lib_iq_waveform_t::generate()
 
 void lib_iq_waveform_t::generate_samples()
 {
-    m_current->generate();
+    m_frameLayout.reset();
+    m_frameError.clear();
+    if (m_frame.enable) {
+        auto layout = std::make_shared<lib_frame_layout_t>();
+        if (m_current->generate_framed(m_frame, *layout, m_frameError))
+            m_frameLayout = std::move(layout);
+        else
+            lib_report_t::line("lib_iq_waveform_t::generate_samples", m_frameError);
+    } else {
+        m_current->generate();
+    }
     m_generated = m_current;
     // The spectrum's array is lent to the impairments: it is filled after them.
     m_impairmentsResult = m_current->apply_impairments(m_impairments, &m_spectrumData);

@@ -3,6 +3,9 @@
 // selects one of the three modulation objects, configures it, generates the samples and
 // their display spectrum.
 
+#include <memory>
+#include <string>
+
 #include "lib_modulation_apsk_qam.h"
 #include "lib_modulation_config.h"
 #include "lib_modulation_custom.h"
@@ -30,6 +33,9 @@ public:
     const lib_modulation_base_t& current() const { return *m_current; }
     // What the impairments of the last generation applied (all zero when they were off).
     const lib_impairments_result_t& impairments_result() const { return m_impairmentsResult; }
+    // The time structure of the last generation (null when it had none), and why it failed.
+    const std::shared_ptr<const lib_frame_layout_t>& frame_layout() const { return m_frameLayout; }
+    const std::string& frame_error() const { return m_frameError; }
     // The arrays themselves, leaving this object empty until it generates again.
     lib_iq_data_arr_t take_iq_data() { return m_generated->take_iq_data(); }
     lib_iq_data_arr_t take_spectrum_data() { return std::move(m_spectrumData); }
@@ -48,4 +54,7 @@ private:
     lib_iq_data_arr_t m_spectrumData;
     lib_impairments_config_t m_impairments;
     lib_impairments_result_t m_impairmentsResult;
+    lib_frame_config_t m_frame;
+    std::shared_ptr<const lib_frame_layout_t> m_frameLayout;
+    std::string m_frameError;
 };

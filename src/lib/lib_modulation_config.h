@@ -17,4 +17,5 @@ struct lib_modulation_config_t {
     lib_constellation_map_t constellation_map;
     plib_filter_config_t filter;
     lib_impairments_config_t impairments;  // the design fields are filled by the engine
+    lib_frame_config_t frame;
 };

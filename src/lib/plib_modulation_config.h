@@ -2,6 +2,7 @@
 // The user-side configuration record: everything the user chose about one waveform.
 // Built by the view model, copied whole into the processing worker.
 
+#include "lib_frame_config.h"
 #include "lib_impairments_config.h"
 #include "lib_types.h"
 #include "plib_types.h"
@@ -40,4 +41,5 @@ struct plib_modulation_config_t {
     plib_filter_config_t filter;
     plib_multitone_config_t multitone;
     lib_impairments_config_t impairments;  // off unless set; the engine fills the design fields
+    lib_frame_config_t frame;  // off unless set: bursts, frames and markers
 };

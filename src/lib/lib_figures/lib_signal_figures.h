@@ -3,11 +3,13 @@
 // crest factor, the power levels above the mean that a given share of samples exceeds
 // (the CCDF), and the occupied bandwidth holding 99 % of the power.
 
+#include <memory>
 #include <vector>
 
 #include "lib_ccdf_bins.h"
 #include "lib_design_evm.h"
 #include "lib_eye_diagram.h"
+#include "lib_frame_config.h"
 #include "lib_impairment_fit.h"
 #include "lib_impairments_config.h"
 #include "lib_types.h"
@@ -34,6 +36,8 @@ struct lib_signal_figures_t {
     lib_impairment_fit_t fit;
     // FSK and MSK: the constant frequency offset that closes the phase over the loop (Hz).
     double seam_offset_hz = 0.0;
+    // The time structure the samples have (null for a continuous loop).
+    std::shared_ptr<const lib_frame_layout_t> frame;
 
     static constexpr double CCDF_SHARES[4] = {0.1, 0.01, 0.001, 0.0001};
     static constexpr double CCDF_CURVE_STEP_DB = lib_ccdf_bins_t::STEP_DB;

@@ -6,6 +6,7 @@
 #include "lib_crest_reduction.h"
 #include "lib_impairments.h"
 #include "lib_report.h"
+#include "lib_time_structure.h"
 #include "plib_types.h"
 
 lib_modulation_base_t::lib_modulation_base_t(int32_t modulator_type) : m_modulatorType(modulator_type) {}
@@ -194,6 +195,29 @@ double lib_modulation_base_t::_nominal_band_hz() const
     if (type != PLIB_FILTER_RAISED_COSINE && type != PLIB_FILTER_ROOT_COSINE)
         return 0.0;  // none: where the design holds its power
     return (1.0 + m_filter.get_filter_alpha()) * static_cast<double>(m_symbolRate);
+}
+
+bool lib_modulation_base_t::generate_framed(const lib_frame_config_t& frame, lib_frame_layout_t& layout,
+                                            std::string& reason)
+{
+    m_iqData.clear();
+    if (!_check_constellation_inst()) {
+        reason = "No constellation";
+        return false;
+    }
+    m_symbolData.generate_symbol_arr();  // the design's bits, for the fields that take them
+    m_constellation->generate_default_constellation();
+    m_filter.generate_filter();
+    lib_frame_design_t d;
+    d.constellation = m_constellation;
+    d.design_bits = &m_symbolData.get_bit_arr();
+    d.filter = &m_filter;
+    d.info.samples_per_symbol = m_oversamplingRatio;
+    d.info.symbol_rate = static_cast<double>(m_symbolRate);
+    d.info.bits_per_symbol = m_constellation->get_bits_per_symbol();
+    d.info.design_symbols = m_symbolData.get_symbol_length();
+    d.info.symbol_family = m_modulatorType != LIB_MODULATOR_FSK;
+    return lib_time_structure_t::generate(frame, d, m_iqData, layout, reason);
 }
 
 void lib_modulation_base_t::generate()

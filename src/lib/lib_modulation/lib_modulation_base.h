@@ -9,6 +9,7 @@
 
 #include "lib_constellation_base.h"
 #include "lib_filter.h"
+#include "lib_frame_config.h"
 #include "lib_impairments_config.h"
 #include "lib_memory.h"
 #include "lib_modulation_config.h"
@@ -29,6 +30,10 @@ public:
     // The constant frequency offset (Hz) the last waveform was given so that its phase closes
     // over the loop; 0 for families that need none.
     virtual double seam_offset_hz() const { return 0.0; }
+
+    // The loop of a time structure in place of generate(): false with the reason when the
+    // structure does not fit the design (nothing generated then).
+    bool generate_framed(const lib_frame_config_t& frame, lib_frame_layout_t& layout, std::string& reason);
 
     // Applies every step of the configuration, even after one failed; true when all succeeded.
     bool set_modulation_config(const lib_modulation_config_t& config);

@@ -1,0 +1,113 @@
+#include "lib_marker_builder.h"
+
+#include <algorithm>
+
+void lib_marker_builder_t::_set(std::vector<uint8_t>& lane, int64_t start, int64_t count)
+{
+    const int64_t n = int64_t(lane.size());
+    if (count <= 0 || n == 0)
+        return;
+    if (count >= n) {
+        std::fill(lane.begin(), lane.end(), uint8_t(1));
+        return;
+    }
+    int64_t at = ((start % n) + n) % n;
+    while (count > 0) {
+        const int64_t run = std::min(count, n - at);
+        std::fill(lane.begin() + at, lane.begin() + at + run, uint8_t(1));
+        count -= run;
+        at = 0;
+    }
+}
+
+void lib_marker_builder_t::_rule(const lib_marker_rule_t& r, const lib_frame_config_t& c, const lib_frame_plan_t& p,
+                                 std::vector<uint8_t>& lane)
+{
+    const int64_t n = int64_t(lane.size());
+    const auto slot_on = [&](uint32_t s) { return c.slot_list.empty() || c.slot_list[s].on; };
+    switch (r.kind) {
+    case lib_marker_rule_kind_t::RESTART: _set(lane, 0, int64_t(r.width)); break;
+    case lib_marker_rule_kind_t::FRAME:
+        for (uint32_t f = 0; f < p.frames; ++f)
+            _set(lane, int64_t(p.slot_start(f, 0)), int64_t(r.width));
+        break;
+    case lib_marker_rule_kind_t::SLOT:
+        for (uint32_t f = 0; f < p.frames; ++f)
+            for (uint32_t s = 0; s < p.slot_count; ++s)
+                _set(lane, int64_t(p.slot_start(f, s)), int64_t(r.width));
+        break;
+    case lib_marker_rule_kind_t::BURST:
+    case lib_marker_rule_kind_t::FIELD:
+        for (uint32_t f = 0; f < p.frames; ++f)
+            for (uint32_t s = 0; s < p.slot_count; ++s) {
+                if (!slot_on(s))
+                    continue;
+                const int64_t useful = int64_t(p.slot_start(f, s) + p.pre);
+                if (r.kind == lib_marker_rule_kind_t::FIELD) {
+                    const lib_frame_plan_t::field_t* field = p.field(r.field);
+                    _set(lane, useful + int64_t(field->offset * p.sps), int64_t(field->total_symbols * p.sps));
+                    continue;
+                }
+                // The ramps' outer edges: outside the useful part, or on it when the ramps are inside.
+                const int64_t edge = r.ramp_edges ? int64_t(p.pre) : 0;
+                const int64_t start = useful - edge + r.from;
+                const int64_t end = useful + int64_t(p.useful) + (r.ramp_edges ? int64_t(p.post) : 0) + r.to;
+                _set(lane, start, end - start);
+            }
+        break;
+    case lib_marker_rule_kind_t::PULSE:
+        for (int64_t i = 0; i < n; ++i)
+            if (uint64_t((i - int64_t(r.phase % r.period) + int64_t(r.period)) % int64_t(r.period)) < r.width)
+                lane[size_t(i)] = 1;
+        break;
+    case lib_marker_rule_kind_t::PATTERN: {
+        const uint64_t step = r.per_symbol ? p.sps : 1;
+        for (int64_t i = 0; i < n; ++i)
+            if (r.pattern[(uint64_t(i) / step) % r.pattern.size()] != 0)
+                lane[size_t(i)] = 1;
+        break;
+    }
+    case lib_marker_rule_kind_t::LIST: {
+        // A loop has no before: the state ahead of the first transition is the last one's.
+        const auto& t = r.transitions;
+        for (size_t k = 0; k < t.size(); ++k) {
+            if (!t[k].second)
+                continue;
+            const uint64_t end = k + 1 < t.size() ? t[k + 1].first : uint64_t(n) + t.front().first;
+            _set(lane, int64_t(t[k].first), int64_t(end - t[k].first));
+        }
+        break;
+    }
+    }
+}
+
+void lib_marker_builder_t::build(const lib_frame_config_t& c, const lib_frame_plan_t& p, lib_frame_layout_t& layout)
+{
+    layout.markers.clear();
+    layout.channels_used = 0;
+    for (size_t m = 0; m < c.markers.size(); ++m) {
+        layout.purposes[m] = c.markers[m].purpose;
+        if (!c.markers[m].rules.empty())
+            layout.channels_used |= uint8_t(1u << m);
+    }
+    if (layout.channels_used == 0)
+        return;
+    const size_t n = size_t(p.length);
+    layout.markers.assign(n, 0);
+    std::vector<uint8_t> lane(n);
+    for (size_t m = 0; m < c.markers.size(); ++m) {
+        const lib_marker_channel_t& ch = c.markers[m];
+        if (ch.rules.empty())
+            continue;
+        std::fill(lane.begin(), lane.end(), uint8_t(0));
+        for (const lib_marker_rule_t& r : ch.rules)
+            _rule(r, c, p, lane);
+        const int64_t d = ((int64_t(ch.delay) % int64_t(n)) + int64_t(n)) % int64_t(n);
+        const uint8_t bit = uint8_t(1u << m);
+        for (size_t i = 0; i < n; ++i) {
+            const uint8_t v = lane[(i + n - size_t(d)) % n] ^ (ch.negative ? 1 : 0);
+            if (v != 0)
+                layout.markers[i] |= bit;
+        }
+    }
+}
