@@ -272,6 +272,11 @@ int cli_app_t::run(const std::vector<QByteArray>& args)
         if (!taken.isEmpty())
             progress(taken);
     }
+    // A time structure that does not fit the design is refused like a bad value.
+    if (const QString frame = design.model().frame_error(); !frame.isEmpty()) {
+        std::cerr << "tarvex-cli: " << frame.toStdString() << std::endl;
+        return BAD_USAGE;
+    }
     if (options.list_profiles)
         _list_profiles();
     vm_export_profile_t profile;

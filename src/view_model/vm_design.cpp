@@ -73,9 +73,11 @@ std::unique_ptr<vm_design_t> vm_design_t::with_settings_of(const vm_design_t& ot
 
 vm_design_t::~vm_design_t() = default;
 
-bool vm_design_t::set(const QString& key, const QString& text, QString& error, bool* unknown_key, QString* taken,
+bool vm_design_t::set(const QString& name, const QString& text, QString& error, bool* unknown_key, QString* taken,
                       bool strict)
 {
+    // A readable alias ("ramp", "marker1") names its state-file key.
+    const QString key = vm_state_file_t::is_key(name) || alias_key(name).isEmpty() ? name : alias_key(name);
     if (unknown_key)
         *unknown_key = !vm_state_file_t::is_key(key);
     if (!vm_state_file_t::is_key(key)) {
@@ -221,6 +223,9 @@ bool vm_design_t::save(const QString& path, QString& error) const
 
 bool vm_design_t::compute(QString& error)
 {
+    error = m_vm.frame_error();
+    if (!error.isEmpty())
+        return false;
     m_vm.compute_now();
     if (m_vm.m_iqData.empty()) {
         error = "the engine produced no samples (see the report lines above)";

@@ -170,6 +170,7 @@ template bool vm_main_t::_store_plain<int>(int&, int);
 template bool vm_main_t::_store_plain<QString>(QString&, QString);
 template bool vm_main_t::_store_plain<uint64_t>(uint64_t&, uint64_t);
 template bool vm_main_t::_store<double>(vm_range_t<double>&, double);
+template bool vm_main_t::_store<uint32_t>(vm_range_t<uint32_t>&, uint32_t);
 
 bool vm_main_t::_is_oqpsk() const
 {
@@ -660,6 +661,9 @@ plib_modulation_config_t vm_main_t::build_config() const
     }
     c.fsk_deviation = static_cast<uint32_t>(m_fskDeviation.value);
     c.impairments = build_impairments();
+    QString unused;
+    if (!frame_config(c.frame, unused))
+        c.frame.enable = true, c.frame.frames = 0;  // refused by the engine with its reason
     return c;
 }
 
@@ -778,6 +782,7 @@ void vm_main_t::preset()
     set_oversampling(2);
     reset_impairments();
     reset_crest();
+    reset_time_structure();
     emit sig_update_ui();  // the values stored directly above reach the panels too
     emit sig_setting_changed();  // and count as a change (undo takes them as one step)
     mark_clean(QString());

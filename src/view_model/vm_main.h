@@ -132,6 +132,36 @@ public:
     bool draws_random() const;
     // Whether the files must carry the impairment keys: an impairment on or a seed set.
     bool impairments_in_files() const;
+    // Time structure (vm_main_frame.cpp). A text setting is refused (the panel shows the old
+    // text) unless it reads; frame_text_error says why, naming the field and the value.
+    void set_frame_enable(bool enable);
+    void set_frame_fields(const QString& text);
+    void set_frame_count(uint32_t frames);
+    void set_frame_slots(const QString& text);
+    void set_burst_ramp(double ramp);
+    void set_burst_ramp_unit(const QString& unit);
+    void set_burst_shape(const QString& shape);
+    void set_burst_bt(double bt);
+    void set_burst_placement(const QString& placement);
+    void set_burst_guard(double guard);
+    void set_burst_guard_unit(const QString& unit);
+    void set_burst_off_level(const QString& level);
+    void set_burst_level(double db);
+    void set_burst_tails(const QString& tails);
+    void set_marker(int channel, const QString& text);
+    void set_marker1(const QString& text) { set_marker(0, text); }
+    void set_marker2(const QString& text) { set_marker(1, text); }
+    void set_marker3(const QString& text) { set_marker(2, text); }
+    void set_marker4(const QString& text) { set_marker(3, text); }
+    const QString& marker_text(int channel) const;
+    static QString frame_text_error(const QString& key, const QString& text);
+    // No time structure: a continuous loop, as before it existed.
+    void reset_time_structure();
+    // The engine's record of the time structure (bit files read); false with the reason.
+    bool frame_config(lib_frame_config_t& out, QString& reason) const;
+    // Why the time structure does not fit this design; empty when it does or is off.
+    QString frame_error() const;
+
     // The frequency offset the engine will apply: on the grid of fs / samples.
     double applied_frequency_offset() const;
 
@@ -204,6 +234,21 @@ public:
     uint64_t m_seedUsed = 0;
     bool m_crestReductionEnable = false;
     vm_range_t<double> m_crestTarget{0, 20, 6, true};
+    bool m_frameEnable = false;
+    QString m_frameFields;  // empty: the design's symbols as one field
+    vm_range_t<uint32_t> m_frameCount{1, 65536, 1, true};
+    QString m_frameSlots = "on";
+    vm_range_t<double> m_burstRamp{0, 1e9, 0, true};
+    QString m_burstRampUnit = "symbols";
+    QString m_burstShape = "sin2";
+    vm_range_t<double> m_burstBt{0.3, 3.0, 0.5, true};
+    QString m_burstPlacement = "outside";
+    vm_range_t<double> m_burstGuard{0, 1e12, 0, true};
+    QString m_burstGuardUnit = "symbols";
+    QString m_burstOffLevel = "zero";
+    vm_range_t<double> m_burstLevel{-60, 0, 0, true};
+    QString m_burstTails = "cut";
+    QString m_marker1, m_marker2, m_marker3, m_marker4;
 
 signals:
     void sig_update_ui();
@@ -281,6 +326,7 @@ private:
     void _rule_oqpsk_even_oversampling();
     void _rules_after_oversampling();
     void _store_filter_type(int type);
+    void _store_frame_text(QString& field, const char* key, const QString& text);
 
 private:
     friend struct qt_test_access_t;  // the tests' window on these steps

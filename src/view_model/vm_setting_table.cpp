@@ -114,6 +114,7 @@ std::vector<vm_setting_t> build_rows()
     const char* const FLT = "Filter";
     const char* const IMP = "Impairments";
     const char* const CREST = "Crest";
+    const char* const TIME = "TimeStructure";
     vm_setting_t bits_per_symbol{DS, "m_bitsPerSymbol", "Bits per Symbol", K::UNSIGNED, {}, {}, {}};
     bits_per_symbol.value = [](const vm& m) { return QVariant(m.m_bitsPerSymbol); };  // derived
     vm_setting_t custom_map{MOD, "m_customConstellationData", "Custom Constellation", K::MAP, {}, {}, {}};
@@ -287,6 +288,37 @@ std::vector<vm_setting_t> build_rows()
                             "CrestTarget", 280, W::CREST),
                      "crest_target_db"),
                "target_db", vm_report_in_t::CREST),
+        with(plain(TIME, "m_frameEnable", "Time Structure", K::BOOL, &vm::m_frameEnable, &vm::set_frame_enable),
+             "time_structure", true),
+        with(plain(TIME, "m_frameFields", "Frame Fields", K::STRUCTURE, &vm::m_frameFields, &vm::set_frame_fields),
+             "frame", true),
+        with(ranged(TIME, "m_frameCount", "Frames", K::UNSIGNED, &vm::m_frameCount, &vm::set_frame_count), "frames",
+             true),
+        with(plain(TIME, "m_frameSlots", "Slots", K::STRUCTURE, &vm::m_frameSlots, &vm::set_frame_slots), "slots",
+             true),
+        with(ranged(TIME, "m_burstRamp", "Ramp", K::REAL, &vm::m_burstRamp, &vm::set_burst_ramp), "ramp", true),
+        with(plain(TIME, "m_burstRampUnit", "Ramp Unit", K::STRUCTURE, &vm::m_burstRampUnit, &vm::set_burst_ramp_unit),
+             "ramp_unit", true),
+        with(plain(TIME, "m_burstShape", "Ramp Shape", K::STRUCTURE, &vm::m_burstShape, &vm::set_burst_shape),
+             "ramp_shape", true),
+        with(ranged(TIME, "m_burstBt", "Ramp BT", K::REAL, &vm::m_burstBt, &vm::set_burst_bt), "ramp_bt", true),
+        with(plain(TIME, "m_burstPlacement", "Ramp Placement", K::STRUCTURE, &vm::m_burstPlacement,
+                   &vm::set_burst_placement),
+             "ramp_placement", true),
+        with(ranged(TIME, "m_burstGuard", "Guard", K::REAL, &vm::m_burstGuard, &vm::set_burst_guard), "guard", true),
+        with(plain(TIME, "m_burstGuardUnit", "Guard Unit", K::STRUCTURE, &vm::m_burstGuardUnit,
+                   &vm::set_burst_guard_unit),
+             "guard_unit", true),
+        with(plain(TIME, "m_burstOffLevel", "Off Level", K::STRUCTURE, &vm::m_burstOffLevel, &vm::set_burst_off_level),
+             "off_level", true),
+        with(ranged(TIME, "m_burstLevel", "Burst Level", K::REAL, &vm::m_burstLevel, &vm::set_burst_level),
+             "burst_level", true),
+        with(plain(TIME, "m_burstTails", "Filter Tails", K::STRUCTURE, &vm::m_burstTails, &vm::set_burst_tails),
+             "tails", true),
+        with(plain(TIME, "m_marker1", "Marker 1", K::STRUCTURE, &vm::m_marker1, &vm::set_marker1), "marker1", true),
+        with(plain(TIME, "m_marker2", "Marker 2", K::STRUCTURE, &vm::m_marker2, &vm::set_marker2), "marker2", true),
+        with(plain(TIME, "m_marker3", "Marker 3", K::STRUCTURE, &vm::m_marker3, &vm::set_marker3), "marker3", true),
+        with(plain(TIME, "m_marker4", "Marker 4", K::STRUCTURE, &vm::m_marker4, &vm::set_marker4), "marker4", true),
     };
 }
 
@@ -415,6 +447,14 @@ bool vm_setting_table_t::check(const vm_setting_t& row, const QString& text, QSt
         const auto& words = row.kind == K::NOISE_REF ? vm_vocabulary_t::noise_references()
                                                      : vm_vocabulary_t::phase_plans();
         ok = ok && QString::number(v) == t && vm_vocabulary_t::find(words, v) != nullptr;
+        break;
+    }
+    case K::STRUCTURE: {
+        const QString reason = vm_main_t::frame_text_error(key, t);
+        if (!reason.isEmpty()) {
+            error = QString("%1=%2 is not a valid value for %1: %3").arg(key, text, reason);
+            return false;
+        }
         break;
     }
     case K::PROFILE: {

@@ -30,6 +30,7 @@ enum class vm_value_kind_t {
     FILTER,  // a filter type
     NOISE_REF,  // a noise reference (vm_vocabulary_t)
     PHASE_PLAN,  // a multitone phase plan (vm_vocabulary_t)
+    STRUCTURE,  // a text of the time structure (fields, slots, a marker channel, a unit, ...)
 };
 
 // When a setting's field is written into a waveform header.

@@ -231,6 +231,7 @@ QStringList vm_waveform_file_t::import_header(vm_main_t& vm, const QByteArray& h
         vm.set_multitone_phase(0);
     if (!holds(vm_header_when_t::CREST))
         vm.reset_crest();
+    vm.reset_time_structure();  // a waveform file's header holds none
     // Twice, as for state files: values clamped against the previous settings in the
     // first pass come back in the second.
     for (int pass = 0; pass < 2; ++pass)

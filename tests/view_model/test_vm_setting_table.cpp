@@ -37,6 +37,24 @@ QString other_value(const vm_setting_t& row, const vm_main_t& vm)
     case K::MFSK: return QString::number(PLIB_CONST_4FSK);
     case K::FILTER: return QString::number(PLIB_FILTER_RAISED_COSINE);
     case K::CREST_TARGET: return "4.25";
+    case K::STRUCTURE: {
+        const QString key = row.key;
+        if (key.startsWith("m_marker"))
+            return "burst:-4:4; delay=-2; purpose=trigger";
+        if (key.endsWith("Unit"))
+            return "samples";
+        const std::pair<const char*, const char*> values[] = {
+            {"m_frameFields", "sync symbols=16 bits=pattern:1100 map=BPSK; payload symbols=64 crc=16"},
+            {"m_frameSlots", "on, off, on:-3:restart"},
+            {"m_burstShape", "blackman"},
+            {"m_burstPlacement", "inside"},
+            {"m_burstOffLevel", "-40"},
+            {"m_burstTails", "ring"}};
+        for (const auto& [k, v] : values)
+            if (key == k)
+                return v;
+        return "?";
+    }
     default: {
         // Within the range, away from both ends and from the value now.
         const auto [lo, hi] = row.range(vm);
@@ -99,7 +117,8 @@ TEST(vm_setting_table, names_are_unique_and_every_kind_is_checked)
         EXPECT_NE(QString(row.label), "") << row.key;
         // A refusal names the values the kind takes.
         QString error;
-        if (row.kind != vm_value_kind_t::TEXT && row.kind != vm_value_kind_t::MAP) {
+        // (A bare name is a whole frame: one field of that name.)
+        if (row.kind != vm_value_kind_t::TEXT && row.kind != vm_value_kind_t::MAP && QString(row.key) != "m_frameFields") {
             EXPECT_FALSE(vm_setting_table_t::check(row, "x", error)) << row.key;
             EXPECT_TRUE(error.startsWith(QString("%1=x is not a valid value for %1: ").arg(row.key)))
                 << error.toStdString();
