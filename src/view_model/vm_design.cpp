@@ -18,6 +18,7 @@
 #include "plib_type_table.h"
 #include "vm_export.h"
 #include "vm_file_util.h"
+#include "vm_frame_annotations.h"
 #include "vm_output_format.h"
 #include "vm_output_set.h"
 #include "vm_waveform_file.h"
@@ -386,10 +387,23 @@ QJsonObject vm_design_t::sigmf_meta(const vm_main_t& vm, const QString& file_nam
         global.insert("tarvex:rms_dbfs", std::round(exported->rms_dbfs * 100.0) / 100.0);
         global.insert("tarvex:peak_dbfs", std::round(exported->peak_dbfs * 100.0) / 100.0);
     }
+    // A structured design: its slots, bursts, fields and marker intervals.
+    QJsonArray annotations = exported != nullptr ? exported->annotations : QJsonArray{};
+    if (const lib_frame_layout_t* layout = vm.m_signalFigures.frame.get()) {
+        const uint32_t reps = exported != nullptr ? exported->plan.repetitions : 1;
+        for (const QJsonValue& a : vm_frame_annotations_t::of_design(vm, reps, exported ? std::vector<uint8_t>{}
+                                                                                          : layout->markers))
+            annotations.append(a);
+        vm_frame_annotations_t::sort(annotations);
+        QJsonArray extensions = global["core:extensions"].toArray();
+        extensions.append(QJsonObject{{"name", "signal"}, {"version", "1.0.0"}, {"optional", true}});
+        global.insert("core:extensions", extensions);
+        global.insert("tarvex:rms_on_dbfs", std::round(layout->rms_on_dbfs * 100.0) / 100.0);
+    }
     return QJsonObject{
         {"global", global},
         {"captures", QJsonArray{QJsonObject{{"core:sample_start", 0}}}},
-        {"annotations", exported != nullptr ? exported->annotations : QJsonArray{}},
+        {"annotations", annotations},
     };
 }
 

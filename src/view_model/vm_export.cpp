@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "vm_frame_annotations.h"
 #include "vm_main.h"
 
 namespace {
@@ -57,29 +58,6 @@ QByteArray vm_export_t::marker_path(const QByteArray& path, const vm_export_prof
     const int dot = path.lastIndexOf('.');
     const QByteArray stem = dot > slash + 1 ? path.left(dot) : path;
     return stem + '.' + p.marker_extension.toUtf8();
-}
-
-QJsonArray vm_export_t::marker_annotations(const std::vector<uint8_t>& markers, uint32_t repetitions)
-{
-    QJsonArray out;
-    const uint64_t n = markers.size();
-    const uint64_t total = n * repetitions;
-    for (int m = 0; m < 4; ++m) {
-        uint64_t start = 0;
-        bool high = false;
-        for (uint64_t i = 0; i <= total; ++i) {
-            const bool set = i < total && (markers[i % n] >> m & 1) != 0;
-            if (set && !high)
-                start = i;
-            if (!set && high)
-                out.append(QJsonObject{{"core:sample_start", static_cast<double>(start)},
-                                       {"core:sample_count", static_cast<double>(i - start)},
-                                       {"core:label", QString("marker %1").arg(m + 1)},
-                                       {"core:generator", "Tarvex"}});
-            high = set;
-        }
-    }
-    return out;
 }
 
 QString vm_export_t::length_text(const lib_export_t::length_plan_t& plan)
@@ -266,10 +244,12 @@ QJsonObject vm_export_t::plan_json(const vm_main_t& vm, const vm_export_profile_
 }
 
 vm_export_result_t vm_export_t::build(const vm_main_t& vm, const vm_export_profile_t& p, const QString& file_name,
-                                      const std::vector<uint8_t>& markers)
+                                      const std::vector<uint8_t>& given)
 {
     vm_export_result_t r;
     const lib_iq_data_arr_t& x = vm.m_iqData;
+    const lib_frame_layout_t* layout = vm.m_signalFigures.frame.get();
+    const std::vector<uint8_t>& markers = given.empty() && layout != nullptr ? layout->markers : given;
     const bool marked = lib_export_t::channels_used(markers) != 0;
     if (marked && markers.size() != x.size()) {
         r.error = QString("the markers hold %1 samples, the design %2").arg(markers.size()).arg(x.size());
@@ -301,7 +281,7 @@ vm_export_result_t vm_export_t::build(const vm_main_t& vm, const vm_export_profi
     r.marker_bytes = QByteArray(reinterpret_cast<const char*>(e.marker_bytes.data()),
                                 static_cast<int>(e.marker_bytes.size()));
     if (marked && p.coding.markers == lib_export_profile_t::marker_storage_t::ANNOTATIONS)
-        r.annotations = marker_annotations(marks, r.plan.repetitions);
+        r.annotations = vm_frame_annotations_t::of_markers(marks, r.plan.repetitions, vm.m_signalFigures.frame.get());
     r.clipped = e.clipped;
     r.rms_dbfs = e.rms_dbfs;
     r.peak_dbfs = e.peak_dbfs;

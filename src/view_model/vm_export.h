@@ -32,15 +32,13 @@ struct vm_export_result_t {
 class vm_export_t {
 public:
     // The bytes of the design's last result as the profile wants them; file_name goes into
-    // a native header. Markers (one byte a sample of the loop, channel m in bit m) go where
-    // the profile keeps them; a profile that cannot keep one refuses.
+    // a native header. Markers (one byte a sample of the loop, channel m in bit m; none given:
+    // the design's own) go where the profile keeps them; a profile that cannot keep one refuses.
     static vm_export_result_t build(const vm_main_t& vm, const vm_export_profile_t& p, const QString& file_name,
                                     const std::vector<uint8_t>& markers = {});
     // Where the marker byte file of a waveform at path goes: its ending replaced by the
     // profile's marker ending.
     static QByteArray marker_path(const QByteArray& path, const vm_export_profile_t& p);
-    // One annotation a marker's run of set samples over the file (the loop tiled).
-    static QJsonArray marker_annotations(const std::vector<uint8_t>& markers, uint32_t repetitions);
     // What a download with the profile sends: the file it writes, under its waveform name, and
     // what the command templates are filled with (the name, the length in samples, the sample
     // rate in Hz, the level in dBFS); false with the reason when the profile cannot be met.

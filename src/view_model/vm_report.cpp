@@ -72,6 +72,21 @@ QJsonObject impairments_of(const vm_main_t& vm)
     return out;
 }
 
+// Where the bursts of a structured design are.
+QJsonArray frame_of(const lib_frame_layout_t& layout)
+{
+    QJsonArray out;
+    for (const lib_frame_span_t& s : layout.spans)
+        if (s.kind == "burst")
+            out.append(QJsonObject{{"frame", int(s.frame) + 1},
+                                   {"slot", int(s.slot) + 1},
+                                   {"start", static_cast<double>(s.start)},
+                                   {"samples", static_cast<double>(s.count)},
+                                   {"useful_start", static_cast<double>(s.useful_start)},
+                                   {"useful_samples", static_cast<double>(s.useful_count)}});
+    return out;
+}
+
 // The crest-factor reduction as set and what it reached.
 QJsonObject crest_of(const vm_main_t& vm)
 {
@@ -126,6 +141,11 @@ QJsonObject vm_report_t::build(const vm_main_t& vm)
         full.insert("crest_reduction", crest_of(vm));
     if (vm.m_modulationType == PLIB_MODULATOR_MFSK && f.valid)
         full.insert("fsk_seam_offset_hz", f.seam_offset_hz);
+    // A structured design's level while its bursts are on (the useful samples only).
+    if (f.frame != nullptr) {
+        full.insert("rms_on_dbfs", number(f.frame->rms_on_dbfs));
+        full.insert("bursts", frame_of(*f.frame));
+    }
     // The seed the random parts were drawn from (the clock's when none was set): set it as
     // m_randomSeed to repeat the run. As text: 64 bits.
     if (vm.m_seedUsed != 0)
