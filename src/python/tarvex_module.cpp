@@ -188,6 +188,49 @@ py::array samples_of(const py::object& self)
     return std::move(a);
 }
 
+// The design's markers, one byte a sample (channel m in bit m); zeros without a structure.
+py::array markers_of(const py::object& self)
+{
+    const py_result_t& r = self.cast<const py_result_t&>();
+    const lib_frame_layout_t* layout = r.design().model().m_signalFigures.frame.get();
+    if (layout == nullptr || layout->markers.empty())
+        return py::array_t<uint8_t>(static_cast<py::ssize_t>(r.samples().size()));
+    py::array_t<uint8_t> a({static_cast<py::ssize_t>(layout->markers.size())}, {sizeof(uint8_t)},
+                           layout->markers.data(), self);
+    py::detail::array_proxy(a.ptr())->flags &= ~py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
+    return std::move(a);
+}
+
+// The slots, bursts and fields of a structured design with their start and length.
+py::list fields_of(const py_result_t& r)
+{
+    py::list out;
+    const lib_frame_layout_t* layout = r.design().model().m_signalFigures.frame.get();
+    if (layout == nullptr)
+        return out;
+    int bursts = 0;
+    for (const lib_frame_span_t& s : layout->spans) {
+        bursts += s.kind == "burst" ? 1 : 0;
+        py::dict d;
+        d["kind"] = s.kind;
+        d["name"] = s.label;
+        d["frame"] = s.frame + 1;
+        d["slot"] = s.slot + 1;
+        d["start"] = s.start;
+        d["length"] = s.count;
+        if (s.kind == "burst") {
+            d["useful_start"] = s.useful_start;
+            d["useful_length"] = s.useful_count;
+        }
+        if (s.kind == "field" && bursts == 1)
+            for (const auto& [name, bits] : layout->first_bits)
+                if (name == s.label)
+                    d["bits"] = py::bytes(reinterpret_cast<const char*>(bits.data()), bits.size());
+        out.append(d);
+    }
+    return out;
+}
+
 py::array_t<double> spectrum_hz(const py_result_t& r)
 {
     const size_t n = r.spectrum().size();
@@ -288,6 +331,13 @@ PYBIND11_MODULE(tarvex, m)
         .def_property_readonly("spectrum_db", &spectrum_db,
                                "Level of each spectrum line in dB relative to the strongest line.")
         .def_property_readonly("sample_rate", &py_result_t::sample_rate, "Sample rate (Hz).")
+        .def_property_readonly("markers", &markers_of,
+                               "The four marker channels, numpy uint8, one a sample: channel m (1 to 4) in bit\n"
+                               "m-1 (zeros for a design without markers).")
+        .def_property_readonly("fields", &fields_of,
+                               "The slots, bursts and fields of a structured design: dicts with kind, name, frame,\n"
+                               "slot, start and length in samples (a burst's useful part too; the first burst's\n"
+                               "fields their bits, CRC included, one byte a bit). Empty for a continuous loop.")
         .def_property_readonly(
             "figures",
             [](const py_result_t& r) {
