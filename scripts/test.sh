@@ -9,7 +9,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${TARVEX_BUILD_DIR:-$ROOT/build}"
 
-bash "$ROOT/scripts/deps.sh"
+bash "$ROOT/scripts/deps.sh" gnuradio
 if [ -n "${CI:-}" ]; then
   bash "$ROOT/scripts/check_format.sh"
   bash "$ROOT/scripts/build.sh" -DTARVEX_WERROR=ON

@@ -144,6 +144,7 @@ QJsonObject vm_report_t::build(const vm_main_t& vm)
     // A structured design's level while its bursts are on (the useful samples only).
     if (f.frame != nullptr) {
         full.insert("rms_on_dbfs", number(f.frame->rms_on_dbfs));
+        full.insert("peak_on_dbfs", number(f.frame->peak_on_dbfs));
         full.insert("bursts", frame_of(*f.frame));
     }
     // The seed the random parts were drawn from (the clock's when none was set): set it as

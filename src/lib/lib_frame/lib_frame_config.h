@@ -108,6 +108,7 @@ struct lib_frame_layout_t {
     std::array<lib_marker_purpose_t, 4> purposes{};
     // RMS of the useful samples of the bursts that are on, dB relative to full scale 1.0.
     double rms_on_dbfs = 0.0;
+    double peak_on_dbfs = 0.0;
     // Each field's payload bits with its CRC, first burst only (for checks and reports).
     std::vector<std::pair<std::string, lib_bit_arr_t>> first_bits;
 };

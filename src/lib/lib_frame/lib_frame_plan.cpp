@@ -14,6 +14,10 @@ std::string num(double v)
         s.pop_back();
     return s;
 }
+const char* unit_name(lib_length_unit_t u)
+{
+    return u == lib_length_unit_t::SYMBOLS ? "symbols" : u == lib_length_unit_t::SECONDS ? "seconds" : "samples";
+}
 }  // namespace
 
 const lib_frame_plan_t::field_t* lib_frame_plan_t::field(const std::string& name) const
@@ -99,7 +103,7 @@ bool lib_frame_plan_t::make(const lib_frame_config_t& c, const lib_frame_design_
     }
     double ramp = 0, guard = 0;
     if (!_to_samples(c.ramp, c.ramp_unit, d, ramp) || ramp > 64.0 * p.sps) {
-        reason = "Ramp " + num(c.ramp) + " is out of range (0 to 64 symbols, " + std::to_string(64 * p.sps) +
+        reason = "Ramp " + num(c.ramp) + " " + unit_name(c.ramp_unit) + " is out of range (0 to 64 symbols, " + std::to_string(64 * p.sps) +
                  " samples)";
         return false;
     }
@@ -114,7 +118,8 @@ bool lib_frame_plan_t::make(const lib_frame_config_t& c, const lib_frame_design_
         return false;
     }
     if (!_to_samples(c.guard, c.guard_unit, d, guard) || guard > MAX_GUARD_SAMPLES) {
-        reason = "Guard " + num(c.guard) + " is out of range (0 to 1e9 samples)";
+        reason = "Guard " + num(c.guard) + " " + unit_name(c.guard_unit) + " (" + num(guard) +
+                 " samples) is out of range (0 to 1e9 samples)";
         return false;
     }
     p.guard = uint64_t(guard);

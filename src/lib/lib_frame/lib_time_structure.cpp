@@ -226,14 +226,17 @@ bool lib_time_structure_t::generate(const lib_frame_config_t& config, const lib_
                     out[size_t(k)] += off;
             }
     }
-    double on_power = 0.0;
+    double on_power = 0.0, on_peak = 0.0;
     for (uint32_t f = 0; f < p.frames; ++f)
         for (uint32_t s = 0; s < p.slot_count; ++s)
             if (c.slot_list[s].on)
-                for (uint64_t k = p.slot_start(f, s) + p.pre; k < p.slot_start(f, s) + p.pre + p.useful; ++k)
+                for (uint64_t k = p.slot_start(f, s) + p.pre; k < p.slot_start(f, s) + p.pre + p.useful; ++k) {
                     on_power += std::norm(out[size_t(k)]);
-    layout.rms_on_dbfs = useful_count > 0 && on_power > 0.0 ? 10.0 * std::log10(on_power / double(useful_count))
-                                                            : -std::numeric_limits<double>::infinity();
+                    on_peak = std::max(on_peak, std::norm(out[size_t(k)]));
+                }
+    const double silent = -std::numeric_limits<double>::infinity();
+    layout.rms_on_dbfs = useful_count > 0 && on_power > 0.0 ? 10.0 * std::log10(on_power / double(useful_count)) : silent;
+    layout.peak_on_dbfs = on_peak > 0.0 ? 10.0 * std::log10(on_peak) : silent;
     _spans(c, p, layout);
     lib_marker_builder_t::build(c, p, layout);
     return true;

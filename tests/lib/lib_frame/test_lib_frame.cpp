@@ -132,8 +132,8 @@ TEST(lib_frame, plans_refuse_what_does_not_fit)
         {"payload symbols=8 crc=16", 0, lib_placement_t::OUTSIDE, 0, 1, "crc=16 needs more than 16 bits, the field holds 16"},
         {"payload symbols=21 crc=32", 0, lib_placement_t::OUTSIDE, 0, 1, "10 payload bits is not a multiple of 8"},
         {"payload symbols=10", 6, lib_placement_t::INSIDE, 0, 1, "longer than half the useful part (80 samples)"},
-        {"payload symbols=10", 65, lib_placement_t::OUTSIDE, 0, 1, "Ramp 65 is out of range"},
-        {"payload symbols=1000", 0, lib_placement_t::OUTSIDE, 2e9, 1, "Guard 2000000000 is out of range"},
+        {"payload symbols=10", 65, lib_placement_t::OUTSIDE, 0, 1, "Ramp 65 symbols is out of range"},
+        {"payload symbols=1000", 0, lib_placement_t::OUTSIDE, 2e9, 1, "Guard 2000000000 samples (2000000000 samples) is out of range"},
         {"payload symbols=1000", 0, lib_placement_t::OUTSIDE, 1e6, 65536, "more than the limit of 16777216"},
         {"payload symbols=1000000 repeat=4", 0, lib_placement_t::OUTSIDE, 0, 1, "Field 'payload': symbols=1000000"},
     };
