@@ -11,6 +11,7 @@
 #include "ui_check_box.h"
 #include "ui_combo_box.h"
 #include "ui_dialog_impairments.h"
+#include "ui_dialog_time_structure.h"
 #include "ui_double_spin_box.h"
 #include "ui_label.h"
 #include "ui_panel_util.h"
@@ -29,6 +30,8 @@ ui_filter_box_t::ui_filter_box_t(QWidget* parent)
       m_pages(nullptr),
       m_impairments(new ui_check_box_t("Impairments")),
       m_editImpairments(new ui_push_button_t("Edit...")),
+      m_bursts(new ui_check_box_t("Bursts && markers")),
+      m_editBursts(new ui_push_button_t("Edit...")),
       m_crest(new ui_check_box_t("Crest")),
       m_crestTarget(new ui_double_spin_box_t),
       m_crestAchieved(new ui_label_t(""))
@@ -60,6 +63,15 @@ ui_filter_box_t::ui_filter_box_t(QWidget* parent)
     impairments->addWidget(m_impairments);
     impairments->addStretch(1);
     impairments->addWidget(m_editImpairments);
+    // Bursts, frames and markers: the loop's time structure.
+    auto* bursts = new QHBoxLayout;
+    bursts->setContentsMargins(0, 0, 0, 0);
+    bursts->setSpacing(4);
+    bursts->addWidget(m_bursts);
+    bursts->addStretch(1);
+    bursts->addWidget(m_editBursts);
+    m_bursts->setToolTip("Frames of fields, bursts with ramps and guards, slots and four marker channels");
+    m_editBursts->setObjectName("EditBursts");
     // Crest-factor reduction, for the families with symbols: the target and what it reached.
     m_crestTarget->setRange(0, 20);
     m_crestTarget->setDecimals(2);
@@ -81,6 +93,7 @@ ui_filter_box_t::ui_filter_box_t(QWidget* parent)
     column->setSpacing(4);
     column->addLayout(m_pages);
     column->addLayout(impairments);
+    column->addLayout(bursts);
     column->addLayout(crest);
     column->addStretch(1);
     m_impairments->setToolTip("Noise, I/Q imbalance and offsets, frequency offset and phase noise");
@@ -97,6 +110,8 @@ ui_filter_box_t::ui_filter_box_t(QWidget* parent)
     });
     connect(m_impairments, &QCheckBox::clicked, this, [vm](bool on) { vm->set_impairments_enable(on); });
     connect(m_editImpairments, &QPushButton::clicked, this, &ui_filter_box_t::show_impairments);
+    connect(m_bursts, &QCheckBox::clicked, this, [vm](bool on) { vm->set_frame_enable(on); });
+    connect(m_editBursts, &QPushButton::clicked, this, &ui_filter_box_t::show_time_structure);
     connect(m_crest, &QCheckBox::clicked, this, [vm](bool on) { vm->set_crest_reduction_enable(on); });
     ui_panel_util_t::commit_on_edit(this, m_crestTarget, [this, vm] { vm->set_crest_target(m_crestTarget->value()); });
     connect(vm, &vm_main_t::sig_update_waveform_data, this, &ui_filter_box_t::_show_achieved);
@@ -131,6 +146,7 @@ void ui_filter_box_t::update_ui()
 
     m_pages->setCurrentIndex(vm->m_modulationType == PLIB_MODULATOR_MULTITONE ? 1 : 0);
     m_impairments->setChecked(vm->m_impairmentsEnable);
+    m_bursts->setChecked(vm->m_frameEnable);
     const bool symbols = vm->m_modulationType != PLIB_MODULATOR_MULTITONE;
     m_crest->setEnabled(symbols);
     m_crest->setChecked(vm->m_crestReductionEnable);
@@ -158,6 +174,15 @@ QString ui_filter_box_t::achieved_text(const vm_main_t& vm)
 void ui_filter_box_t::_show_achieved()
 {
     m_crestAchieved->set_text(achieved_text(*vm_main_t::instance()));
+}
+
+void ui_filter_box_t::show_time_structure()
+{
+    if (m_timeDialog == nullptr)
+        m_timeDialog = new ui_dialog_time_structure_t(window());
+    m_timeDialog->show();
+    m_timeDialog->raise();
+    m_timeDialog->activateWindow();
 }
 
 void ui_filter_box_t::show_impairments()

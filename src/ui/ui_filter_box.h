@@ -8,6 +8,7 @@ class QStackedLayout;
 class ui_check_box_t;
 class ui_combo_box_t;
 class ui_dialog_impairments_t;
+class ui_dialog_time_structure_t;
 class ui_push_button_t;
 class ui_double_spin_box_t;
 class ui_label_t;
@@ -29,6 +30,10 @@ public:
     void update_ui();
     // Opens the impairments window (one for the panel's life).
     void show_impairments();
+    // Opens the bursts, frames and markers window (one for the panel's life).
+    void show_time_structure();
+    ui_dialog_time_structure_t* time_structure_dialog() const { return m_timeDialog; }
+    ui_check_box_t* bursts_switch() const { return m_bursts; }
     ui_check_box_t* impairments_switch() const { return m_impairments; }
     ui_dialog_impairments_t* impairments_dialog() const { return m_impairmentsDialog; }
     ui_check_box_t* crest_switch() const { return m_crest; }
@@ -48,6 +53,9 @@ private:
     ui_check_box_t* m_impairments;
     ui_push_button_t* m_editImpairments;
     ui_dialog_impairments_t* m_impairmentsDialog = nullptr;
+    ui_check_box_t* m_bursts;
+    ui_push_button_t* m_editBursts;
+    ui_dialog_time_structure_t* m_timeDialog = nullptr;
     ui_check_box_t* m_crest;
     ui_double_spin_box_t* m_crestTarget;
     ui_label_t* m_crestAchieved;

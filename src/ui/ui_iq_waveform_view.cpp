@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "lib_vector_state.h"
+#include "ui_frame_timeline.h"
 #include "ui_vchart_axis_item.h"
 #include "ui_vchart_curve_item.h"
 #include "ui_vchart_data_item.h"
@@ -29,11 +30,13 @@ ui_iq_waveform_view_t::ui_iq_waveform_view_t(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    layout->addWidget(m_iPlot);
-    layout->addWidget(m_qPlot);
     m_iCurve->set_attribute("pen_color", QColor("#599A39"));
     _set_up(m_iPlot, m_iCurve, "I");
     _set_up(m_qPlot, m_qCurve, "Q");
+    m_timeline = new ui_frame_timeline_t(m_iPlot->plot_item()->get_view_box(), this);
+    layout->addWidget(m_timeline);
+    layout->addWidget(m_iPlot);
+    layout->addWidget(m_qPlot);
     ui_vchart_view_box_t* vb_i = m_iPlot->plot_item()->get_view_box();
     ui_vchart_view_box_t* vb_q = m_qPlot->plot_item()->get_view_box();
     vb_i->link_view(vb_q, ui_vchart_view_box_t::LINK_X);

@@ -8,6 +8,7 @@
 #include "lib_types.h"
 
 class QMenu;
+class ui_frame_timeline_t;
 class ui_vchart_curve_item_t;
 class ui_vchart_readout_t;
 class ui_vchart_plot_widget_t;
@@ -28,6 +29,7 @@ public:
     // The sample rate the seconds axis uses (the design's, taken on refresh).
     void set_sample_rate(double fs);
     QMenu* menu() const { return m_menu; }
+    ui_frame_timeline_t* timeline() const { return m_timeline; }
 
 public slots:
     void refresh();
@@ -48,6 +50,7 @@ private:
     ui_vchart_readout_t* m_iReadout;
     ui_vchart_readout_t* m_qReadout;
     QMenu* m_menu;
+    ui_frame_timeline_t* m_timeline = nullptr;
     bool m_seconds = false;
     double m_fs = 0.0;
 };

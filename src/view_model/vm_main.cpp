@@ -691,6 +691,12 @@ plib_multitone_config_t vm_main_t::_multitone_config() const
 
 void vm_main_t::update()
 {
+    // A structure that does not fit is said, and the result on show stays (the Update
+    // button keeps blinking: nothing was computed).
+    if (const QString problem = frame_error(); !problem.isEmpty()) {
+        m_host->show_message(vm_host_t::message_t::WARNING, "Bursts and frames: " + problem);
+        return;
+    }
     m_blinkState = false;
     emit sig_blink(false);
     plib_modulation_config_t config = build_config();
