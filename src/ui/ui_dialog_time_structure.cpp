@@ -196,7 +196,7 @@ void ui_dialog_time_structure_t::_connect()
     });
     ui_panel_util_t::commit_on_edit(this, m_frames, [this, vm] { vm->set_frame_count(uint32_t(m_frames->value())); });
     connect(m_slots, &QLineEdit::editingFinished, this, [this, vm] {
-        _say(vm_main_t::frame_text_error("m_frameSlots", m_slots->text()));
+        _say("m_frameSlots", vm_main_t::frame_text_error("m_frameSlots", m_slots->text()));
         vm->set_frame_slots(m_slots->text());
     });
     ui_panel_util_t::commit_on_edit(this, m_ramp, [this, vm] { vm->set_burst_ramp(m_ramp->value()); });
@@ -265,7 +265,7 @@ QString ui_dialog_time_structure_t::marker_text(int channel) const
 void ui_dialog_time_structure_t::_commit_fields()
 {
     const QString text = fields_text();
-    _say(vm_main_t::frame_text_error("m_frameFields", text));
+    _say("m_frameFields", vm_main_t::frame_text_error("m_frameFields", text));
     vm_main_t::instance()->set_frame_fields(text);
 }
 
@@ -274,20 +274,29 @@ void ui_dialog_time_structure_t::_commit_marker(int channel)
     if (m_showing)
         return;
     const QString text = marker_text(channel);
-    _say(vm_main_t::frame_text_error(QString("m_marker%1").arg(channel + 1), text));
+    const QString key = QString("m_marker%1").arg(channel + 1);
+    _say(key, vm_main_t::frame_text_error(key, text));
     vm_main_t::instance()->set_marker(channel, text);
 }
 
-void ui_dialog_time_structure_t::_say(const QString& refusal)
+void ui_dialog_time_structure_t::_say(const QString& key, const QString& refusal)
 {
-    m_refusal = refusal;
+    // Each text's refusal stands until that text is taken (another's commit does not clear it).
+    if (refusal.isEmpty())
+        m_refusals.remove(key);
+    else
+        m_refusals[key] = refusal;
     _show_problem();
 }
 
 void ui_dialog_time_structure_t::_show_problem()
 {
-    // A text just refused first; else what does not fit the design, at once, not only at Update.
-    const QString text = m_refusal.isEmpty() ? vm_main_t::instance()->frame_error() : m_refusal;
+    // The texts refused, then what does not fit the design: at once, not only at Update.
+    QStringList lines = m_refusals.values();
+    const QString problem = vm_main_t::instance()->frame_error();
+    if (!problem.isEmpty())
+        lines << problem;
+    const QString text = lines.join("\n");
     m_problem->setText(text);
     m_problem->setVisible(!text.isEmpty());
 }

@@ -4,6 +4,7 @@
 // Edits the view model's settings as the panels do; a text the model refuses is said
 // beside the fields, and a structure that does not fit the design is said below them.
 
+#include <QMap>
 #include <array>
 
 #include "ui_dialog_base.h"
@@ -45,7 +46,7 @@ private:
     void _commit_marker(int channel);
     void _show_fields(const QString& text);
     void _show_marker(int channel, const QString& text);
-    void _say(const QString& refusal);
+    void _say(const QString& key, const QString& refusal);
     void _show_problem();
 
     ui_check_box_t* m_enable;
@@ -68,6 +69,6 @@ private:
     std::array<ui_spin_box_t*, 4> m_delay{};
     std::array<ui_combo_box_t*, 4> m_purpose{};
     QLabel* m_problem;
-    QString m_refusal;  // why the last typed text was not taken (empty: it was)
+    QMap<QString, QString> m_refusals;  // setting key to why its typed text was not taken
     bool m_showing = false;  // the widgets are being set from the model: no commits
 };
