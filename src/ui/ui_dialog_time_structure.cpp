@@ -71,7 +71,7 @@ ui_dialog_time_structure_t::ui_dialog_time_structure_t(QWidget* parent)
     for (const char* h : HEADERS)
         headers << h;
     m_fields->setHorizontalHeaderLabels(headers);
-    m_fields->horizontalHeader()->setStretchLastSection(true);
+    m_fields->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_fields->verticalHeader()->setVisible(false);
     m_fields->setMinimumHeight(130);
     m_fields->setToolTip("One row a field, in order. Bits: design, pn7, pn9, pn15, pn23, prbs31, zeros, ones, "

@@ -41,6 +41,10 @@
 #include "ui_dialog_about.h"
 #include "ui_dialog_add_header.h"
 #include "ui_dialog_export_profile.h"
+#include "ui_dialog_time_structure.h"
+#include "ui_filter_box.h"
+#include "ui_frame_timeline.h"
+#include "ui_iq_waveform_view.h"
 #include "ui_dialog_custom_bit_pattern_editor.h"
 #include "ui_constellation_table_model.h"
 #include "ui_dialog_custom_constellation.h"
@@ -232,6 +236,29 @@ void tour(ui_main_window_t* window)
         check_dark(image, window, QString("family page %1").arg(name));
     }
     box->family_buttons()->button(0)->click();
+
+    // A burst design: the timeline over the I/Q charts and the window that edits it.
+    vm->set_frame_enable(true);
+    vm->set_frame_fields("preamble symbols=16 bits=pattern:1010 map=BPSK; sync symbols=13 bits=pattern:1111100110101 "
+                         "map=BPSK; payload symbols=80 crc=16");
+    vm->set_burst_ramp(4);
+    vm->set_burst_guard(24);
+    vm->set_frame_slots("on, off, on:-6");
+    vm->set_marker(0, "slot:16; purpose=trigger");
+    vm->set_marker(1, "burst:-8:8");
+    vm->set_marker(2, "field:sync");
+    vm->make_current();
+    c->tab_widget()->set_current_index(1);
+    QTest::qWait(300);
+    image = grab("tour-bursts");
+    check(c->iq_view()->timeline()->isVisible(), "a burst design shows its timeline over the I/Q charts");
+    check_dark(image, window, "burst design");
+    c->filter_box()->show_time_structure();
+    check_dark(grab("tour-bursts-window"), c->filter_box()->time_structure_dialog(), "bursts window");
+    c->filter_box()->time_structure_dialog()->close();
+    vm->set_frame_enable(false);
+    vm->make_current();
+    c->tab_widget()->set_current_index(0);
 
     QMenu* file = window->menuBar()->actions().first()->menu();
     file->popup(window->mapToGlobal(QPoint(10, 30)));
