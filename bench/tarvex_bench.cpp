@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench_case_burst.h"
 #include "bench_case_chain.h"
 #ifdef TARVEX_BENCH_DOWNLOAD
 #include "bench_case_download.h"
@@ -23,7 +24,7 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: tarvex-bench --case fft|preset|mid|largest|views|window|design|export|download\n");
+    std::fprintf(stderr, "usage: tarvex-bench --case fft|preset|mid|largest|views|window|design|export|download|burst\n");
     return 2;
 }
 
@@ -46,6 +47,8 @@ int main(int argc, char** argv)
     double total = 0.0;
     if (which == "fft")
         total = bench_case_fft_t::run();
+    else if (which == "burst")
+        total = bench_case_burst_t::run();
 #ifdef TARVEX_BENCH_DOWNLOAD
     else if (which == "download")
         total = bench_case_download_t::run();

@@ -59,15 +59,19 @@ unsigned lib_iq_waveform_t::generate()
 
 void lib_iq_waveform_t::generate_samples()
 {
-    m_frameLayout.reset();
     m_frameError.clear();
     if (m_frame.enable) {
-        auto layout = std::make_shared<lib_frame_layout_t>();
+        // The last layout's arrays are written over unless a result still shows it.
+        std::shared_ptr<lib_frame_layout_t> layout = m_frameLayout.use_count() == 1
+                                                         ? std::move(m_frameLayout)
+                                                         : std::make_shared<lib_frame_layout_t>();
+        m_frameLayout.reset();
         if (m_current->generate_framed(m_frame, *layout, m_frameError))
             m_frameLayout = std::move(layout);
         else
             lib_report_t::line("lib_iq_waveform_t::generate_samples", m_frameError);
     } else {
+        m_frameLayout.reset();
         m_current->generate();
     }
     m_generated = m_current;

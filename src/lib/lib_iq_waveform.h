@@ -34,7 +34,7 @@ public:
     // What the impairments of the last generation applied (all zero when they were off).
     const lib_impairments_result_t& impairments_result() const { return m_impairmentsResult; }
     // The time structure of the last generation (null when it had none), and why it failed.
-    const std::shared_ptr<const lib_frame_layout_t>& frame_layout() const { return m_frameLayout; }
+    std::shared_ptr<const lib_frame_layout_t> frame_layout() const { return m_frameLayout; }
     const std::string& frame_error() const { return m_frameError; }
     // The arrays themselves, leaving this object empty until it generates again.
     lib_iq_data_arr_t take_iq_data() { return m_generated->take_iq_data(); }
@@ -55,6 +55,6 @@ private:
     lib_impairments_config_t m_impairments;
     lib_impairments_result_t m_impairmentsResult;
     lib_frame_config_t m_frame;
-    std::shared_ptr<const lib_frame_layout_t> m_frameLayout;
+    std::shared_ptr<lib_frame_layout_t> m_frameLayout;  // reused once no one else holds it
     std::string m_frameError;
 };

@@ -56,9 +56,9 @@ void lib_marker_builder_t::_rule(const lib_marker_rule_t& r, const lib_frame_con
             }
         break;
     case lib_marker_rule_kind_t::PULSE:
-        for (int64_t i = 0; i < n; ++i)
-            if (uint64_t((i - int64_t(r.phase % r.period) + int64_t(r.period)) % int64_t(r.period)) < r.width)
-                lane[size_t(i)] = 1;
+        // Each period's high part, placed as a gate (cyclic).
+        for (int64_t start = int64_t(r.phase % r.period) - int64_t(r.period); start < n; start += int64_t(r.period))
+            _set(lane, start, int64_t(std::min(r.width, r.period)));
         break;
     case lib_marker_rule_kind_t::PATTERN: {
         const uint64_t step = r.per_symbol ? p.sps : 1;
@@ -81,6 +81,14 @@ void lib_marker_builder_t::_rule(const lib_marker_rule_t& r, const lib_frame_con
     }
 }
 
+void lib_marker_builder_t::_merge(uint8_t* __restrict__ out, const uint8_t* __restrict__ lane, size_t count,
+                                  uint8_t bit, uint8_t flip)
+{
+    // Distinct arrays: the compiler may take many bytes at a time.
+    for (size_t i = 0; i < count; ++i)
+        out[i] = uint8_t(out[i] | ((lane[i] ^ flip) * bit));
+}
+
 void lib_marker_builder_t::build(const lib_frame_config_t& c, const lib_frame_plan_t& p, lib_frame_layout_t& layout)
 {
     layout.markers.clear();
@@ -93,8 +101,10 @@ void lib_marker_builder_t::build(const lib_frame_config_t& c, const lib_frame_pl
     if (layout.channels_used == 0)
         return;
     const size_t n = size_t(p.length);
-    layout.markers.assign(n, 0);
-    std::vector<uint8_t> lane(n);
+    layout.markers.assign(n, 0);  // in the memory it had, when it had enough
+    // Fresh pages cost more than the rules: the lane's memory stays for the next loop.
+    thread_local std::vector<uint8_t> lane;
+    lane.resize(n);
     for (size_t m = 0; m < c.markers.size(); ++m) {
         const lib_marker_channel_t& ch = c.markers[m];
         if (ch.rules.empty())
@@ -102,12 +112,11 @@ void lib_marker_builder_t::build(const lib_frame_config_t& c, const lib_frame_pl
         std::fill(lane.begin(), lane.end(), uint8_t(0));
         for (const lib_marker_rule_t& r : ch.rules)
             _rule(r, c, p, lane);
-        const int64_t d = ((int64_t(ch.delay) % int64_t(n)) + int64_t(n)) % int64_t(n);
+        // Output sample i is lane sample i - delay: two runs, no division a sample.
+        const size_t d = size_t(((int64_t(ch.delay) % int64_t(n)) + int64_t(n)) % int64_t(n));
         const uint8_t bit = uint8_t(1u << m);
-        for (size_t i = 0; i < n; ++i) {
-            const uint8_t v = lane[(i + n - size_t(d)) % n] ^ (ch.negative ? 1 : 0);
-            if (v != 0)
-                layout.markers[i] |= bit;
-        }
+        const uint8_t flip = ch.negative ? 1 : 0;
+        _merge(layout.markers.data(), lane.data() + (n - d), d, bit, flip);
+        _merge(layout.markers.data() + d, lane.data(), n - d, bit, flip);
     }
 }

@@ -7,10 +7,14 @@
 #include "lib_crc.h"
 #include "lib_field_bits.h"
 #include "lib_marker_builder.h"
+#include "lib_parallel.h"
 #include "lib_modulation_apsk_qam.h"
 #include "lib_ramp.h"
 
 namespace {
+
+// From this many samples on, two threads scale the loop.
+constexpr size_t PARALLEL_SAMPLES = 1 << 16;
 
 double amplitude(double db)
 {
@@ -121,6 +125,100 @@ void lib_time_structure_t::_apply_ramps(const lib_frame_plan_t& p, const lib_rea
     }
 }
 
+void lib_time_structure_t::_finish_slot(const lib_frame_config_t& c, const lib_frame_plan_t& p,
+                                        const lib_real_arr_t& ramp, const std::vector<double>& factor, bool pass,
+                                        uint32_t f, uint32_t s, lib_iq_data_arr_t& out, figures_t& fig)
+{
+    const uint64_t start = p.slot_start(f, s);
+    const bool on = c.slot_list[s].on;
+    // Cut at the ramps: nothing outside the bursts but (later) the off level.
+    if (!on || !c.tails_ring || pass) {
+        if (on)
+            _apply_ramps(p, ramp, start, out);
+        const uint64_t from = on ? start + p.pre + p.useful + p.post : start;
+        std::fill(out.begin() + long(from), out.begin() + long(start + p.slot_length), lib_cplx_t());
+    }
+    if (!on)
+        return;
+    const double inverse = 1.0 / factor[s];
+    double largest = 0.0;
+    for (uint64_t k = start; k < start + p.slot_length; ++k)
+        largest = std::max(largest, std::max(std::fabs(out[size_t(k)].real()), std::fabs(out[size_t(k)].imag())));
+    fig.peak = std::max(fig.peak, largest * inverse);
+    double sum = 0.0;
+    for (uint64_t k = start + p.pre; k < start + p.pre + p.useful; ++k) {
+        const double e = std::norm(out[size_t(k)]);
+        sum += e;
+        fig.top = std::max(fig.top, e);
+    }
+    fig.power += sum;
+    fig.power0 += sum * inverse * inverse;
+    fig.count += p.useful;
+}
+
+void lib_time_structure_t::_ramp_points(const lib_frame_plan_t& p, const lib_real_arr_t& ramp, int64_t up,
+                                        lib_iq_data_arr_t& points)
+{
+    // up: where the rising ramp starts, in samples from the segment's first.
+    const int64_t down = up + int64_t(p.pre + p.useful + p.post - p.ramp);
+    const int64_t n = int64_t(p.ramp);
+    for (size_t k = 0; k < points.size(); ++k) {
+        const int64_t at = int64_t(k * p.sps);
+        if (at >= up && at < up + n)
+            points[k] *= ramp[size_t(at - up)];
+        else if (at >= down && at < down + n)
+            points[k] *= ramp[size_t(n - 1 - (at - down))];
+        else if (at < up || at >= down + n)
+            points[k] = lib_cplx_t();
+    }
+}
+
+void lib_time_structure_t::_read(const std::vector<segment_t>& segments, const lib_constellation_base_t& map,
+                                 uint32_t sps, size_t n, size_t j, size_t count, lib_cplx_t* dst)
+{
+    std::fill(dst, dst + count, lib_cplx_t());
+    thread_local lib_iq_data_arr_t piece;
+    const int64_t lo = int64_t(j), hi = int64_t(j + count);
+    if (segments.empty())
+        return;
+    // Every burst has the same fields: one length. Only the segments that start within a
+    // length before the block's end can reach into it, and the first may wrap from the end.
+    const int64_t longest = int64_t(segments.front().points.size() * sps);
+    const auto from = std::lower_bound(segments.begin(), segments.end(), lo - longest,
+                                       [](const segment_t& s, int64_t v) { return s.start < v; });
+    const auto after = std::upper_bound(from, segments.end(), hi,
+                                        [](int64_t v, const segment_t& s) { return v <= s.start; });
+    std::vector<const segment_t*> reach;
+    if (segments.front().start < 0 && from != segments.begin())
+        reach.push_back(&segments.front());
+    for (auto it = from; it != after; ++it)
+        reach.push_back(&*it);
+    // One segment in the block (the usual case): its samples go straight in.
+    if (reach.size() == 1) {
+        const segment_t* it = reach.front();
+        const int64_t len = int64_t(it->points.size() * sps);
+        for (const int64_t s : {it->start, it->start + int64_t(n)}) {
+            const int64_t a = std::max(lo, s), b = std::min(hi, s + len);
+            if (a < b)
+                map.read_sampled(it->points, sps, size_t(a - s), size_t(b - a), dst + (a - lo));
+        }
+        return;
+    }
+    for (const segment_t* it : reach) {
+        const int64_t len = int64_t(it->points.size() * sps);
+        // A segment may start before sample 0 (its extension): that part is the loop's end.
+        for (const int64_t s : {it->start, it->start + int64_t(n)}) {
+            const int64_t a = std::max(lo, s), b = std::min(hi, s + len);
+            if (a >= b)
+                continue;
+            piece.resize(size_t(b - a));
+            map.read_sampled(it->points, sps, size_t(a - s), size_t(b - a), piece.data());
+            for (int64_t k = a; k < b; ++k)
+                dst[k - lo] += piece[size_t(k - a)];
+        }
+    }
+}
+
 void lib_time_structure_t::_spans(const lib_frame_config_t& c, const lib_frame_plan_t& p, lib_frame_layout_t& layout)
 {
     layout.spans.clear();
@@ -148,22 +246,24 @@ bool lib_time_structure_t::generate(const lib_frame_config_t& config, const lib_
     lib_frame_plan_t p;
     if (!lib_frame_plan_t::make(c, d.info, p, reason))
         return false;
-    layout = lib_frame_layout_t{};
+    // The marker array's memory is kept (a layout no one holds any more is reused).
+    layout.spans.clear();
+    layout.first_bits.clear();
     layout.length = p.length;
     layout.samples_per_symbol = p.sps;
     const size_t n = size_t(p.length);
     const bool pass = _pass_through(*d.filter);
     const lib_real_arr_t ramp = lib_ramp_t::rising(c.shape, size_t(p.ramp), c.gaussian_bt);
 
-    // The zero-inserted stream of every burst at its level (the output itself when nothing filters).
-    lib_iq_data_arr_t stream;
-    lib_iq_data_arr_t& x = pass ? out : stream;
-    x.assign(n, lib_cplx_t());
+    // Each burst's points at its level, where its first sample goes: the filter reads the
+    // zero-inserted stream from them block by block, as a continuous design's (no array of
+    // the whole stream).
+    std::vector<segment_t> segments;
     std::vector<lib_field_bits_t> sources;
     for (const lib_frame_plan_t::field_t& f : p.fields)
         sources.emplace_back(f.config, d.design_bits);
     std::vector<double> factor(p.slot_count);
-    lib_iq_data_arr_t points, sampled;
+    lib_iq_data_arr_t points;
     bool first = true;
     const size_t ext = c.placement == lib_placement_t::INSIDE || p.ramp == 0 ? 0 : size_t((p.ramp + p.sps - 1) / p.sps);
     for (uint32_t f = 0; f < p.frames; ++f)
@@ -177,45 +277,48 @@ bool lib_time_structure_t::generate(const lib_frame_config_t& config, const lib_
                 continue;
             _burst_points(c, p, d, sources, points, first ? &layout : nullptr);
             first = false;
-            sampled.resize(points.size() * p.sps);
-            d.constellation->read_sampled(points, p.sps, 0, sampled.size(), sampled.data());
-            const uint64_t begin = p.slot_start(f, s) + p.pre + n - ext * p.sps;
-            for (size_t k = 0; k < sampled.size(); ++k)
-                x[size_t((begin + k) % n)] += sampled[k] * factor[s];
+            segment_t seg;
+            seg.start = int64_t(p.slot_start(f, s) + p.pre) - int64_t(ext * p.sps);
+            seg.points = points;
+            for (lib_cplx_t& v : seg.points)
+                v *= factor[s];
+            // Ringing tails: the ramps shape the symbols and the filter spreads them.
             if (c.tails_ring && !pass)
-                _apply_ramps(p, ramp, p.slot_start(f, s), x);
+                _ramp_points(p, ramp, int64_t(p.slot_start(f, s)) - seg.start, seg.points);
+            segments.push_back(std::move(seg));
         }
-    if (!pass)
-        d.filter->deal_filter(stream, out, true);
+    const lib_convolution_t::reader_t read = [&segments, &d, &p, n](size_t j, size_t count, lib_cplx_t* dst) {
+        _read(segments, *d.constellation, p.sps, n, j, count, dst);
+    };
+    if (pass) {
+        out.resize(n);
+        read(0, n, out.data());
+    } else {
+        d.filter->deal_filter(read, n, out, true);
+    }
 
-    // Cut at the ramps: nothing outside the bursts but the off level.
-    double peak = 0.0, useful_power = 0.0;
-    uint64_t useful_count = 0;
-    for (uint32_t f = 0; f < p.frames; ++f)
-        for (uint32_t s = 0; s < p.slot_count; ++s) {
-            const uint64_t start = p.slot_start(f, s);
-            const uint64_t on_end = start + p.pre + p.useful + p.post;
-            if (!c.slot_list[s].on || !c.tails_ring || pass) {
-                if (c.slot_list[s].on)
-                    _apply_ramps(p, ramp, start, out);
-                const uint64_t from = c.slot_list[s].on ? on_end : start;
-                for (uint64_t k = from; k < start + p.slot_length; ++k)
-                    out[size_t(k)] = lib_cplx_t();
-            }
-            if (!c.slot_list[s].on)
-                continue;
-            for (uint64_t k = start; k < start + p.slot_length; ++k)
-                peak = std::max(peak, std::max(std::fabs(out[size_t(k)].real()), std::fabs(out[size_t(k)].imag())) /
-                                          factor[s]);
-            for (uint64_t k = start + p.pre; k < start + p.pre + p.useful; ++k)
-                useful_power += std::norm(out[size_t(k)] / factor[s]);
-            useful_count += p.useful;
-        }
+    // Cut at the ramps (nothing outside the bursts but the off level), and the figures that
+    // scale the loop: all in one pass over each slot.
+    // The slots in two halves on two threads; each half's figures kept apart and then
+    // joined in one order, so the sums do not depend on the threads.
+    figures_t part[2];
+    const size_t slots_total = size_t(p.frames) * p.slot_count;
+    lib_parallel_t::in_halves(slots_total, n >= PARALLEL_SAMPLES, [&](size_t lo, size_t hi, size_t which) {
+        for (size_t i = lo; i < hi; ++i)
+            _finish_slot(c, p, ramp, factor, pass, uint32_t(i / p.slot_count), uint32_t(i % p.slot_count), out,
+                         part[which]);
+    });
+    const double peak = std::max(part[0].peak, part[1].peak), top = std::max(part[0].top, part[1].top);
+    const double power0 = part[0].power0 + part[1].power0, power = part[0].power + part[1].power;
+    const uint64_t useful_count = part[0].count + part[1].count;
     // As a continuous design is scaled: its largest component to full scale, divided first.
-    for (lib_cplx_t& v : out)
-        v = peak > 0.0 ? lib_cplx_t(v.real() / peak * LIB_FULL_SCALE, v.imag() / peak * LIB_FULL_SCALE) : lib_cplx_t();
+    lib_parallel_t::in_two(n, n >= PARALLEL_SAMPLES, [&out, peak](size_t lo, size_t hi) {
+        for (size_t k = lo; k < hi; ++k)
+            out[k] = peak > 0.0 ? lib_cplx_t(out[k].real() / peak * LIB_FULL_SCALE, out[k].imag() / peak * LIB_FULL_SCALE)
+                                : lib_cplx_t();
+    });
     const double scale = peak > 0.0 ? LIB_FULL_SCALE / peak : 0.0;
-    const double rms0 = useful_count > 0 ? std::sqrt(useful_power / double(useful_count)) * scale : 0.0;
+    const double rms0 = useful_count > 0 ? std::sqrt(power0 / double(useful_count)) * scale : 0.0;
     if (!c.off_zero && rms0 > 0.0) {
         const lib_cplx_t off(rms0 * amplitude(c.level_db + c.off_level_db), 0.0);
         for (uint32_t f = 0; f < p.frames; ++f)
@@ -226,17 +329,10 @@ bool lib_time_structure_t::generate(const lib_frame_config_t& config, const lib_
                     out[size_t(k)] += off;
             }
     }
-    double on_power = 0.0, on_peak = 0.0;
-    for (uint32_t f = 0; f < p.frames; ++f)
-        for (uint32_t s = 0; s < p.slot_count; ++s)
-            if (c.slot_list[s].on)
-                for (uint64_t k = p.slot_start(f, s) + p.pre; k < p.slot_start(f, s) + p.pre + p.useful; ++k) {
-                    on_power += std::norm(out[size_t(k)]);
-                    on_peak = std::max(on_peak, std::norm(out[size_t(k)]));
-                }
     const double silent = -std::numeric_limits<double>::infinity();
-    layout.rms_on_dbfs = useful_count > 0 && on_power > 0.0 ? 10.0 * std::log10(on_power / double(useful_count)) : silent;
-    layout.peak_on_dbfs = on_peak > 0.0 ? 10.0 * std::log10(on_peak) : silent;
+    const double mean = useful_count > 0 ? power / double(useful_count) * scale * scale : 0.0;
+    layout.rms_on_dbfs = mean > 0.0 ? 10.0 * std::log10(mean) : silent;
+    layout.peak_on_dbfs = top > 0.0 ? 10.0 * std::log10(top * scale * scale) : silent;
     _spans(c, p, layout);
     lib_marker_builder_t::build(c, p, layout);
     return true;

@@ -27,7 +27,6 @@ public:
 
 private:
     friend struct lib_test_access_t;
-    struct burst_t;
     // The burst's points (fields with CRC and pilots, the extension on each side).
     static void _burst_points(const lib_frame_config_t& c, const lib_frame_plan_t& p, const lib_frame_design_t& d,
                               std::vector<class lib_field_bits_t>& sources, lib_iq_data_arr_t& points,
@@ -36,8 +35,26 @@ private:
                               lib_field_bits_t& source, lib_iq_data_arr_t& points, lib_bit_arr_t& bits);
     static void _extend(const lib_frame_config_t& c, const lib_frame_plan_t& p, lib_iq_data_arr_t& points);
     static bool _pass_through(const lib_filter_t& filter);
+    struct segment_t {
+        int64_t start = 0;  // sample of the first point (before 0: it wraps to the loop's end)
+        lib_iq_data_arr_t points;
+    };
+    // Samples [j, j + count) of the zero-inserted stream of all segments (cyclic over n).
+    static void _read(const std::vector<segment_t>& segments, const lib_constellation_base_t& map, uint32_t sps,
+                      size_t n, size_t j, size_t count, lib_cplx_t* dst);
+    // The ramps on the points of a segment whose ramp starts `up` samples after its first.
+    static void _ramp_points(const lib_frame_plan_t& p, const lib_real_arr_t& ramp, int64_t up,
+                             lib_iq_data_arr_t& points);
     // Multiplies the ramps onto a burst whose slot starts at `start` (positions modulo n).
     static void _apply_ramps(const lib_frame_plan_t& p, const lib_real_arr_t& ramp, uint64_t start,
                              lib_iq_data_arr_t& x);
+    // The post-filter work of one slot: ramps and cut, and the figures that scale the loop.
+    struct figures_t {
+        double peak = 0.0, power0 = 0.0, power = 0.0, top = 0.0;
+        uint64_t count = 0;
+    };
+    static void _finish_slot(const lib_frame_config_t& c, const lib_frame_plan_t& p, const lib_real_arr_t& ramp,
+                             const std::vector<double>& factor, bool pass, uint32_t f, uint32_t s,
+                             lib_iq_data_arr_t& out, figures_t& fig);
     static void _spans(const lib_frame_config_t& c, const lib_frame_plan_t& p, lib_frame_layout_t& layout);
 };

@@ -200,8 +200,9 @@ double lib_modulation_base_t::_nominal_band_hz() const
 bool lib_modulation_base_t::generate_framed(const lib_frame_config_t& frame, lib_frame_layout_t& layout,
                                             std::string& reason)
 {
-    m_iqData.clear();
+    // The previous samples' memory is written over (no clearing pass first).
     if (!_check_constellation_inst()) {
+        m_iqData.clear();
         reason = "No constellation";
         return false;
     }
@@ -217,7 +218,10 @@ bool lib_modulation_base_t::generate_framed(const lib_frame_config_t& frame, lib
     d.info.bits_per_symbol = m_constellation->get_bits_per_symbol();
     d.info.design_symbols = m_symbolData.get_symbol_length();
     d.info.symbol_family = m_modulatorType != LIB_MODULATOR_FSK;
-    return lib_time_structure_t::generate(frame, d, m_iqData, layout, reason);
+    if (lib_time_structure_t::generate(frame, d, m_iqData, layout, reason))
+        return true;
+    m_iqData.clear();
+    return false;
 }
 
 void lib_modulation_base_t::generate()
