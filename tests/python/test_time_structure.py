@@ -74,6 +74,34 @@ def test_inside_ramps_equal_gnu_radios_burst_shaper():
     np.testing.assert_allclose(r.samples, theirs, rtol=0, atol=1e-6)
 
 
+def test_phasing_symbols_alternate_under_the_ramps_and_leave_the_useful_part():
+    r = design(**dict(BURST, ramp_placement="phasing"))
+    plain = design(**{k: v for k, v in BURST.items() if k not in ("time_structure", "ramp", "guard")}).samples
+    n = 32
+    np.testing.assert_allclose(r.samples[n:n + 148 * 8], plain, rtol=0, atol=1e-12)
+    # At the symbol instants: -1, +1, ... towards the burst, the symbol next to it -1, at the
+    # size of the largest component, under the ramp.
+    a = np.max(np.maximum(np.abs(plain.real), np.abs(plain.imag)))
+    up = r.samples[0:n:8]
+    signs = np.array([1, -1, 1, -1])
+    np.testing.assert_allclose(up.real, signs * a * sin2_ramp(n)[::8], atol=1e-12)
+    down = r.samples[n + 148 * 8:2 * n + 148 * 8:8]
+    np.testing.assert_allclose(down.real, -signs * a * sin2_ramp(n)[::-1][::8], atol=1e-12)
+    assert not np.any(up.imag) and not np.any(down.imag)
+
+
+def test_filter_tails_ring_into_the_guard_or_are_cut_at_the_ramps():
+    base = dict(modulation="QPSK", filter="Root Cosine", alpha=0.35, oversampling=4, time_structure=True,
+                frame="payload symbols=64 bits=pn9", ramp=2, guard=64)
+    cut = design(**base, tails="cut").samples
+    ring = design(**base, tails="ring").samples
+    end = 8 + 256 + 8  # the guard starts here
+    assert not np.any(cut[end:])
+    assert np.max(np.abs(ring[end:end + 8])) > 1e-3  # the tail goes on past the ramp
+    # and dies away in the guard's middle (its end holds the next burst's leading tail: a loop)
+    assert np.max(np.abs(ring[end + 96:end + 160])) < 1e-2 * np.max(np.abs(ring))
+
+
 def test_a_ramp_lowers_the_power_far_from_the_carrier():
     base = dict(modulation="QPSK", filter="Root Cosine", alpha=0.35, oversampling=8, time_structure=True,
                 frame="payload symbols=100 bits=pn15", guard=28, frames=8)

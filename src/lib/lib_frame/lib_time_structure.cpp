@@ -82,6 +82,11 @@ void lib_time_structure_t::_extend(const lib_frame_config_t& c, const lib_frame_
     if (c.placement == lib_placement_t::INSIDE || p.ramp == 0 || points.empty())
         return;
     const size_t ext = size_t((p.ramp + p.sps - 1) / p.sps);
+    // Phasing symbols as large as the burst's largest component: never above the useful part's
+    // peak, which sets the loop's scale.
+    double a = 0.0;
+    for (const lib_cplx_t& v : points)
+        a = std::max(a, std::max(std::fabs(v.real()), std::fabs(v.imag())));
     lib_iq_data_arr_t before(ext), after(ext);
     for (size_t k = 0; k < ext; ++k) {
         if (c.placement == lib_placement_t::OUTSIDE) {
@@ -89,8 +94,8 @@ void lib_time_structure_t::_extend(const lib_frame_config_t& c, const lib_frame_
             after[k] = points.back();
         } else {
             // Alternating +1 and -1, the symbol next to the burst being -1 on both sides.
-            before[k] = lib_cplx_t((ext - k) % 2 == 0 ? 1.0 : -1.0, 0.0);
-            after[k] = lib_cplx_t(k % 2 == 0 ? -1.0 : 1.0, 0.0);
+            before[k] = lib_cplx_t((ext - k) % 2 == 0 ? a : -a, 0.0);
+            after[k] = lib_cplx_t(k % 2 == 0 ? -a : a, 0.0);
         }
     }
     points.insert(points.begin(), before.begin(), before.end());
