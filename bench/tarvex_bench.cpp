@@ -24,7 +24,8 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: tarvex-bench --case fft|preset|mid|largest|views|window|design|export|download|burst\n");
+    std::fprintf(stderr,
+                 "usage: tarvex-bench --case fft|preset|mid|largest|views|window|design|export|download|burst\n");
     return 2;
 }
 

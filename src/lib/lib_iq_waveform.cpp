@@ -63,8 +63,8 @@ void lib_iq_waveform_t::generate_samples()
     if (m_frame.enable) {
         // The last layout's arrays are written over unless a result still shows it.
         std::shared_ptr<lib_frame_layout_t> layout = m_frameLayout.use_count() == 1
-                                                         ? std::move(m_frameLayout)
-                                                         : std::make_shared<lib_frame_layout_t>();
+            ? std::move(m_frameLayout)
+            : std::make_shared<lib_frame_layout_t>();
         m_frameLayout.reset();
         if (m_current->generate_framed(m_frame, *layout, m_frameError))
             m_frameLayout = std::move(layout);

@@ -221,8 +221,10 @@ void ui_dialog_time_structure_t::_connect()
     text_choice(m_tails, &vm_main_t::set_burst_tails);
     for (int m = 0; m < 4; ++m) {
         connect(m_rules[size_t(m)], &QLineEdit::editingFinished, this, [this, m] { _commit_marker(m); });
-        connect(m_polarity[size_t(m)], QOverload<int>::of(&QComboBox::activated), this, [this, m] { _commit_marker(m); });
-        connect(m_purpose[size_t(m)], QOverload<int>::of(&QComboBox::activated), this, [this, m] { _commit_marker(m); });
+        connect(m_polarity[size_t(m)], QOverload<int>::of(&QComboBox::activated), this,
+                [this, m] { _commit_marker(m); });
+        connect(m_purpose[size_t(m)], QOverload<int>::of(&QComboBox::activated), this,
+                [this, m] { _commit_marker(m); });
         ui_panel_util_t::commit_on_edit(this, m_delay[size_t(m)], [this, m] { _commit_marker(m); });
     }
     connect(vm, &vm_main_t::sig_update_ui, this, &ui_dialog_time_structure_t::update_ui);

@@ -16,7 +16,8 @@ const char* const LANE_COLOURS[] = {"#F5A623", "#4A90E2", "#D0021B", "#7ED321"};
 }  // namespace
 
 ui_frame_timeline_t::ui_frame_timeline_t(ui_vchart_view_box_t* follow, QWidget* parent)
-    : QFrame(parent), m_follow(follow)
+    : QFrame(parent),
+      m_follow(follow)
 {
     setObjectName("FrameTimeline");
     setFixedHeight(HEIGHT);

@@ -58,7 +58,7 @@ QString ui_signal_figures_view_t::figures_text(const lib_signal_figures_t& f)
     // Bursts: the level while they are on (the useful samples only), against full scale.
     if (f.valid && f.frame != nullptr)
         parts << "Burst on: RMS " + QString::number(f.frame->rms_on_dbfs, 'f', 2) + " dBFS, peak " +
-                     QString::number(f.frame->peak_on_dbfs, 'f', 2) + " dBFS";
+                QString::number(f.frame->peak_on_dbfs, 'f', 2) + " dBFS";
     if (f.valid && f.fit.valid)
         return (parts + measured_parts(f)).join("    ");
     QStringList ccdf;

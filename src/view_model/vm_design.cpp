@@ -391,8 +391,8 @@ QJsonObject vm_design_t::sigmf_meta(const vm_main_t& vm, const QString& file_nam
     QJsonArray annotations = exported != nullptr ? exported->annotations : QJsonArray{};
     if (const lib_frame_layout_t* layout = vm.m_signalFigures.frame.get()) {
         const uint32_t reps = exported != nullptr ? exported->plan.repetitions : 1;
-        for (const QJsonValue& a : vm_frame_annotations_t::of_design(vm, reps, exported ? std::vector<uint8_t>{}
-                                                                                          : layout->markers))
+        for (const QJsonValue& a :
+             vm_frame_annotations_t::of_design(vm, reps, exported ? std::vector<uint8_t>{} : layout->markers))
             annotations.append(a);
         vm_frame_annotations_t::sort(annotations);
         QJsonArray extensions = global["core:extensions"].toArray();

@@ -48,8 +48,8 @@ QJsonArray vm_frame_annotations_t::of_markers(const std::vector<uint8_t>& marker
     const uint64_t n = markers.size();
     const uint64_t total = n * repetitions;
     for (int m = 0; m < 4; ++m) {
-        const QString purpose =
-            layout != nullptr ? lib_frame_text_t::purpose_name(layout->purposes[size_t(m)]) : "none";
+        const QString purpose = layout != nullptr ? lib_frame_text_t::purpose_name(layout->purposes[size_t(m)])
+                                                  : "none";
         uint64_t start = 0;
         bool high = false;
         for (uint64_t i = 0; i <= total; ++i) {
@@ -77,10 +77,9 @@ QJsonArray vm_frame_annotations_t::of_design(const vm_main_t& vm, uint32_t repet
             const uint64_t at = uint64_t(r) * layout->length;
             const QString label = QString::fromStdString(s.label);
             if (s.kind == "burst") {
-                QJsonObject a = annotation(at + s.start, s.count, label,
-                                           QString("useful part from sample %1, %2 samples")
-                                               .arg(at + s.useful_start)
-                                               .arg(s.useful_count));
+                QJsonObject a = annotation(
+                    at + s.start, s.count, label,
+                    QString("useful part from sample %1, %2 samples").arg(at + s.useful_start).arg(s.useful_count));
                 a.insert("signal:detail", detail);
                 out.append(a);
             } else {

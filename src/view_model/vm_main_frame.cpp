@@ -173,8 +173,8 @@ bool vm_main_t::frame_config(lib_frame_config_t& c, QString& reason) const
         return true;
     std::string why;
     bool ok = lib_frame_text_t::read_fields(std_text(m_frameFields), c.fields, why) &&
-              lib_frame_text_t::read_slots(std_text(m_frameSlots), c.slot_list, why) &&
-              lib_frame_text_t::read_off_level(std_text(m_burstOffLevel), c.off_zero, c.off_level_db, why);
+        lib_frame_text_t::read_slots(std_text(m_frameSlots), c.slot_list, why) &&
+        lib_frame_text_t::read_off_level(std_text(m_burstOffLevel), c.off_zero, c.off_level_db, why);
     for (int m = 0; ok && m < 4; ++m)
         ok = lib_frame_text_t::read_marker(std_text(marker_text(m)), m, c.markers[size_t(m)], why);
     if (!ok) {

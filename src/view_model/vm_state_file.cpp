@@ -273,8 +273,8 @@ bool vm_state_file_t::load(vm_main_t& vm, const QString& path, QStringList* miss
         vm.reset_time_structure();
     // The newer keys of the older groups (the seed, the tone phases) mean 0 when absent.
     for (const state_key_t& key : keys())
-        if (key.newer && key.apply && !held(key) && QString(key.group) != "Crest" && QString(key.group) != "Impairments" &&
-            QString(key.group) != "TimeStructure")
+        if (key.newer && key.apply && !held(key) && QString(key.group) != "Crest" &&
+            QString(key.group) != "Impairments" && QString(key.group) != "TimeStructure")
             key.apply(vm, 0);
     for (const state_key_t& key : keys())
         if (key.apply && !held(key) && !key.newer && missing)

@@ -64,7 +64,8 @@ TEST(dialog_time_structure, edits_reach_the_design_and_refusals_are_said)
     type_cell(t, 0, 4, "pattern:1020");
     EXPECT_EQ(fx.vm->m_frameFields, "preamble symbols=32 bits=pattern:1010 map=BPSK; payload symbols=100 crc=16");
     EXPECT_TRUE(d->problem()->isVisible());
-    EXPECT_TRUE(d->problem()->text().startsWith("Field 'preamble': bits=pattern:1020")) << d->problem()->text().toStdString();
+    EXPECT_TRUE(d->problem()->text().startsWith("Field 'preamble': bits=pattern:1020"))
+        << d->problem()->text().toStdString();
     type_cell(t, 0, 4, "pattern:1010");
 
     type_into(d->ramp(), "4");
@@ -83,12 +84,14 @@ TEST(dialog_time_structure, edits_reach_the_design_and_refusals_are_said)
 
     // What does not fit the design is said at once and at Update, and nothing is computed.
     type_into(d->ramp(), "200");
-    EXPECT_TRUE(d->problem()->text().contains("Ramp 200 symbols is out of range")) << d->problem()->text().toStdString();
+    EXPECT_TRUE(d->problem()->text().contains("Ramp 200 symbols is out of range"))
+        << d->problem()->text().toStdString();
     const uint64_t asked = fx.vm->m_updatesRequested;
     fx.vm->update();
     EXPECT_EQ(fx.vm->m_updatesRequested, asked);
     ASSERT_FALSE(fx.host.messages.isEmpty());
-    EXPECT_TRUE(fx.host.messages.back().contains("Bursts and frames: Ramp 200 symbols")) << fx.host.messages.back().toStdString();
+    EXPECT_TRUE(fx.host.messages.back().contains("Bursts and frames: Ramp 200 symbols"))
+        << fx.host.messages.back().toStdString();
 }
 
 TEST(dialog_time_structure, the_timeline_shows_fields_and_markers_and_the_strip_the_burst_level)

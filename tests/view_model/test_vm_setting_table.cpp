@@ -118,7 +118,8 @@ TEST(vm_setting_table, names_are_unique_and_every_kind_is_checked)
         // A refusal names the values the kind takes.
         QString error;
         // (A bare name is a whole frame: one field of that name.)
-        if (row.kind != vm_value_kind_t::TEXT && row.kind != vm_value_kind_t::MAP && QString(row.key) != "m_frameFields") {
+        if (row.kind != vm_value_kind_t::TEXT && row.kind != vm_value_kind_t::MAP &&
+            QString(row.key) != "m_frameFields") {
             EXPECT_FALSE(vm_setting_table_t::check(row, "x", error)) << row.key;
             EXPECT_TRUE(error.startsWith(QString("%1=x is not a valid value for %1: ").arg(row.key)))
                 << error.toStdString();

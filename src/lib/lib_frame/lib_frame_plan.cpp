@@ -45,25 +45,25 @@ bool lib_frame_plan_t::_plan_field(const lib_field_config_t& f, const lib_frame_
 {
     const std::string where = "Field '" + f.name + "': ";
     out.config = f;
-    out.bits_per_symbol =
-        f.map < 0 ? d.bits_per_symbol : uint32_t(std::lround(std::log2(lib_common_t::get_constellation_point(f.map))));
+    out.bits_per_symbol = f.map < 0 ? d.bits_per_symbol
+                                    : uint32_t(std::lround(std::log2(lib_common_t::get_constellation_point(f.map))));
     out.data_bits = uint64_t(f.symbols) * out.bits_per_symbol;
     out.air_symbols = f.symbols + (f.pilot_period > 0 ? f.symbols / f.pilot_period : 0);
     out.total_symbols = out.air_symbols * f.repeat;
     if (out.total_symbols * d.samples_per_symbol > MAX_SAMPLES) {
         reason = where + "symbols=" + std::to_string(f.symbols) + " (repeat " + std::to_string(f.repeat) + ") makes " +
-                 std::to_string(out.total_symbols * d.samples_per_symbol) + " samples, more than the limit of " +
-                 std::to_string(MAX_SAMPLES);
+            std::to_string(out.total_symbols * d.samples_per_symbol) + " samples, more than the limit of " +
+            std::to_string(MAX_SAMPLES);
         return false;
     }
     if (f.crc != 0 && out.data_bits <= uint64_t(f.crc)) {
         reason = where + "crc=" + std::to_string(f.crc) + " needs more than " + std::to_string(f.crc) +
-                 " bits, the field holds " + std::to_string(out.data_bits);
+            " bits, the field holds " + std::to_string(out.data_bits);
         return false;
     }
     if (f.crc == 32 && (out.data_bits - 32) % 8 != 0) {
         reason = where + "crc=32 covers whole bytes: " + std::to_string(out.data_bits - 32) +
-                 " payload bits is not a multiple of 8";
+            " payload bits is not a multiple of 8";
         return false;
     }
     if (f.source == lib_bit_source_t::PATTERN && f.pattern.empty()) {
@@ -98,19 +98,19 @@ bool lib_frame_plan_t::make(const lib_frame_config_t& c, const lib_frame_design_
     p.useful = p.burst_symbols * p.sps;
     if (p.useful > MAX_SAMPLES) {
         reason = "The frame's fields make " + std::to_string(p.useful) + " samples, more than the limit of " +
-                 std::to_string(MAX_SAMPLES);
+            std::to_string(MAX_SAMPLES);
         return false;
     }
     double ramp = 0, guard = 0;
     if (!_to_samples(c.ramp, c.ramp_unit, d, ramp) || ramp > 64.0 * p.sps) {
-        reason = "Ramp " + num(c.ramp) + " " + unit_name(c.ramp_unit) + " is out of range (0 to 64 symbols, " + std::to_string(64 * p.sps) +
-                 " samples)";
+        reason = "Ramp " + num(c.ramp) + " " + unit_name(c.ramp_unit) + " is out of range (0 to 64 symbols, " +
+            std::to_string(64 * p.sps) + " samples)";
         return false;
     }
     p.ramp = uint64_t(ramp);
     if (c.placement == lib_placement_t::INSIDE && 2 * p.ramp > p.useful) {
         reason = "Ramp of " + std::to_string(p.ramp) + " samples is longer than half the useful part (" +
-                 std::to_string(p.useful) + " samples) with placement inside";
+            std::to_string(p.useful) + " samples) with placement inside";
         return false;
     }
     if (c.shape == lib_ramp_shape_t::GAUSSIAN && !(c.gaussian_bt >= 0.3 && c.gaussian_bt <= 3.0)) {
@@ -119,7 +119,7 @@ bool lib_frame_plan_t::make(const lib_frame_config_t& c, const lib_frame_design_
     }
     if (!_to_samples(c.guard, c.guard_unit, d, guard) || guard > MAX_GUARD_SAMPLES) {
         reason = "Guard " + num(c.guard) + " " + unit_name(c.guard_unit) + " (" + num(guard) +
-                 " samples) is out of range (0 to 1e9 samples)";
+            " samples) is out of range (0 to 1e9 samples)";
         return false;
     }
     p.guard = uint64_t(guard);
@@ -139,8 +139,8 @@ bool lib_frame_plan_t::make(const lib_frame_config_t& c, const lib_frame_design_
     const double total = double(p.slot_length) * p.slot_count * p.frames;
     if (total > double(MAX_SAMPLES)) {
         reason = "The loop would be " + num(total) + " samples (" + std::to_string(p.frames) + " frames of " +
-                 std::to_string(p.slot_count) + " slots of " + std::to_string(p.slot_length) +
-                 " samples), more than the limit of " + std::to_string(MAX_SAMPLES);
+            std::to_string(p.slot_count) + " slots of " + std::to_string(p.slot_length) +
+            " samples), more than the limit of " + std::to_string(MAX_SAMPLES);
         return false;
     }
     p.length = uint64_t(total);
@@ -156,8 +156,8 @@ bool lib_frame_plan_t::_check_markers(const lib_frame_config_t& c, const lib_fra
                 return false;
             } else if (r.kind == lib_marker_rule_kind_t::LIST && r.transitions.back().first >= p.length) {
                 reason = "Marker " + std::to_string(m + 1) + ": position " +
-                         std::to_string(r.transitions.back().first) + " is beyond the loop of " +
-                         std::to_string(p.length) + " samples";
+                    std::to_string(r.transitions.back().first) + " is beyond the loop of " + std::to_string(p.length) +
+                    " samples";
                 return false;
             }
     return true;

@@ -97,7 +97,7 @@ bool lib_frame_text_t::read_map(const std::string& text, int32_t& type)
     }
     for (const plib_constellation_row_t& row : plib_type_table_t::constellations()) {
         const bool plain = row.layout == plib_layout_t::ASK || row.layout == plib_layout_t::PSK ||
-                           row.layout == plib_layout_t::APSK || row.layout == plib_layout_t::QAM;
+            row.layout == plib_layout_t::APSK || row.layout == plib_layout_t::QAM;
         if (plain && row.name != nullptr && lower(row.name) == l) {
             type = row.library_type;
             return true;
@@ -132,8 +132,7 @@ const char* lib_frame_text_t::purpose_name(lib_marker_purpose_t p)
     return "none";
 }
 
-bool lib_frame_text_t::read_fields(const std::string& text, std::vector<lib_field_config_t>& out,
-                                   std::string& reason)
+bool lib_frame_text_t::read_fields(const std::string& text, std::vector<lib_field_config_t>& out, std::string& reason)
 {
     std::vector<lib_field_config_t> fields;
     for (const std::string& item : split(text, ';')) {
@@ -218,7 +217,7 @@ bool lib_frame_text_t::_read_field_key(const std::string& key, const std::string
             }
             if (f.pattern.size() > MAX_PATTERN_BITS) {
                 reason = where + "bits=pattern: " + std::to_string(f.pattern.size()) + " bits, at most " +
-                         std::to_string(MAX_PATTERN_BITS);
+                    std::to_string(MAX_PATTERN_BITS);
                 return false;
             }
             f.source = lib_bit_source_t::PATTERN;
@@ -230,7 +229,7 @@ bool lib_frame_text_t::_read_field_key(const std::string& key, const std::string
             return true;
         }
         reason = where + "bits=" + value +
-                 " is not one of design, pn7, pn9, pn15, pn23, prbs31, zeros, ones, pattern:BITS, file:PATH";
+            " is not one of design, pn7, pn9, pn15, pn23, prbs31, zeros, ones, pattern:BITS, file:PATH";
         return false;
     }
     if (key == "continue" || key == "gray") {
@@ -242,7 +241,8 @@ bool lib_frame_text_t::_read_field_key(const std::string& key, const std::string
     }
     if (key == "map") {
         if (!read_map(value, f.map)) {
-            reason = where + "map=" + value + " is not design or an ASK, PSK, APSK or QAM name (BPSK, QPSK, 16QAM, ...)";
+            reason = where + "map=" + value +
+                " is not design or an ASK, PSK, APSK or QAM name (BPSK, QPSK, 16QAM, ...)";
             return false;
         }
         return true;
@@ -265,8 +265,9 @@ bool lib_frame_text_t::_read_field_key(const std::string& key, const std::string
         f.pilot_point = lib_cplx_t(i, q);
         return true;
     }
-    reason = where + "'" + key + "' is not a field setting (kind, symbols, repeat, bits, continue, map, gray, crc, "
-                                 "pilots, pilot)";
+    reason = where + "'" + key +
+        "' is not a field setting (kind, symbols, repeat, bits, continue, map, gray, crc, "
+        "pilots, pilot)";
     return false;
 }
 
@@ -314,8 +315,7 @@ bool lib_frame_text_t::read_slots(const std::string& text, std::vector<lib_slot_
     return true;
 }
 
-bool lib_frame_text_t::read_marker(const std::string& text, int channel, lib_marker_channel_t& out,
-                                   std::string& reason)
+bool lib_frame_text_t::read_marker(const std::string& text, int channel, lib_marker_channel_t& out, std::string& reason)
 {
     lib_marker_channel_t m;
     const std::string where = "Marker " + std::to_string(channel + 1) + ": ";
@@ -347,14 +347,14 @@ bool lib_frame_text_t::read_marker(const std::string& text, int channel, lib_mar
             m.delay = int32_t(v);
         } else if (key == "purpose") {
             bool found = false;
-            for (lib_marker_purpose_t p : {lib_marker_purpose_t::NONE, lib_marker_purpose_t::TRIGGER,
-                                           lib_marker_purpose_t::LEVEL_HOLD, lib_marker_purpose_t::BLANKING,
-                                           lib_marker_purpose_t::ATTENUATION, lib_marker_purpose_t::BURST})
+            for (lib_marker_purpose_t p :
+                 {lib_marker_purpose_t::NONE, lib_marker_purpose_t::TRIGGER, lib_marker_purpose_t::LEVEL_HOLD,
+                  lib_marker_purpose_t::BLANKING, lib_marker_purpose_t::ATTENUATION, lib_marker_purpose_t::BURST})
                 if (lower(value) == purpose_name(p))
                     m.purpose = p, found = true;
             if (!found) {
                 reason = where + "purpose=" + value +
-                         " is not one of none, trigger, level-hold, blanking, attenuation, burst";
+                    " is not one of none, trigger, level-hold, blanking, attenuation, burst";
                 return false;
             }
         } else {
@@ -383,7 +383,7 @@ bool lib_frame_text_t::_read_rule(const std::string& item, lib_marker_rule_t& r,
     };
     if (kind == "restart" || kind == "frame" || kind == "slot") {
         r.kind = kind == "restart" ? lib_marker_rule_kind_t::RESTART
-                 : kind == "frame" ? lib_marker_rule_kind_t::FRAME
+            : kind == "frame"      ? lib_marker_rule_kind_t::FRAME
                                    : lib_marker_rule_kind_t::SLOT;
         if (p.size() > 2) {
             reason = "'" + item + "' takes one width";
@@ -395,8 +395,8 @@ bool lib_frame_text_t::_read_rule(const std::string& item, lib_marker_rule_t& r,
         r.kind = lib_marker_rule_kind_t::BURST;
         for (size_t i = 1; i < p.size() && i < 3; ++i) {
             if (!whole(p[i], -MAX_GATE_OFFSET, MAX_GATE_OFFSET, v)) {
-                reason = "'" + item + "': " + range_text(i == 1 ? "start offset" : "end offset", p[i],
-                                                         -MAX_GATE_OFFSET, MAX_GATE_OFFSET);
+                reason = "'" + item +
+                    "': " + range_text(i == 1 ? "start offset" : "end offset", p[i], -MAX_GATE_OFFSET, MAX_GATE_OFFSET);
                 return false;
             }
             (i == 1 ? r.from : r.to) = v;
@@ -445,7 +445,7 @@ bool lib_frame_text_t::_read_rule(const std::string& item, lib_marker_rule_t& r,
         }
         if (r.pattern.size() > MAX_PATTERN_BITS) {
             reason = "'" + item.substr(0, 20) + "...': " + std::to_string(r.pattern.size()) + " bits, at most " +
-                     std::to_string(MAX_PATTERN_BITS);
+                std::to_string(MAX_PATTERN_BITS);
             return false;
         }
         if (p.size() > 2) {

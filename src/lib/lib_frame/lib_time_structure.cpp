@@ -58,7 +58,8 @@ void lib_time_structure_t::_field_points(const lib_frame_plan_t::field_t& f, con
     if (c.map < 0) {
         d.constellation->get_symbol_iq_data(symbols, mapped);
     } else {
-        const lib_constellation_map_t map = lib_modulation_apsk_qam_t::generate_default_constellation_map(c.map, c.gray);
+        const lib_constellation_map_t map = lib_modulation_apsk_qam_t::generate_default_constellation_map(c.map,
+                                                                                                          c.gray);
         mapped.reserve(symbols.size());
         for (uint32_t s : symbols) {
             const auto it = map.find(s);
@@ -234,8 +235,8 @@ void lib_time_structure_t::_spans(const lib_frame_config_t& c, const lib_frame_p
             layout.spans.push_back({"slot", tag, start, p.slot_length, f, s, 0, 0});
             if (!c.slot_list[s].on)
                 continue;
-            layout.spans.push_back({"burst", "burst " + tag, start, p.pre + p.useful + p.post, f, s, start + p.pre,
-                                    p.useful});
+            layout.spans.push_back(
+                {"burst", "burst " + tag, start, p.pre + p.useful + p.post, f, s, start + p.pre, p.useful});
             for (const lib_frame_plan_t::field_t& field : p.fields)
                 layout.spans.push_back({"field", field.config.name, start + p.pre + field.offset * p.sps,
                                         field.total_symbols * p.sps, f, s, 0, 0});
@@ -319,8 +320,9 @@ bool lib_time_structure_t::generate(const lib_frame_config_t& config, const lib_
     // As a continuous design is scaled: its largest component to full scale, divided first.
     lib_parallel_t::in_two(n, n >= PARALLEL_SAMPLES, [&out, peak](size_t lo, size_t hi) {
         for (size_t k = lo; k < hi; ++k)
-            out[k] = peak > 0.0 ? lib_cplx_t(out[k].real() / peak * LIB_FULL_SCALE, out[k].imag() / peak * LIB_FULL_SCALE)
-                                : lib_cplx_t();
+            out[k] = peak > 0.0
+                ? lib_cplx_t(out[k].real() / peak * LIB_FULL_SCALE, out[k].imag() / peak * LIB_FULL_SCALE)
+                : lib_cplx_t();
     });
     const double scale = peak > 0.0 ? LIB_FULL_SCALE / peak : 0.0;
     const double rms0 = useful_count > 0 ? std::sqrt(power0 / double(useful_count)) * scale : 0.0;

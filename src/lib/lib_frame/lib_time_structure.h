@@ -31,8 +31,8 @@ private:
     static void _burst_points(const lib_frame_config_t& c, const lib_frame_plan_t& p, const lib_frame_design_t& d,
                               std::vector<class lib_field_bits_t>& sources, lib_iq_data_arr_t& points,
                               lib_frame_layout_t* first);
-    static void _field_points(const lib_frame_plan_t::field_t& f, const lib_frame_design_t& d,
-                              lib_field_bits_t& source, lib_iq_data_arr_t& points, lib_bit_arr_t& bits);
+    static void _field_points(const lib_frame_plan_t::field_t& f, const lib_frame_design_t& d, lib_field_bits_t& source,
+                              lib_iq_data_arr_t& points, lib_bit_arr_t& bits);
     static void _extend(const lib_frame_config_t& c, const lib_frame_plan_t& p, lib_iq_data_arr_t& points);
     static bool _pass_through(const lib_filter_t& filter);
     struct segment_t {

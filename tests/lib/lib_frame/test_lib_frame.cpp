@@ -58,7 +58,9 @@ TEST(lib_frame, pn_streams_follow_their_trinomials_and_periods)
     const struct {
         lib_bit_source_t source;
         int order, tap;
-    } rows[] = {{lib_bit_source_t::PN7, 7, 6}, {lib_bit_source_t::PN9, 9, 5}, {lib_bit_source_t::PN15, 15, 14},
+    } rows[] = {{lib_bit_source_t::PN7, 7, 6},
+                {lib_bit_source_t::PN9, 9, 5},
+                {lib_bit_source_t::PN15, 15, 14},
                 {lib_bit_source_t::PRBS31, 31, 28}};
     for (const auto& r : rows) {
         lib_pn_stream_t pn(r.source);
@@ -129,11 +131,13 @@ TEST(lib_frame, plans_refuse_what_does_not_fit)
         uint32_t frames;
         const char* says;
     } rows[] = {
-        {"payload symbols=8 crc=16", 0, lib_placement_t::OUTSIDE, 0, 1, "crc=16 needs more than 16 bits, the field holds 16"},
+        {"payload symbols=8 crc=16", 0, lib_placement_t::OUTSIDE, 0, 1,
+         "crc=16 needs more than 16 bits, the field holds 16"},
         {"payload symbols=21 crc=32", 0, lib_placement_t::OUTSIDE, 0, 1, "10 payload bits is not a multiple of 8"},
         {"payload symbols=10", 6, lib_placement_t::INSIDE, 0, 1, "longer than half the useful part (80 samples)"},
         {"payload symbols=10", 65, lib_placement_t::OUTSIDE, 0, 1, "Ramp 65 symbols is out of range"},
-        {"payload symbols=1000", 0, lib_placement_t::OUTSIDE, 2e9, 1, "Guard 2000000000 samples (2000000000 samples) is out of range"},
+        {"payload symbols=1000", 0, lib_placement_t::OUTSIDE, 2e9, 1,
+         "Guard 2000000000 samples (2000000000 samples) is out of range"},
         {"payload symbols=1000", 0, lib_placement_t::OUTSIDE, 1e6, 65536, "more than the limit of 16777216"},
         {"payload symbols=1000000 repeat=4", 0, lib_placement_t::OUTSIDE, 0, 1, "Field 'payload': symbols=1000000"},
     };
@@ -196,7 +200,8 @@ TEST(lib_frame, slots_take_their_levels_and_off_slots_are_silent)
     c.frame.enable = true;
     std::string reason;
     ASSERT_TRUE(lib_frame_text_t::read_fields("payload symbols=200 bits=pn15", c.frame.fields, reason));
-    ASSERT_TRUE(lib_frame_text_t::read_slots("on, on:-3, off, on:-6, on:-10, off, on:-1, on", c.frame.slot_list, reason));
+    ASSERT_TRUE(
+        lib_frame_text_t::read_slots("on, on:-3, off, on:-6, on:-10, off, on:-1, on", c.frame.slot_list, reason));
     c.frame.ramp = 4;
     c.frame.guard = 16;
     lib_iq_waveform_t w;
