@@ -484,42 +484,44 @@ bool lib_frame_text_t::_read_rule(const std::string& item, lib_marker_rule_t& r,
     return false;
 }
 
-bool lib_frame_text_t::read_shape(const std::string& text, lib_ramp_shape_t& out)
+namespace {
+
+// The value a word names (case and spaces aside); false for a word not in the list.
+template <class T> bool pick(const std::string& text, std::initializer_list<std::pair<const char*, T>> words, T& out)
 {
     const std::string l = lower(trim(text));
-    if (l == "linear")
-        return out = lib_ramp_shape_t::LINEAR, true;
-    if (l == "sin2" || l == "raised-cosine")
-        return out = lib_ramp_shape_t::SIN2, true;
-    if (l == "blackman")
-        return out = lib_ramp_shape_t::BLACKMAN, true;
-    if (l == "gaussian")
-        return out = lib_ramp_shape_t::GAUSSIAN, true;
+    for (const auto& [word, value] : words)
+        if (l == word) {
+            out = value;
+            return true;
+        }
     return false;
+}
+
+}  // namespace
+
+bool lib_frame_text_t::read_shape(const std::string& text, lib_ramp_shape_t& out)
+{
+    using S = lib_ramp_shape_t;
+    return pick<S>(text,
+                   {{"linear", S::LINEAR},
+                    {"sin2", S::SIN2},
+                    {"raised-cosine", S::SIN2},
+                    {"blackman", S::BLACKMAN},
+                    {"gaussian", S::GAUSSIAN}},
+                   out);
 }
 
 bool lib_frame_text_t::read_placement(const std::string& text, lib_placement_t& out)
 {
-    const std::string l = lower(trim(text));
-    if (l == "inside")
-        return out = lib_placement_t::INSIDE, true;
-    if (l == "outside")
-        return out = lib_placement_t::OUTSIDE, true;
-    if (l == "phasing")
-        return out = lib_placement_t::PHASING, true;
-    return false;
+    using P = lib_placement_t;
+    return pick<P>(text, {{"inside", P::INSIDE}, {"outside", P::OUTSIDE}, {"phasing", P::PHASING}}, out);
 }
 
 bool lib_frame_text_t::read_unit(const std::string& text, lib_length_unit_t& out)
 {
-    const std::string l = lower(trim(text));
-    if (l == "symbols")
-        return out = lib_length_unit_t::SYMBOLS, true;
-    if (l == "samples")
-        return out = lib_length_unit_t::SAMPLES, true;
-    if (l == "seconds")
-        return out = lib_length_unit_t::SECONDS, true;
-    return false;
+    using U = lib_length_unit_t;
+    return pick<U>(text, {{"symbols", U::SYMBOLS}, {"samples", U::SAMPLES}, {"seconds", U::SECONDS}}, out);
 }
 
 bool lib_frame_text_t::read_off_level(const std::string& text, bool& zero, double& db, std::string& reason)
@@ -541,9 +543,5 @@ bool lib_frame_text_t::read_off_level(const std::string& text, bool& zero, doubl
 
 bool lib_frame_text_t::read_tails(const std::string& text, bool& ring)
 {
-    const std::string l = lower(trim(text));
-    if (l != "ring" && l != "cut")
-        return false;
-    ring = l == "ring";
-    return true;
+    return pick<bool>(text, {{"ring", true}, {"cut", false}}, ring);
 }
