@@ -296,7 +296,9 @@ int cli_app_t::run(const std::vector<QByteArray>& args)
         options.downloads.isEmpty())
         return OK;
     const vm_main_t& vm = design.model();
-    progress("computing " + vm.get_modulation_name() + ", " + QString::number(vm.m_symbolLength.value) + " symbols");
+    progress("computing " + vm.get_modulation_name() + ", " +
+             (vm.m_frameEnable ? QString("%1 frame(s) of bursts").arg(vm.m_frameCount.value)
+                               : QString::number(vm.m_symbolLength.value) + " symbols"));
     // A silent waveform is refused before anything is written or sent.
     if (!design.compute(error) || !design.check_signal(error) ||
         !(options.profile.isEmpty() || options.output.isEmpty()

@@ -102,6 +102,21 @@ def test_filter_tails_ring_into_the_guard_or_are_cut_at_the_ramps():
     assert np.max(np.abs(ring[end + 96:end + 160])) < 1e-2 * np.max(np.abs(ring))
 
 
+def test_a_slot_restarts_its_bits_or_goes_on_with_them():
+    base = dict(modulation="QPSK", filter="None", oversampling=2, time_structure=True,
+                frame="payload symbols=50 bits=pn15")
+    go_on = design(**base, slots="on, on").samples
+    again = design(**base, slots="on, on::restart").samples
+    half = len(go_on) // 2
+    np.testing.assert_array_equal(again[:half], again[half:])
+    assert np.any(go_on[:half] != go_on[half:])
+    np.testing.assert_array_equal(go_on[:half], again[:half])
+    # A field that does not go on across frames starts each frame from its seed.
+    frames = design(**dict(base, frame="payload symbols=50 bits=pn15 continue=no"), frames=3).samples
+    third = len(frames) // 3
+    np.testing.assert_array_equal(frames[:third], frames[2 * third:])
+
+
 def test_a_ramp_lowers_the_power_far_from_the_carrier():
     base = dict(modulation="QPSK", filter="Root Cosine", alpha=0.35, oversampling=8, time_structure=True,
                 frame="payload symbols=100 bits=pn15", guard=28, frames=8)

@@ -15,10 +15,10 @@ public:
 
 private:
     static void _rule(const lib_marker_rule_t& r, const lib_frame_config_t& c, const lib_frame_plan_t& p,
-                      std::vector<uint8_t>& lane);
+                      std::vector<uint8_t>& lane, uint8_t bit);
     // out[i] |= bit where lane[i] XOR flip is 1.
     static void _merge(uint8_t* __restrict__ out, const uint8_t* __restrict__ lane, size_t count, uint8_t bit,
                        uint8_t flip);
-    // Sets lane[start, start + count) modulo its length.
-    static void _set(std::vector<uint8_t>& lane, int64_t start, int64_t count);
+    // Sets `bit` in lane[start, start + count) modulo its length.
+    static void _set(std::vector<uint8_t>& lane, int64_t start, int64_t count, uint8_t bit);
 };
