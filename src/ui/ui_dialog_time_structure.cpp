@@ -59,6 +59,7 @@ ui_dialog_time_structure_t::ui_dialog_time_structure_t(QWidget* parent)
       m_offLevel(number(-80, -10, 1, " dB")),
       m_level(number(-60, 0, 2, " dB")),
       m_tails(choice({"cut", "ring"})),
+      m_center(number(0, 1e12, 0, " Hz")),
       m_problem(new QLabel)
 {
     setObjectName("TimeStructureDialog");
@@ -153,6 +154,9 @@ QWidget* ui_dialog_time_structure_t::_burst_group()
     put("Off level:", m_offZero, m_offLevel);
     put("Burst level:", m_level);
     put("Filter tails:", m_tails);
+    put("RF centre:", m_center);
+    m_center->setToolTip("Where the waveform goes at RF, for the SigMF metadata (capture frequency, band "
+                         "edges of each burst); 0: not said");
     m_bt->setToolTip("Gaussian ramp: bandwidth-time product over the ramp (0.3 to 3)");
     return box;
 }
@@ -203,6 +207,7 @@ void ui_dialog_time_structure_t::_connect()
     ui_panel_util_t::commit_on_edit(this, m_bt, [this, vm] { vm->set_burst_bt(m_bt->value()); });
     ui_panel_util_t::commit_on_edit(this, m_guard, [this, vm] { vm->set_burst_guard(m_guard->value()); });
     ui_panel_util_t::commit_on_edit(this, m_level, [this, vm] { vm->set_burst_level(m_level->value()); });
+    ui_panel_util_t::commit_on_edit(this, m_center, [this, vm] { vm->set_center_frequency(m_center->value()); });
     ui_panel_util_t::commit_on_edit(this, m_offLevel, [this, vm] {
         if (!m_offZero->isChecked())
             vm->set_burst_off_level(QString::number(m_offLevel->value()));
@@ -371,6 +376,7 @@ void ui_dialog_time_structure_t::update_ui()
         m_offLevel->setValue(vm->m_burstOffLevel.toDouble());
     m_level->setValue(vm->m_burstLevel.value);
     m_tails->setCurrentText(vm->m_burstTails);
+    m_center->setValue(vm->m_centerFrequency.value);
     for (int m = 0; m < 4; ++m)
         _show_marker(m, vm->marker_text(m));
     m_showing = false;

@@ -64,6 +64,7 @@ private:
     ui_double_spin_box_t* m_offLevel;
     ui_double_spin_box_t* m_level;
     ui_combo_box_t* m_tails;
+    ui_double_spin_box_t* m_center;
     std::array<ui_line_edit_t*, 4> m_rules{};
     std::array<ui_combo_box_t*, 4> m_polarity{};
     std::array<ui_spin_box_t*, 4> m_delay{};

@@ -400,9 +400,12 @@ QJsonObject vm_design_t::sigmf_meta(const vm_main_t& vm, const QString& file_nam
         global.insert("core:extensions", extensions);
         global.insert("tarvex:rms_on_dbfs", std::round(layout->rms_on_dbfs * 100.0) / 100.0);
     }
+    QJsonObject capture{{"core:sample_start", 0}};
+    if (vm.m_centerFrequency.value > 0)
+        capture.insert("core:frequency", vm.m_centerFrequency.value);
     return QJsonObject{
         {"global", global},
-        {"captures", QJsonArray{QJsonObject{{"core:sample_start", 0}}}},
+        {"captures", QJsonArray{capture}},
         {"annotations", annotations},
     };
 }

@@ -72,6 +72,15 @@ QJsonArray vm_frame_annotations_t::of_design(const vm_main_t& vm, uint32_t repet
     if (layout == nullptr)
         return out;
     const QJsonObject detail = signal_detail(vm);
+    // At RF, when the centre is said: the occupied band's edges on each burst and field.
+    const double fc = vm.m_centerFrequency.value, half = vm.m_signalFigures.occupied_bandwidth_hz / 2.0;
+    const auto at_rf = [fc, half](QJsonObject a) {
+        if (fc > 0 && half > 0) {
+            a.insert("core:freq_lower_edge", fc - half);
+            a.insert("core:freq_upper_edge", fc + half);
+        }
+        return a;
+    };
     for (uint32_t r = 0; r < repetitions; ++r)
         for (const lib_frame_span_t& s : layout->spans) {
             const uint64_t at = uint64_t(r) * layout->length;
@@ -81,13 +90,14 @@ QJsonArray vm_frame_annotations_t::of_design(const vm_main_t& vm, uint32_t repet
                     at + s.start, s.count, label,
                     QString("useful part from sample %1, %2 samples").arg(at + s.useful_start).arg(s.useful_count));
                 a.insert("signal:detail", detail);
-                out.append(a);
+                out.append(at_rf(a));
             } else {
-                out.append(annotation(at + s.start, s.count, label,
-                                      QString("%1 of frame %2, slot %3")
-                                          .arg(QString::fromStdString(s.kind))
-                                          .arg(s.frame + 1)
-                                          .arg(s.slot + 1)));
+                const QJsonObject a = annotation(at + s.start, s.count, label,
+                                                 QString("%1 of frame %2, slot %3")
+                                                     .arg(QString::fromStdString(s.kind))
+                                                     .arg(s.frame + 1)
+                                                     .arg(s.slot + 1));
+                out.append(s.kind == "field" ? at_rf(a) : a);
             }
         }
     sort(out);

@@ -149,6 +149,7 @@ public:
     void set_burst_level(double db);
     void set_burst_tails(const QString& tails);
     void set_marker(int channel, const QString& text);
+    void set_center_frequency(double hz);
     void set_marker1(const QString& text) { set_marker(0, text); }
     void set_marker2(const QString& text) { set_marker(1, text); }
     void set_marker3(const QString& text) { set_marker(2, text); }
@@ -249,6 +250,8 @@ public:
     vm_range_t<double> m_burstLevel{-60, 0, 0, true};
     QString m_burstTails = "cut";
     QString m_marker1, m_marker2, m_marker3, m_marker4;
+    // Where the waveform goes at RF, for the recordings' metadata only (0: not said).
+    vm_range_t<double> m_centerFrequency{0, 1e12, 0, true};
 
 signals:
     void sig_update_ui();

@@ -130,6 +130,11 @@ void vm_main_t::set_burst_tails(const QString& tails)
     _store_frame_text(m_burstTails, "m_burstTails", tails.toLower());
 }
 
+void vm_main_t::set_center_frequency(double hz)
+{
+    _store(m_centerFrequency, hz);
+}
+
 void vm_main_t::set_marker(int channel, const QString& text)
 {
     QString* fields[] = {&m_marker1, &m_marker2, &m_marker3, &m_marker4};
@@ -163,6 +168,7 @@ void vm_main_t::reset_time_structure()
     set_burst_tails("cut");
     for (int m = 0; m < 4; ++m)
         set_marker(m, QString());
+    m_centerFrequency.value = 0;
 }
 
 bool vm_main_t::frame_config(lib_frame_config_t& c, QString& reason) const

@@ -319,6 +319,9 @@ std::vector<vm_setting_t> build_rows()
         with(plain(TIME, "m_marker2", "Marker 2", K::STRUCTURE, &vm::m_marker2, &vm::set_marker2), "marker2", true),
         with(plain(TIME, "m_marker3", "Marker 3", K::STRUCTURE, &vm::m_marker3, &vm::set_marker3), "marker3", true),
         with(plain(TIME, "m_marker4", "Marker 4", K::STRUCTURE, &vm::m_marker4, &vm::set_marker4), "marker4", true),
+        with(ranged("Carrier", "m_centerFrequency", "RF Centre Frequency", K::REAL, &vm::m_centerFrequency,
+                    &vm::set_center_frequency),
+             "center_frequency", true),
     };
 }
 

@@ -220,7 +220,7 @@ def test_the_sigmf_meta_annotates_every_slot_burst_and_field_and_validates(tmp_p
     jsonschema = pytest.importorskip("jsonschema")
     r = design(modulation="16QAM", oversampling=4, time_structure=True, ramp=2, guard=10, frames=2,
                slots="on, off, on:-6", frame="preamble symbols=16 map=QPSK bits=pn9; payload symbols=64 crc=24",
-               marker1="slot:4; purpose=trigger")
+               marker1="slot:4; purpose=trigger", center_frequency=2.4e9)
     r.write(tmp_path / "s.sigmf-data")
     meta = json.loads((tmp_path / "s.sigmf-meta").read_text())
     jsonschema.validate(meta, json.loads(SCHEMA.read_text()))
@@ -235,6 +235,12 @@ def test_the_sigmf_meta_annotates_every_slot_burst_and_field_and_validates(tmp_p
     detail = next(a for a in meta["annotations"] if "signal:detail" in a)["signal:detail"]
     assert detail["mod_class"] == "qam" and detail["order"] == 16
     assert {"name": "signal", "version": "1.0.0", "optional": True} in meta["global"]["core:extensions"]
+    # At RF: the capture's centre, and the occupied band's edges around it on each burst.
+    assert meta["captures"][0]["core:frequency"] == 2.4e9
+    burst = next(a for a in meta["annotations"] if a["core:label"].startswith("burst "))
+    half = r.figures["occupied_bandwidth_hz"] / 2
+    assert burst["core:freq_lower_edge"] == pytest.approx(2.4e9 - half)
+    assert burst["core:freq_upper_edge"] == pytest.approx(2.4e9 + half)
     report = r.figures
     assert report["rms_on_dbfs"] == pytest.approx(meta["global"]["tarvex:rms_on_dbfs"], abs=0.01)
     on = np.concatenate([r.samples[f["useful_start"]:f["useful_start"] + f["useful_length"]]
