@@ -227,7 +227,10 @@ QString vm_main_t::frame_error() const
     d.symbol_rate = static_cast<double>(m_symbolRate.value);
     d.bits_per_symbol = m_bitsPerSymbol;
     d.design_symbols = m_symbolLength.value;
-    d.symbol_family = m_modulationType == PLIB_MODULATOR_APSK_QAM || m_modulationType == PLIB_MODULATOR_CUSTOM;
+    d.symbol_family = m_modulationType != PLIB_MODULATOR_MULTITONE;
+    d.tones = m_modulationType == PLIB_MODULATOR_MFSK;
+    d.tones_filter_ok = m_selectedMfskModulation == PLIB_CONST_MSK || m_filterType == PLIB_FILTER_NONE ||
+        m_filterType == PLIB_FILTER_GAUSSIAN;
     lib_frame_plan_t plan;
     std::string why;
     if (!lib_frame_plan_t::make(c, d, plan, why))

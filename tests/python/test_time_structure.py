@@ -117,6 +117,36 @@ def test_a_slot_restarts_its_bits_or_goes_on_with_them():
     np.testing.assert_array_equal(frames[:third], frames[2 * third:])
 
 
+@pytest.mark.parametrize("modulation,filter", [("2FSK", "None"), ("2FSK", "Gaussian"), ("MSK", "Gaussian")])
+def test_fsk_bursts_keep_their_tones_and_phase_and_are_silent_between(modulation, filter):
+    sps = 8
+    r = design(modulation=modulation, filter=filter, oversampling=sps, time_structure=True, ramp=1, guard=12,
+               frame=f"sync symbols=13 bits=pattern:{BARKER}; payload symbols=100 bits=pn9 crc=16", frames=2)
+    x = r.samples
+    (b, b2) = span(r, "burst")
+    start, length = b["useful_start"], b["useful_length"]
+    useful = x[start:start + length]
+    # A constant envelope while on, nothing in the guard.
+    assert np.ptp(np.abs(useful)) < 1e-9 * np.max(np.abs(useful))
+    assert not np.any(x[b["start"] + b["length"]:b2["start"]])
+    # The tone of each symbol, from the phase step across its middle, gives back its bit.
+    steps = np.angle(useful[sps // 2 + 1::sps] * np.conj(useful[sps // 2 - 1::sps]))[:113]
+    bits = np.array([int(c) for c in BARKER] + list(np.frombuffer(span(r, "field", "payload")[0]["bits"], np.uint8)))
+    tone_of_one = np.sign(steps[bits == 1][0])
+    assert np.array_equal(np.sign(steps) == tone_of_one, bits == 1)
+
+
+@pytest.mark.parametrize("sets,says", [
+    (dict(modulation="2FSK", filter="Root Cosine"), "Bursts of FSK need the filter None or Gaussian"),
+    (dict(modulation="4FSK", filter="None", frame="sync symbols=8 map=BPSK"), "take its own tones"),
+    (dict(modulation="Multitone"), "not multitone"),
+])
+def test_families_bursts_cannot_take_are_refused(sets, says):
+    import tarvex
+    with pytest.raises(RuntimeError, match=says):
+        tarvex.Design(time_structure=True, **sets).compute()
+
+
 def test_a_ramp_lowers_the_power_far_from_the_carrier():
     base = dict(modulation="QPSK", filter="Root Cosine", alpha=0.35, oversampling=8, time_structure=True,
                 frame="payload symbols=100 bits=pn15", guard=28, frames=8)

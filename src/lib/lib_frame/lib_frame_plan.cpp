@@ -45,6 +45,14 @@ bool lib_frame_plan_t::_plan_field(const lib_field_config_t& f, const lib_frame_
 {
     const std::string where = "Field '" + f.name + "': ";
     out.config = f;
+    // A tone design's fields are tones of its own table: no other map, no pilot point.
+    if (d.tones && (f.map >= 0 || f.pilot_period > 0)) {
+        reason = where +
+            (f.map >= 0 ? "map=" + std::string(lib_frame_text_t::map_name(f.map))
+                        : "pilots=" + std::to_string(f.pilot_period)) +
+            ": the fields of an FSK or MSK design take its own tones (map=design, no pilots)";
+        return false;
+    }
     out.bits_per_symbol = f.map < 0 ? d.bits_per_symbol
                                     : uint32_t(std::lround(std::log2(lib_common_t::get_constellation_point(f.map))));
     out.data_bits = uint64_t(f.symbols) * out.bits_per_symbol;
@@ -78,7 +86,11 @@ bool lib_frame_plan_t::make(const lib_frame_config_t& c, const lib_frame_design_
 {
     p = lib_frame_plan_t{};
     if (!d.symbol_family) {
-        reason = "Frames and bursts need a family of symbol maps (ASK, PSK, APSK, QAM, custom)";
+        reason = "Frames and bursts need a family with symbols (APSK & QAM, MFSK, custom), not multitone";
+        return false;
+    }
+    if (d.tones && !d.tones_filter_ok) {
+        reason = "Bursts of FSK need the filter None or Gaussian";
         return false;
     }
     p.sps = d.samples_per_symbol;

@@ -14,7 +14,9 @@ struct lib_frame_design_info_t {
     double symbol_rate = 1.0;
     uint32_t bits_per_symbol = 1;  // of the design's own map
     uint32_t design_symbols = 100;  // the single field of a design without a frame
-    bool symbol_family = true;  // a family whose symbols are points of a map
+    bool symbol_family = true;  // a family whose symbols are points of a map or tones
+    bool tones = false;  // frequency shift: the symbols are tones, not points
+    bool tones_filter_ok = true;  // the tones' filter is one bursts take (None or Gaussian)
 };
 
 class lib_frame_plan_t {

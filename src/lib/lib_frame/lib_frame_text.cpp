@@ -106,6 +106,14 @@ bool lib_frame_text_t::read_map(const std::string& text, int32_t& type)
     return false;
 }
 
+const char* lib_frame_text_t::map_name(int32_t type)
+{
+    for (const plib_constellation_row_t& row : plib_type_table_t::constellations())
+        if (row.library_type == type && row.name != nullptr)
+            return row.name;
+    return "design";
+}
+
 const char* lib_frame_text_t::kind_name(lib_field_kind_t k)
 {
     switch (k) {

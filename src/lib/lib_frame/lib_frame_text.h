@@ -40,6 +40,8 @@ public:
     static const char* kind_name(lib_field_kind_t k);
     // The map's library type for a name (case-insensitive), -1 for "design"; false otherwise.
     static bool read_map(const std::string& text, int32_t& type);
+    // The name of a map's library type ("design" for -1).
+    static const char* map_name(int32_t type);
 
 private:
     static bool _read_field(const std::string& item, lib_field_config_t& f, std::string& reason);

@@ -179,8 +179,17 @@ void lib_time_structure_t::_ramp_points(const lib_frame_plan_t& p, const lib_rea
     }
 }
 
-void lib_time_structure_t::_read(const std::vector<segment_t>& segments, const lib_constellation_base_t& map,
-                                 uint32_t sps, size_t n, size_t j, size_t count, lib_cplx_t* dst)
+void lib_time_structure_t::_read_one(const segment_t& s, const lib_frame_design_t& d, uint32_t sps, size_t a,
+                                     size_t count, lib_cplx_t* dst)
+{
+    if (!d.held)
+        return d.constellation->read_sampled(s.points, sps, a, count, dst);
+    for (size_t i = 0; i < count; ++i)
+        dst[i] = s.points[(a + i) / sps];
+}
+
+void lib_time_structure_t::_read(const std::vector<segment_t>& segments, const lib_frame_design_t& d, uint32_t sps,
+                                 size_t n, size_t j, size_t count, lib_cplx_t* dst)
 {
     std::fill(dst, dst + count, lib_cplx_t());
     thread_local lib_iq_data_arr_t piece;
@@ -206,7 +215,7 @@ void lib_time_structure_t::_read(const std::vector<segment_t>& segments, const l
         for (const int64_t s : {it->start, it->start + int64_t(n)}) {
             const int64_t a = std::max(lo, s), b = std::min(hi, s + len);
             if (a < b)
-                map.read_sampled(it->points, sps, size_t(a - s), size_t(b - a), dst + (a - lo));
+                _read_one(*it, d, sps, size_t(a - s), size_t(b - a), dst + (a - lo));
         }
         return;
     }
@@ -218,7 +227,7 @@ void lib_time_structure_t::_read(const std::vector<segment_t>& segments, const l
             if (a >= b)
                 continue;
             piece.resize(size_t(b - a));
-            map.read_sampled(it->points, sps, size_t(a - s), size_t(b - a), piece.data());
+            _read_one(*it, d, sps, size_t(a - s), size_t(b - a), piece.data());
             for (int64_t k = a; k < b; ++k)
                 dst[k - lo] += piece[size_t(k - a)];
         }
@@ -258,7 +267,9 @@ bool lib_time_structure_t::generate(const lib_frame_config_t& config, const lib_
     layout.length = p.length;
     layout.samples_per_symbol = p.sps;
     const size_t n = size_t(p.length);
-    const bool pass = _pass_through(*d.filter);
+    const bool pass = !d.filter_stream || _pass_through(*d.filter);
+    // Ramps on tones' frequency values would bend the tones: they always shape the samples.
+    const bool ring = c.tails_ring && !d.shape;
     const lib_real_arr_t ramp = lib_ramp_t::rising(c.shape, size_t(p.ramp), c.gaussian_bt);
 
     // Each burst's points at its level, where its first sample goes: the filter reads the
@@ -289,12 +300,12 @@ bool lib_time_structure_t::generate(const lib_frame_config_t& config, const lib_
             for (lib_cplx_t& v : seg.points)
                 v *= factor[s];
             // Ringing tails: the ramps shape the symbols and the filter spreads them.
-            if (c.tails_ring && !pass)
+            if (ring && !pass)
                 _ramp_points(p, ramp, int64_t(p.slot_start(f, s)) - seg.start, seg.points);
             segments.push_back(std::move(seg));
         }
     const lib_convolution_t::reader_t read = [&segments, &d, &p, n](size_t j, size_t count, lib_cplx_t* dst) {
-        _read(segments, *d.constellation, p.sps, n, j, count, dst);
+        _read(segments, d, p.sps, n, j, count, dst);
     };
     if (pass) {
         out.resize(n);
@@ -302,6 +313,8 @@ bool lib_time_structure_t::generate(const lib_frame_config_t& config, const lib_
     } else {
         d.filter->deal_filter(read, n, out, true);
     }
+    if (d.shape)
+        d.shape(out);
 
     // Cut at the ramps (nothing outside the bursts but the off level), and the figures that
     // scale the loop: all in one pass over each slot.
@@ -311,7 +324,7 @@ bool lib_time_structure_t::generate(const lib_frame_config_t& config, const lib_
     const size_t slots_total = size_t(p.frames) * p.slot_count;
     lib_parallel_t::in_halves(slots_total, n >= PARALLEL_SAMPLES, [&](size_t lo, size_t hi, size_t which) {
         for (size_t i = lo; i < hi; ++i)
-            _finish_slot(c, p, ramp, factor, pass, uint32_t(i / p.slot_count), uint32_t(i % p.slot_count), out,
+            _finish_slot(c, p, ramp, factor, pass || !ring, uint32_t(i / p.slot_count), uint32_t(i % p.slot_count), out,
                          part[which]);
     });
     const double peak = std::max(part[0].peak, part[1].peak), top = std::max(part[0].top, part[1].top);

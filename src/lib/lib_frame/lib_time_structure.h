@@ -5,6 +5,7 @@
 // meets the first ramp with no seam), the ramps, guards, levels and off level, and the
 // markers. The largest component of a burst at 0 dB is full scale, as in a continuous loop.
 
+#include <functional>
 #include <string>
 
 #include "lib_constellation_base.h"
@@ -18,6 +19,12 @@ struct lib_frame_design_t {
     const lib_bit_arr_t* design_bits = nullptr;  // the design's bits, read as a cycle
     const lib_filter_t* filter = nullptr;
     lib_frame_design_info_t info;
+    // Tone designs: each symbol's value held for its whole symbol (else the map's own
+    // sampling), the filter run only when `filter_stream`, and `shape` turning the filtered
+    // values into the samples (the phase integration) before ramps, cut and levels.
+    bool held = false;
+    bool filter_stream = true;
+    std::function<void(lib_iq_data_arr_t&)> shape;
 };
 
 class lib_time_structure_t {
@@ -40,8 +47,11 @@ private:
         lib_iq_data_arr_t points;
     };
     // Samples [j, j + count) of the zero-inserted stream of all segments (cyclic over n).
-    static void _read(const std::vector<segment_t>& segments, const lib_constellation_base_t& map, uint32_t sps,
-                      size_t n, size_t j, size_t count, lib_cplx_t* dst);
+    static void _read(const std::vector<segment_t>& segments, const lib_frame_design_t& d, uint32_t sps, size_t n,
+                      size_t j, size_t count, lib_cplx_t* dst);
+    // Samples [a, a + count) of one segment's stream.
+    static void _read_one(const segment_t& s, const lib_frame_design_t& d, uint32_t sps, size_t a, size_t count,
+                          lib_cplx_t* dst);
     // The ramps on the points of a segment whose ramp starts `up` samples after its first.
     static void _ramp_points(const lib_frame_plan_t& p, const lib_real_arr_t& ramp, int64_t up,
                              lib_iq_data_arr_t& points);

@@ -217,12 +217,14 @@ bool lib_modulation_base_t::generate_framed(const lib_frame_config_t& frame, lib
     d.info.symbol_rate = static_cast<double>(m_symbolRate);
     d.info.bits_per_symbol = m_constellation->get_bits_per_symbol();
     d.info.design_symbols = m_symbolData.get_symbol_length();
-    d.info.symbol_family = m_modulatorType != LIB_MODULATOR_FSK;
+    _frame_design(d);
     if (lib_time_structure_t::generate(frame, d, m_iqData, layout, reason))
         return true;
     m_iqData.clear();
     return false;
 }
+
+void lib_modulation_base_t::_frame_design(lib_frame_design_t&) {}
 
 void lib_modulation_base_t::generate()
 {

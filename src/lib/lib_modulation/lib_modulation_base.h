@@ -96,4 +96,6 @@ protected:
 
 protected:
     virtual void _set_constellation_inst() = 0;
+    // What a family changes in how its structured loop is made (the tones' path).
+    virtual void _frame_design(struct lib_frame_design_t& d);
 };

@@ -5,11 +5,27 @@
 #include "lib_common.h"
 #include "lib_memory.h"
 #include "lib_report.h"
+#include "lib_time_structure.h"
 #include "plib_types.h"
 
 lib_modulation_fsk_t::lib_modulation_fsk_t() : lib_modulation_base_t(LIB_MODULATOR_FSK)
 {
     _set_constellation_inst();
+}
+
+void lib_modulation_fsk_t::_frame_design(lib_frame_design_t& d)
+{
+    const int filter = m_filter.get_filter_type();
+    d.info.tones = true;
+    d.info.tones_filter_ok = _is_msk() || filter == PLIB_FILTER_NONE || filter == PLIB_FILTER_GAUSSIAN;
+    // MSK's map holds its values itself; FSK's values are held here, smoothed when Gaussian.
+    d.held = !_is_msk();
+    d.filter_stream = _is_msk() || filter == PLIB_FILTER_GAUSSIAN;
+    d.shape = [this](lib_iq_data_arr_t& x) {
+        // x is m_iqData: the values move to m_frequency, the phase comes back into m_iqData.
+        m_frequency.swap(x);
+        _integrate_phase(m_frequency, m_oversamplingRatio);
+    };
 }
 
 void lib_modulation_fsk_t::_set_constellation_inst()

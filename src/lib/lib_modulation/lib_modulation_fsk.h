@@ -41,4 +41,5 @@ private:
 
 protected:
     void _set_constellation_inst() override;
+    void _frame_design(lib_frame_design_t& d) override;
 };
