@@ -234,13 +234,16 @@ TEST(visa_seam, hislip_sizes_errors_and_dropped_channels)
         EXPECT_EQ(r.query("SYST:ERR?").trimmed(), "0,\"No error\"");  // no message was too large
     }
     {
-        // An Error reply: the operation fails with the server's words.
+        // An Error reply: the operation fails with the server's words. The write looks for an
+        // Error after it, so a quick server's is said by the write; a slower one's by the query.
         fake_instrument_process_t fake({"--hislip-error"});
         ASSERT_TRUE(fake.ready());
         visa_resource_t r(fake.hislip_resource(), &manager);
         ASSERT_TRUE(r.open(VI_NO_LOCK, 2000));
-        EXPECT_GT(r.write(QByteArray("IQDA abc")), 0u);
-        EXPECT_TRUE(r.query("*OPC?").isEmpty());
+        const bool written = r.write(QByteArray("IQDA abc")) > 0u;
+        if (written) {
+            EXPECT_TRUE(r.query("*OPC?").isEmpty());
+        }
         EXPECT_TRUE(r.last_error().contains("HiSLIP error 128: waveform memory full")) << r.last_error().toStdString();
     }
     {
