@@ -249,9 +249,9 @@ void tour(ui_main_window_t* window)
     vm->set_marker(2, "field:sync");
     vm->make_current();
     c->tab_widget()->set_current_index(1);
-    QTest::qWait(300);
+    const bool shown = QTest::qWaitFor([c] { return c->iq_view()->timeline()->isVisible(); }, 3000);
     image = grab("tour-bursts");
-    check(c->iq_view()->timeline()->isVisible(), "a burst design shows its timeline over the I/Q charts");
+    check(shown, "a burst design shows its timeline over the I/Q charts");
     check_dark(image, window, "burst design");
     c->filter_box()->show_time_structure();
     check_dark(grab("tour-bursts-window"), c->filter_box()->time_structure_dialog(), "bursts window");

@@ -147,6 +147,7 @@ bool lib_frame_plan_t::make(const lib_frame_config_t& c, const lib_frame_design_
     p.slot_count = uint32_t(c.slot_list.empty() ? 1 : c.slot_list.size());
     const bool outside = c.placement != lib_placement_t::INSIDE;
     p.pre = p.post = outside ? p.ramp : 0;
+    p.extension = outside ? (p.ramp + p.sps - 1) / p.sps : 0;
     p.slot_length = p.pre + p.useful + p.post + p.guard;
     const double total = double(p.slot_length) * p.slot_count * p.frames;
     if (total > double(MAX_SAMPLES)) {

@@ -41,6 +41,7 @@ public:
     uint64_t useful = 0;  // samples of the useful part
     uint64_t ramp = 0;  // samples of each ramp
     uint64_t pre = 0, post = 0;  // samples before and after the useful part (ramps outside)
+    uint64_t extension = 0;  // symbols carried under each outside or phasing ramp
     uint64_t guard = 0;
     uint64_t slot_length = 0;
     uint64_t length = 0;

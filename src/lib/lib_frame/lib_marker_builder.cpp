@@ -37,14 +37,14 @@ void lib_marker_builder_t::_rule(const lib_marker_rule_t& r, const lib_frame_con
                 gate(lane, int64_t(p.slot_start(f, s)), int64_t(r.width));
         break;
     case lib_marker_rule_kind_t::BURST:
-    case lib_marker_rule_kind_t::FIELD:
+    case lib_marker_rule_kind_t::FIELD: {
+        const lib_frame_plan_t::field_t* field = r.kind == lib_marker_rule_kind_t::FIELD ? p.field(r.field) : nullptr;
         for (uint32_t f = 0; f < p.frames; ++f)
             for (uint32_t s = 0; s < p.slot_count; ++s) {
                 if (!slot_on(s))
                     continue;
                 const int64_t useful = int64_t(p.slot_start(f, s) + p.pre);
-                if (r.kind == lib_marker_rule_kind_t::FIELD) {
-                    const lib_frame_plan_t::field_t* field = p.field(r.field);
+                if (field != nullptr) {
                     gate(lane, useful + int64_t(field->offset * p.sps), int64_t(field->total_symbols * p.sps));
                     continue;
                 }
@@ -55,6 +55,7 @@ void lib_marker_builder_t::_rule(const lib_marker_rule_t& r, const lib_frame_con
                 gate(lane, start, end - start);
             }
         break;
+    }
     case lib_marker_rule_kind_t::PULSE:
         // Each period's high part, placed as a gate (cyclic).
         for (int64_t start = int64_t(r.phase % r.period) - int64_t(r.period); start < n; start += int64_t(r.period))

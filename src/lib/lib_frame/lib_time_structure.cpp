@@ -44,8 +44,9 @@ bool lib_time_structure_t::_pass_through(const lib_filter_t& filter)
     return h.size() % 2 == 1 && nonzero == 1 && h[h.size() / 2] == 1.0;
 }
 
-void lib_time_structure_t::_field_points(const lib_frame_plan_t::field_t& f, const lib_frame_design_t& d,
-                                         lib_field_bits_t& source, lib_iq_data_arr_t& points, lib_bit_arr_t& bits)
+void lib_time_structure_t::_field_points(const lib_frame_plan_t::field_t& f, const lib_constellation_map_t& map,
+                                         const lib_frame_design_t& d, lib_field_bits_t& source,
+                                         lib_iq_data_arr_t& points, lib_bit_arr_t& bits)
 {
     const lib_field_config_t& c = f.config;
     bits.assign(size_t(f.data_bits), 0);
@@ -58,8 +59,6 @@ void lib_time_structure_t::_field_points(const lib_frame_plan_t::field_t& f, con
     if (c.map < 0) {
         d.constellation->get_symbol_iq_data(symbols, mapped);
     } else {
-        const lib_constellation_map_t map = lib_modulation_apsk_qam_t::generate_default_constellation_map(c.map,
-                                                                                                          c.gray);
         mapped.reserve(symbols.size());
         for (uint32_t s : symbols) {
             const auto it = map.find(s);
@@ -80,9 +79,9 @@ void lib_time_structure_t::_field_points(const lib_frame_plan_t::field_t& f, con
 
 void lib_time_structure_t::_extend(const lib_frame_config_t& c, const lib_frame_plan_t& p, lib_iq_data_arr_t& points)
 {
-    if (c.placement == lib_placement_t::INSIDE || p.ramp == 0 || points.empty())
+    const size_t ext = size_t(p.extension);
+    if (ext == 0 || points.empty())
         return;
-    const size_t ext = size_t((p.ramp + p.sps - 1) / p.sps);
     // Phasing symbols as large as the burst's largest component: never above the useful part's
     // peak, which sets the loop's scale.
     double a = 0.0;
@@ -104,14 +103,15 @@ void lib_time_structure_t::_extend(const lib_frame_config_t& c, const lib_frame_
 }
 
 void lib_time_structure_t::_burst_points(const lib_frame_config_t& c, const lib_frame_plan_t& p,
-                                         const lib_frame_design_t& d, std::vector<lib_field_bits_t>& sources,
-                                         lib_iq_data_arr_t& points, lib_frame_layout_t* first)
+                                         const lib_frame_design_t& d, const std::vector<lib_constellation_map_t>& maps,
+                                         std::vector<lib_field_bits_t>& sources, lib_iq_data_arr_t& points,
+                                         lib_frame_layout_t* first)
 {
     points.clear();
-    points.reserve(size_t(p.burst_symbols) + 2 * size_t(p.ramp / p.sps + 1));
+    points.reserve(size_t(p.burst_symbols + 2 * p.extension));
     lib_bit_arr_t bits;
     for (size_t i = 0; i < p.fields.size(); ++i) {
-        _field_points(p.fields[i], d, sources[i], points, bits);
+        _field_points(p.fields[i], maps[i], d, sources[i], points, bits);
         if (first != nullptr)
             first->first_bits.emplace_back(p.fields[i].config.name, bits);
     }
@@ -132,13 +132,14 @@ void lib_time_structure_t::_apply_ramps(const lib_frame_plan_t& p, const lib_rea
 }
 
 void lib_time_structure_t::_finish_slot(const lib_frame_config_t& c, const lib_frame_plan_t& p,
-                                        const lib_real_arr_t& ramp, const std::vector<double>& factor, bool pass,
+                                        const lib_real_arr_t& ramp, const std::vector<double>& factor, bool cut,
                                         uint32_t f, uint32_t s, lib_iq_data_arr_t& out, figures_t& fig)
 {
     const uint64_t start = p.slot_start(f, s);
     const bool on = c.slot_list[s].on;
-    // Cut at the ramps: nothing outside the bursts but (later) the off level.
-    if (!on || !c.tails_ring || pass) {
+    // Cut at the ramps: nothing outside the bursts but (later) the off level. An off slot
+    // is cut whatever the tails do.
+    if (!on || cut) {
         if (on)
             _apply_ramps(p, ramp, start, out);
         const uint64_t from = on ? start + p.pre + p.useful + p.post : start;
@@ -208,17 +209,8 @@ void lib_time_structure_t::_read(const std::vector<segment_t>& segments, const l
         reach.push_back(&segments.front());
     for (auto it = from; it != after; ++it)
         reach.push_back(&*it);
-    // One segment in the block (the usual case): its samples go straight in.
-    if (reach.size() == 1) {
-        const segment_t* it = reach.front();
-        const int64_t len = int64_t(it->points.size() * sps);
-        for (const int64_t s : {it->start, it->start + int64_t(n)}) {
-            const int64_t a = std::max(lo, s), b = std::min(hi, s + len);
-            if (a < b)
-                _read_one(*it, d, sps, size_t(a - s), size_t(b - a), dst + (a - lo));
-        }
-        return;
-    }
+    // One segment in the block (the usual case) writes straight in; several add up.
+    const bool alone = reach.size() == 1;
     for (const segment_t* it : reach) {
         const int64_t len = int64_t(it->points.size() * sps);
         // A segment may start before sample 0 (its extension): that part is the loop's end.
@@ -226,6 +218,10 @@ void lib_time_structure_t::_read(const std::vector<segment_t>& segments, const l
             const int64_t a = std::max(lo, s), b = std::min(hi, s + len);
             if (a >= b)
                 continue;
+            if (alone) {
+                _read_one(*it, d, sps, size_t(a - s), size_t(b - a), dst + (a - lo));
+                continue;
+            }
             piece.resize(size_t(b - a));
             _read_one(*it, d, sps, size_t(a - s), size_t(b - a), piece.data());
             for (int64_t k = a; k < b; ++k)
@@ -277,26 +273,31 @@ bool lib_time_structure_t::generate(const lib_frame_config_t& config, const lib_
     // the whole stream).
     std::vector<segment_t> segments;
     std::vector<lib_field_bits_t> sources;
-    for (const lib_frame_plan_t::field_t& f : p.fields)
+    std::vector<lib_constellation_map_t> maps;  // a field's own map (empty: the design's)
+    for (const lib_frame_plan_t::field_t& f : p.fields) {
         sources.emplace_back(f.config, d.design_bits);
-    std::vector<double> factor(p.slot_count);
+        maps.push_back(f.config.map < 0 ? lib_constellation_map_t{}
+                                        : lib_modulation_apsk_qam_t::generate_default_constellation_map(f.config.map,
+                                                                                                        f.config.gray));
+    }
+    std::vector<double> factor;
+    for (const lib_slot_config_t& slot : c.slot_list)
+        factor.push_back(amplitude(slot.has_level ? slot.level_db : c.level_db));
     lib_iq_data_arr_t points;
     bool first = true;
-    const size_t ext = c.placement == lib_placement_t::INSIDE || p.ramp == 0 ? 0 : size_t((p.ramp + p.sps - 1) / p.sps);
     for (uint32_t f = 0; f < p.frames; ++f)
         for (uint32_t s = 0; s < p.slot_count; ++s) {
             const lib_slot_config_t& slot = c.slot_list[s];
-            factor[s] = amplitude(slot.has_level ? slot.level_db : c.level_db);
             for (size_t i = 0; i < sources.size(); ++i)
                 if (slot.restart || (f > 0 && s == 0 && !p.fields[i].config.continue_bits))
                     sources[i].restart();
             if (!slot.on)
                 continue;
-            _burst_points(c, p, d, sources, points, first ? &layout : nullptr);
+            _burst_points(c, p, d, maps, sources, points, first ? &layout : nullptr);
             first = false;
             segment_t seg;
-            seg.start = int64_t(p.slot_start(f, s) + p.pre) - int64_t(ext * p.sps);
-            seg.points = points;
+            seg.start = int64_t(p.slot_start(f, s) + p.pre) - int64_t(p.extension * p.sps);
+            seg.points = std::move(points);
             for (lib_cplx_t& v : seg.points)
                 v *= factor[s];
             // Ringing tails: the ramps shape the symbols and the filter spreads them.

@@ -36,10 +36,13 @@ private:
     friend struct lib_test_access_t;
     // The burst's points (fields with CRC and pilots, the extension on each side).
     static void _burst_points(const lib_frame_config_t& c, const lib_frame_plan_t& p, const lib_frame_design_t& d,
+                              const std::vector<lib_constellation_map_t>& maps,
                               std::vector<class lib_field_bits_t>& sources, lib_iq_data_arr_t& points,
                               lib_frame_layout_t* first);
-    static void _field_points(const lib_frame_plan_t::field_t& f, const lib_frame_design_t& d, lib_field_bits_t& source,
-                              lib_iq_data_arr_t& points, lib_bit_arr_t& bits);
+    // map: the field's own map (unused when it takes the design's).
+    static void _field_points(const lib_frame_plan_t::field_t& f, const lib_constellation_map_t& map,
+                              const lib_frame_design_t& d, lib_field_bits_t& source, lib_iq_data_arr_t& points,
+                              lib_bit_arr_t& bits);
     static void _extend(const lib_frame_config_t& c, const lib_frame_plan_t& p, lib_iq_data_arr_t& points);
     static bool _pass_through(const lib_filter_t& filter);
     struct segment_t {
@@ -64,7 +67,7 @@ private:
         uint64_t count = 0;
     };
     static void _finish_slot(const lib_frame_config_t& c, const lib_frame_plan_t& p, const lib_real_arr_t& ramp,
-                             const std::vector<double>& factor, bool pass, uint32_t f, uint32_t s,
+                             const std::vector<double>& factor, bool cut, uint32_t f, uint32_t s,
                              lib_iq_data_arr_t& out, figures_t& fig);
     static void _spans(const lib_frame_config_t& c, const lib_frame_plan_t& p, lib_frame_layout_t& layout);
 };
